@@ -1,0 +1,67 @@
+#pragma once
+// cAutoComm: looks for a module that answers, trying ports 1 to 16 and on each a list of
+// rates, with a probe frame per try. Borrows the window's link and step timer.
+
+#include "ccomm.h"
+#include "event.h"
+#include "frame.h"
+#include "timer.h"
+#include "timesource.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kt26 {
+
+class cAutoComm {
+public:
+    explicit cAutoComm(TimeSource& time);
+    // Lets go of the borrowed link and timer (receivers disconnected); closes nothing.
+    ~cAutoComm();
+    cAutoComm(const cAutoComm&) = delete;
+    cAutoComm& operator=(const cAutoComm&) = delete;
+
+    void InitComm(cComm& oFrmComm, Timer& oFrmTimer, const Bytes& arrSendBuff);
+    void StartAutoDetect();
+
+    std::int32_t ComPort() const { return ComPort_; }
+    std::int32_t Baudrate() const;
+    std::int32_t ScanState() const { return ScanState_; }
+    const std::vector<std::int32_t>& Bauds() const { return Bauds_; }
+
+    // The frame codec, published as methods of the class.
+    static void GetCRC(const ByteFrame& Data, std::size_t Nums, std::uint8_t& crcL,
+                       std::uint8_t& crcH);
+    static bool CheckCRC(const ByteFrame& Data, std::size_t Nums);
+    static std::string GetHEXString(const ByteFrame& bData);
+    static std::optional<ByteFrame> GetByteArrForHexString(std::string_view inHexString,
+                                                           std::string_view Delimiter);
+
+    // A reply came; set isContinue true to go on scanning.
+    Event<const Bytes&, bool&> RecvData;
+    Event<std::int32_t, std::int32_t> StartDetect;     // port, rate
+    Event<std::int32_t, std::int32_t, bool> EndDetect; // port, rate, answered
+    Event<> AllOK;                                     // the scan is over
+
+private:
+    void OnCommReceived();
+    void Tick();
+    void NextTry();
+    void ReArm();
+
+    TimeSource& time_;
+    cComm* oComm_ = nullptr;
+    Timer* oTimer_ = nullptr;
+    Event<>::Id commConnection_ = 0;
+    Event<>::Id timerConnection_ = 0;
+    std::vector<std::int32_t> Bauds_;
+    std::int32_t ScanState_ = 0;
+    std::int32_t ComPort_ = 0;
+    std::int32_t BaudIndex_ = -1;
+    Bytes ProbeFrame_;
+    Bytes RecvBuf_;
+};
+
+} // namespace kt26

@@ -1,0 +1,87 @@
+#pragma once
+// cComm: the tool's one way to a serial port. Opens a port with rate, stop bits and parity,
+// writes frames, and collects received bytes with a 50 ms poll timer; bytes followed by more
+// than IdleTimeoutMs without a new byte make a frame, announced by OnComm.
+
+#include "event.h"
+#include "seriallibrary.h"
+#include "timer.h"
+#include "timesource.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kt26 {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Module `Global`: the serial library's rate codes.
+void InitCodeTables();
+// Code of the first rate-table entry equal to Baudrate, or -1 (43000 and 56000 are not there).
+std::int16_t BaudCodeOf(std::int32_t Baudrate);
+// Rate of a code, or -1.
+std::int32_t BaudrateOf(std::int16_t code);
+
+class cComm {
+public:
+    static constexpr int kRxChunkSize = 1024;
+    static constexpr int kRxBufferSize = 20480;
+
+    cComm(SerialLibrary& library, TimeSource& time);
+    ~cComm();
+    cComm(const cComm&) = delete;
+    cComm& operator=(const cComm&) = delete;
+
+    void InitObject(Timer& oFrmTimer);
+    // Port numbers 1..100 that open, in ascending order, in outComPortList[0 .. count-1]
+    // (the list is sized to 100 entries); returns the count.
+    std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
+    // 0 opened, 1 the library failed to open or configure, 2 already open, 3 unknown rate.
+    std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
+                          std::int32_t Parity);
+    void CloseComm();
+    // True when the whole frame was written within the write timeout.
+    bool SendData(const Bytes& arrData);
+    // The received bytes, buffer emptied; one element when nothing was received.
+    Bytes GetData();
+
+    std::int32_t DataLen() const { return DataLen_; }
+    bool PortOpen() const { return PortOpen_; }
+    std::int32_t Port() const { return Port_; }
+    // Why the last open failed or the port was lost.
+    PortError LastError() const { return lastError_; }
+    SerialLibrary& Library() { return library_; }
+
+    Event<> OnComm;
+    Event<const Bytes&> OnSend;
+    // The open port went away (read or write failure of a lost device): already closed.
+    Event<const PortError&> OnPortLost;
+
+private:
+    bool ConfigurePort();
+    void PollTick();
+
+    SerialLibrary& library_;
+    TimeSource& time_;
+    Bytes RxChunk_;
+    Bytes RxBuffer_;
+    std::int32_t DataLen_ = 0;
+    bool PortOpen_ = false;
+    std::int32_t Port_ = 1;
+    std::int16_t BaudCode_ = 12;
+    std::int16_t ParityCode_ = 0;
+    std::int16_t DataBitsCode_ = 3;
+    std::int16_t StopBitsCode_ = 0;
+    std::int16_t HwFlow_ = 0;
+    std::int16_t SwFlow_ = 0;
+    std::int16_t DtrState_ = 1;
+    std::int16_t RtsState_ = 1;
+    std::int32_t IdleTimeoutMs_ = 100;
+    std::uint32_t LastRxTick_ = 0;
+    bool FrameIdle_ = true;
+    Timer* oTimer_ = nullptr;
+    Event<>::Id tickConnection_ = 0;
+    PortError lastError_;
+};
+
+} // namespace kt26

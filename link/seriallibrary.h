@@ -1,0 +1,62 @@
+#pragma once
+// The serial library as the link uses it: every operation takes the port number first and
+// returns 0 on success, unless it says otherwise.
+
+#include <QString>
+#include <cstdint>
+
+namespace kt26 {
+
+// Why the last operation on a port failed, in terms a technician can act on.
+struct PortError {
+    enum class Kind {
+        None,
+        NoPermission,       // `group` names the device's group where it is known
+        InUse,              // held by another program
+        NoSuchDevice,       // no device behind the number, or its link points nowhere
+        UnsupportedSetting, // a rate, parity or stop bits that the device refuses
+        Lost,               // the device went away while open (unplugged, module ended)
+        Other,
+    };
+    Kind kind = Kind::None;
+    QString device; // path of the device behind the port number, when known
+    QString group;  // owning group of the device, for NoPermission
+    QString detail; // the system's own words
+};
+
+// What a port number stands for, for the port list's tooltips.
+struct PortDescription {
+    QString device;      // "/dev/ttyUSB0", "/dev/pts/3", "COM3"
+    QString description; // "USB-Serial Controller", "kt26sim virtual module", ...
+};
+
+class SerialLibrary {
+public:
+    virtual ~SerialLibrary() = default;
+
+    virtual int sio_open(int port) = 0;
+    virtual int sio_close(int port) = 0;
+    // baudCode: the rate table's code; mode: parity | data bits | stop bits codes.
+    virtual int sio_ioctl(int port, int baudCode, int mode) = 0;
+    // mode: 3 hardware flow control, 12 software, 0 none.
+    virtual int sio_flowctrl(int port, int mode) = 0;
+    // Succeed as no-ops on a device without modem lines (a pseudo-terminal).
+    virtual int sio_DTR(int port, int state) = 0;
+    virtual int sio_RTS(int port, int state) = 0;
+    // The current rate in bit/s, or a negative value on failure.
+    virtual int sio_getbaud(int port) = 0;
+    // Copies what has arrived, without waiting; the number of bytes, 0 or less when none.
+    virtual int sio_read(int port, std::uint8_t* buf, int len) = 0;
+    // Writes, waiting at most the write timeout; the number of bytes written, negative on
+    // failure.
+    virtual int sio_write(int port, const std::uint8_t* buf, int len) = 0;
+    virtual int sio_GetWriteTimeouts(int port, std::uint32_t& ms) = 0;
+    virtual int sio_SetWriteTimeouts(int port, std::uint32_t ms) = 0;
+
+    // Not part of the sio_ set: the reason of the last failure on `port`, and what the number
+    // stands for.
+    virtual PortError lastError(int port) const = 0;
+    virtual PortDescription describe(int port) const = 0;
+};
+
+} // namespace kt26

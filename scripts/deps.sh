@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need, when they are missing.
+# Sourced by run.sh and test.sh.
+kt26_packages=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins
+    libgl-dev fonts-wqy-zenhei
+    libmodbus-dev mbpoll
+    xvfb xauth
+    libbenchmark-dev
+    clang-14 libclang-rt-14-dev
+)
+
+kt26_install_deps() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if ! command -v apt-get >/dev/null 2>&1; then
+        echo "Please install these packages (Debian 12 names): ${missing[*]}" >&2
+        return 1
+    fi
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo=(sudo)
+        else
+            echo "Not root and no sudo: please install ${missing[*]} as root." >&2
+            return 1
+        fi
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq || true
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
