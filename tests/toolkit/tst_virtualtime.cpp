@@ -1,0 +1,163 @@
+#include "timesource.h"
+
+#include <QtTest>
+#include <string>
+#include <vector>
+
+using kt26::VirtualTime;
+
+class TestVirtualTime : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firesAtExactMultiples() {
+        VirtualTime clock;
+        auto timer = clock.createTimer();
+        std::vector<std::int64_t> fired;
+        timer->Tick.connect([&] { fired.push_back(clock.now()); });
+        timer->setInterval(50);
+        timer->setEnabled(true);
+        clock.advance(175);
+        QCOMPARE(fired, (std::vector<std::int64_t>{50, 100, 150}));
+        QCOMPARE(clock.now(), std::int64_t{175});
+    }
+
+    void disabledOrZeroIntervalNeverFires() {
+        VirtualTime clock;
+        auto timer = clock.createTimer();
+        int count = 0;
+        timer->Tick.connect([&] { ++count; });
+        timer->setInterval(10);
+        clock.advance(100);
+        timer->setInterval(0);
+        timer->setEnabled(true);
+        clock.advance(100);
+        QCOMPARE(count, 0);
+    }
+
+    void restartStartsAFullInterval() {
+        VirtualTime clock;
+        auto timer = clock.createTimer();
+        std::vector<std::int64_t> fired;
+        timer->Tick.connect([&] { fired.push_back(clock.now()); });
+        timer->setInterval(300);
+        timer->setEnabled(true);
+        clock.advance(200);
+        timer->restart();
+        clock.advance(400);
+        QCOMPARE(fired, (std::vector<std::int64_t>{500}));
+        // Enabling an enabled timer changes nothing; a new interval starts anew.
+        timer->setEnabled(true);
+        timer->setInterval(100);
+        clock.advance(100);
+        QCOMPARE(fired, (std::vector<std::int64_t>{500, 700}));
+    }
+
+    void receiversRunInConnectionOrder() {
+        VirtualTime clock;
+        auto timer = clock.createTimer();
+        std::string order;
+        timer->Tick.connect([&] {
+            order += "window ";
+            timer->setEnabled(false);
+        });
+        // The second receiver re-arms the timer; it must run after the first disables it.
+        timer->Tick.connect([&] {
+            order += "detector ";
+            timer->setInterval(10);
+            timer->setEnabled(true);
+        });
+        timer->setInterval(300);
+        timer->setEnabled(true);
+        clock.advance(310);
+        QCOMPARE(order, std::string("window detector window detector "));
+    }
+
+    void simultaneousTimersFireInEnableOrder() {
+        VirtualTime clock;
+        auto a = clock.createTimer();
+        auto b = clock.createTimer();
+        std::string order;
+        a->Tick.connect([&] { order += 'a'; });
+        b->Tick.connect([&] { order += 'b'; });
+        b->setInterval(100);
+        b->setEnabled(true);
+        a->setInterval(50);
+        a->setEnabled(true);
+        clock.advance(100);
+        QCOMPARE(order, std::string("aba"));
+    }
+
+    void processEventsRunsWhatIsDueInsideAHandler() {
+        VirtualTime clock;
+        auto slow = clock.createTimer();
+        auto poll = clock.createTimer();
+        std::vector<std::string> log;
+        poll->Tick.connect([&] { log.push_back("poll@" + std::to_string(clock.now())); });
+        slow->Tick.connect([&] {
+            log.push_back("slow");
+            clock.processEvents();
+            log.push_back("slow done");
+        });
+        slow->setInterval(100);
+        slow->setEnabled(true);
+        poll->setInterval(100);
+        poll->setEnabled(true);
+        clock.advance(100);
+        QCOMPARE(log, (std::vector<std::string>{"slow", "poll@100", "slow done"}));
+    }
+
+    void tickCountWrapsAt32Bits() {
+        VirtualTime clock(0xFFFFFFF0U);
+        const std::uint32_t before = clock.tickCount();
+        clock.advance(40);
+        const std::uint32_t after = clock.tickCount();
+        QVERIFY(after < before);
+        QCOMPARE(static_cast<std::uint32_t>(after - before), std::uint32_t{40});
+    }
+
+    void advanceUntilStopsWhenDone() {
+        VirtualTime clock;
+        auto timer = clock.createTimer();
+        int count = 0;
+        timer->Tick.connect([&] { ++count; });
+        timer->setInterval(30);
+        timer->setEnabled(true);
+        QVERIFY(clock.advanceUntil([&] { return count == 2; }, 1000));
+        QCOMPARE(clock.now(), std::int64_t{60});
+        QVERIFY(!clock.advanceUntil([&] { return count == 100; }, 100));
+        QCOMPARE(clock.now(), std::int64_t{160});
+    }
+
+    void destroyedTimerIsForgotten() {
+        VirtualTime clock;
+        int count = 0;
+        {
+            auto timer = clock.createTimer();
+            timer->Tick.connect([&] { ++count; });
+            timer->setInterval(10);
+            timer->setEnabled(true);
+            clock.advance(10);
+        }
+        clock.advance(100);
+        QCOMPARE(count, 1);
+    }
+
+    void realTimeTimerFires() {
+        kt26::RealTime time;
+        auto timer = time.createTimer();
+        int count = 0;
+        timer->Tick.connect([&] {
+            ++count;
+            timer->setEnabled(false);
+        });
+        timer->setInterval(5);
+        timer->setEnabled(true);
+        const std::uint32_t start = time.tickCount();
+        QTRY_COMPARE_WITH_TIMEOUT(count, 1, 2000);
+        QVERIFY(time.tickCount() - start >= 4U);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVirtualTime)
+#include "tst_virtualtime.moc"
