@@ -49,7 +49,12 @@ private:
     void OnCommReceived();
     void Tick();
     void NextTry();
+    void SendProbe();
+    void TimedOut();
+    void ReplyAnnounced();
     void ReArm();
+    void Finish();
+    void Unbind();
 
     TimeSource& time_;
     cComm* oComm_ = nullptr;

@@ -1,0 +1,218 @@
+#include "cautocomm.h"
+
+#include "replywait.h"
+
+#include <charconv>
+
+namespace kt26 {
+
+namespace {
+
+constexpr std::string_view kBaudsText =
+    "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
+constexpr std::int32_t kLastPort = 16;
+constexpr int kStepMs = 300; // first try after the start, and the wait after an announcement
+constexpr int kReArmMs = 10; // from one try to the next
+constexpr std::int32_t kUnknownRate = 3; // OpenComm: the rate is not in the link's table
+
+enum State : std::int32_t {
+    kIdle = 0,
+    kNextTry = 1,
+    kWaiting = 2,   // probe sent, waiting for the link to announce an answer
+    kAnnounced = 3, // an answer is announced; it is taken at the next tick
+};
+
+std::vector<std::int32_t> ParseBauds(std::string_view text) {
+    std::vector<std::int32_t> bauds;
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const auto piece = text.substr(0, comma);
+        std::int32_t rate = 0;
+        if (std::from_chars(piece.data(), piece.data() + piece.size(), rate).ec == std::errc{}) {
+            bauds.push_back(rate);
+        }
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    }
+    return bauds;
+}
+
+} // namespace
+
+cAutoComm::cAutoComm(TimeSource& time) : time_(time), Bauds_(ParseBauds(kBaudsText)) {}
+
+cAutoComm::~cAutoComm() {
+    Unbind();
+}
+
+void cAutoComm::Unbind() {
+    if (oComm_) {
+        oComm_->OnComm.disconnect(commConnection_);
+    }
+    if (oTimer_) {
+        oTimer_->Tick.disconnect(timerConnection_);
+    }
+    oComm_ = nullptr;
+    oTimer_ = nullptr;
+}
+
+void cAutoComm::InitComm(cComm& oFrmComm, Timer& oFrmTimer, const Bytes& arrSendBuff) {
+    Unbind();
+    oFrmComm.CloseComm();
+    oFrmTimer.setEnabled(false);
+    oFrmTimer.setInterval(kStepMs);
+    oComm_ = &oFrmComm;
+    oTimer_ = &oFrmTimer;
+    commConnection_ = oComm_->OnComm.connect([this] { OnCommReceived(); });
+    // Connected after the window's own handler, which disables the timer on every tick: our
+    // re-arming must come after it.
+    timerConnection_ = oTimer_->Tick.connect([this] { Tick(); });
+    ProbeFrame_ = arrSendBuff;
+    ScanState_ = kIdle;
+    ComPort_ = 0;
+    BaudIndex_ = -1;
+}
+
+void cAutoComm::StartAutoDetect() {
+    if (!oTimer_) {
+        return;
+    }
+    ScanState_ = kNextTry;
+    ComPort_ = 0;
+    BaudIndex_ = -1;
+    oTimer_->setEnabled(true);
+}
+
+std::int32_t cAutoComm::Baudrate() const {
+    if (BaudIndex_ < 0 || BaudIndex_ >= static_cast<std::int32_t>(Bauds_.size())) {
+        return 0;
+    }
+    return Bauds_[static_cast<std::size_t>(BaudIndex_)];
+}
+
+void cAutoComm::OnCommReceived() {
+    // Only a try waiting for its answer takes an announcement. An empty buffer means the
+    // link announces bytes that were read before this try and thrown away at its start.
+    if ((ScanState_ != kWaiting && ScanState_ != kAnnounced) || oComm_->DataLen() == 0) {
+        return;
+    }
+    oTimer_->setEnabled(false);
+    oTimer_->setInterval(kStepMs);
+    oTimer_->setEnabled(true);
+    ScanState_ = kAnnounced;
+}
+
+void cAutoComm::Tick() {
+    if (ScanState_ == kIdle) {
+        return; // not scanning: the timer is the window's alone
+    }
+    oTimer_->setEnabled(false);
+    switch (ScanState_) {
+    case kNextTry:
+        NextTry();
+        break;
+    case kWaiting:
+        TimedOut();
+        break;
+    case kAnnounced:
+        ReplyAnnounced();
+        break;
+    default:
+        break;
+    }
+}
+
+void cAutoComm::NextTry() {
+    const auto lastIndex = static_cast<std::int32_t>(Bauds_.size()) - 1;
+    if (BaudIndex_ >= lastIndex || ComPort_ == 0) {
+        BaudIndex_ = -1;
+        ++ComPort_;
+        if (ComPort_ > kLastPort) {
+            Finish();
+            return;
+        }
+    }
+    ++BaudIndex_;
+    StartDetect(ComPort_, Baudrate());
+    oComm_->CloseComm();
+    time_.processEvents();
+    const auto status = oComm_->OpenComm(ComPort_, Baudrate(), 0, 0);
+    if (oComm_->PortOpen()) {
+        SendProbe();
+        return;
+    }
+    EndDetect(ComPort_, Baudrate(), false);
+    // A rate the link does not know says nothing about the port: try its next rate.
+    if (status != kUnknownRate) {
+        BaudIndex_ = lastIndex;
+    }
+    ReArm();
+}
+
+void cAutoComm::SendProbe() {
+    oComm_->GetData(); // what an earlier try left behind is not this try's answer
+    oComm_->SendData(ProbeFrame_);
+    time_.processEvents();
+    ScanState_ = kWaiting;
+    oTimer_->setEnabled(false);
+    oTimer_->setInterval(ReplyWaitMs(ProbeFrame_.size(), Baudrate()));
+    oTimer_->setEnabled(true);
+}
+
+void cAutoComm::TimedOut() {
+    oComm_->CloseComm();
+    ReArm();
+    EndDetect(ComPort_, Baudrate(), false);
+}
+
+void cAutoComm::ReplyAnnounced() {
+    RecvBuf_ = oComm_->GetData();
+    bool ContinueScan = false;
+    oComm_->CloseComm();
+    // Noise, or what a module sends at a wrong rate, is no answer.
+    if (!kt26::CheckCRC(RecvBuf_)) {
+        ReArm();
+        EndDetect(ComPort_, Baudrate(), false);
+        return;
+    }
+    RecvData(RecvBuf_, ContinueScan);
+    EndDetect(ComPort_, Baudrate(), true);
+    if (!ContinueScan) {
+        Finish();
+        return;
+    }
+    ReArm();
+}
+
+void cAutoComm::ReArm() {
+    oTimer_->setEnabled(false);
+    oTimer_->setInterval(kReArmMs);
+    oTimer_->setEnabled(true);
+    ScanState_ = kNextTry;
+}
+
+void cAutoComm::Finish() {
+    ScanState_ = kIdle;
+    // The receiver releases this object: raise from a copy and touch nothing afterwards.
+    auto allOK = AllOK;
+    allOK();
+}
+
+void cAutoComm::GetCRC(const ByteFrame& Data, std::size_t Nums, std::uint8_t& crcL,
+                       std::uint8_t& crcH) {
+    kt26::GetCRC(Data, Nums, crcL, crcH);
+}
+
+bool cAutoComm::CheckCRC(const ByteFrame& Data, std::size_t Nums) {
+    return kt26::CheckCRC(Data, Nums);
+}
+
+std::string cAutoComm::GetHEXString(const ByteFrame& bData) {
+    return kt26::GetHEXString(bData);
+}
+
+std::optional<ByteFrame> cAutoComm::GetByteArrForHexString(std::string_view inHexString,
+                                                           std::string_view Delimiter) {
+    return kt26::GetByteArrForHexString(inHexString, Delimiter);
+}
+
+} // namespace kt26
