@@ -27,13 +27,17 @@ struct ModuleKeys {
 void ListIndex_to_type(std::uint8_t intype, std::uint8_t& outData);
 bool type_to_ListIndex(std::uint8_t intype, int& outData);
 
+// The signed 16-bit value of high byte a and low byte B, into the single-precision Nums.
+void byte_to_Integer(float& Nums, std::uint8_t a, std::uint8_t B);
+
 struct ReplyResult {
     bool accepted = false;
     // Set when the function byte has its top bit set: the module refused the request.
     std::optional<std::uint8_t> exceptionCode;
 };
 
-// Plain words for a Modbus exception code: "非法功能码" ...
+// Plain words for an exception code: "模块拒绝请求: 非法数据地址 (异常码 02)"; codes without
+// words by number only.
 std::string ExceptionText(std::uint8_t code);
 
 class Protocol {
