@@ -4,6 +4,7 @@
 // than IdleTimeoutMs without a new byte make a frame, announced by OnComm.
 
 #include "event.h"
+#include "global.h"
 #include "seriallibrary.h"
 #include "timer.h"
 #include "timesource.h"
@@ -15,13 +16,6 @@ namespace kt26 {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Module `Global`: the serial library's rate codes.
-void InitCodeTables();
-// Code of the first rate-table entry equal to Baudrate, or -1 (43000 and 56000 are not there).
-std::int16_t BaudCodeOf(std::int32_t Baudrate);
-// Rate of a code, or -1.
-std::int32_t BaudrateOf(std::int16_t code);
-
 class cComm {
 public:
     static constexpr int kRxChunkSize = 1024;
@@ -32,9 +26,11 @@ public:
     cComm(const cComm&) = delete;
     cComm& operator=(const cComm&) = delete;
 
+    // Binds the poll timer, which must outlive this object (the window owns both).
     void InitObject(Timer& oFrmTimer);
     // Port numbers 1..100 that open, in ascending order, in outComPortList[0 .. count-1]
-    // (the list is sized to 100 entries); returns the count.
+    // (the list is sized to 100 entries); returns the count. The link's own open port is
+    // listed without being probed, since probing ends with closing it.
     std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
     // 0 opened, 1 the library failed to open or configure, 2 already open, 3 unknown rate.
     std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
@@ -60,6 +56,9 @@ public:
 private:
     bool ConfigurePort();
     void PollTick();
+    void StoreReceived(int n);
+    bool FrameEnded() const;
+    void CheckPortLost();
 
     SerialLibrary& library_;
     TimeSource& time_;

@@ -72,6 +72,9 @@ private:
         PortError error;
     };
 
+    // An open port whose device is still there.
+    Port* usable(int port);
+
     VirtualTime& clock_;
     std::map<int, Port> ports_;
 };

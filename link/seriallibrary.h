@@ -57,6 +57,9 @@ public:
     // stands for.
     virtual PortError lastError(int port) const = 0;
     virtual PortDescription describe(int port) const = 0;
+    // Looks again for the system's devices before a sweep of the port numbers; a library
+    // whose numbers never change does nothing.
+    virtual void rescanPorts() {}
 };
 
 } // namespace kt26

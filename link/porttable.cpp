@@ -1,0 +1,185 @@
+#include "porttable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace kt26 {
+
+namespace {
+
+const QString kAppFolder = QStringLiteral("kt26tool");
+const QString kPortsFolder = QStringLiteral("ports");
+
+std::optional<int> PinnedNumber(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral("^com([1-9][0-9]?|100)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(fileName);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(1).toInt();
+}
+
+PortEntry LinkEntry(const QFileInfo& link) {
+    PortEntry e;
+    e.path = link.absoluteFilePath();
+    e.pinned = true;
+    if (link.exists()) {
+        e.device = link.canonicalFilePath();
+    } else {
+        e.device = link.isSymLink() ? link.symLinkTarget() : e.path;
+        e.dangling = true;
+    }
+    return e;
+}
+
+QString CanonicalOrSelf(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+// Compares a run of digits by value: "007" and "7" are equal, "10" > "9".
+int CompareDigitRuns(QStringView a, QStringView b) {
+    while (a.size() > 1 && a.front() == u'0') {
+        a = a.mid(1);
+    }
+    while (b.size() > 1 && b.front() == u'0') {
+        b = b.mid(1);
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    return a.compare(b);
+}
+
+qsizetype DigitRunEnd(const QString& s, qsizetype from) {
+    while (from < s.size() && s[from].isDigit()) {
+        ++from;
+    }
+    return from;
+}
+
+} // namespace
+
+bool NaturalLess(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype ei = DigitRunEnd(a, i);
+            const qsizetype ej = DigitRunEnd(b, j);
+            const int c =
+                CompareDigitRuns(QStringView(a).mid(i, ei - i), QStringView(b).mid(j, ej - j));
+            if (c != 0) {
+                return c < 0;
+            }
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j]) {
+            return a[i] < b[j];
+        }
+        ++i;
+        ++j;
+    }
+    return (a.size() - i) < (b.size() - j);
+}
+
+QString PortTable::defaultFolder() {
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty()) {
+        config = QDir::homePath() + QStringLiteral("/.config");
+    }
+    return config + u'/' + kAppFolder + u'/' + kPortsFolder;
+}
+
+PortTable::PortTable(QString folder) : folder_(std::move(folder)) {}
+
+void PortTable::setSystemDevices(QStringList devices) {
+    systemDevices_ = std::move(devices);
+}
+
+#ifdef Q_OS_WIN
+
+std::map<int, PortEntry> PortTable::pinnedEntries() const {
+    return {};
+}
+
+std::map<int, PortEntry> PortTable::entries() const {
+    std::map<int, PortEntry> all;
+    for (int n = kFirstPort; n <= kLastPort; ++n) {
+        all[n] = *entry(n);
+    }
+    return all;
+}
+
+std::optional<PortEntry> PortTable::entry(int number) const {
+    if (number < kFirstPort || number > kLastPort) {
+        return std::nullopt;
+    }
+    const QString name = QStringLiteral("COM%1").arg(number);
+    return PortEntry{name, name, false, false};
+}
+
+#else
+
+// Broken links are listed only with QDir::System, and those are the ones worth reporting.
+std::map<int, PortEntry> PortTable::pinnedEntries() const {
+    std::map<int, PortEntry> pinned;
+    const QDir dir(folder_);
+    const auto found =
+        dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& info : found) {
+        if (const auto number = PinnedNumber(info.fileName())) {
+            pinned.try_emplace(*number, LinkEntry(info));
+        }
+    }
+    return pinned;
+}
+
+std::map<int, PortEntry> PortTable::entries() const {
+    std::map<int, PortEntry> all = pinnedEntries();
+    QSet<QString> pinnedDevices;
+    for (const auto& [number, e] : all) {
+        pinnedDevices.insert(e.device);
+    }
+    QStringList unpinned;
+    for (const QString& device : systemDevices_) {
+        if (!pinnedDevices.contains(CanonicalOrSelf(device))) {
+            unpinned.append(device);
+        }
+    }
+    std::sort(unpinned.begin(), unpinned.end(), [](const QString& a, const QString& b) {
+        const QString na = QFileInfo(a).fileName();
+        const QString nb = QFileInfo(b).fileName();
+        return na != nb ? NaturalLess(na, nb) : NaturalLess(a, b);
+    });
+    int number = kFirstPort;
+    for (const QString& device : unpinned) {
+        while (all.contains(number)) {
+            ++number;
+        }
+        if (number > kLastPort) {
+            break;
+        }
+        all[number] = PortEntry{device, device, false, false};
+    }
+    return all;
+}
+
+std::optional<PortEntry> PortTable::entry(int number) const {
+    const auto all = entries();
+    const auto it = all.find(number);
+    if (it == all.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+#endif
+
+} // namespace kt26

@@ -1,0 +1,469 @@
+#include "qtseriallibrary.h"
+
+#include "global.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QSerialPort>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kt26 {
+
+namespace {
+
+const QString kVirtualModuleText = QStringLiteral("虚拟模块");
+const QString kPseudoTerminalPrefix = QStringLiteral("/dev/pts/");
+
+bool IsPseudoTerminal(const QString& device) {
+    return device.startsWith(kPseudoTerminalPrefix);
+}
+
+QSerialPort::Parity QtParity(Parity parity) {
+    switch (parity) {
+    case Parity::Odd:
+        return QSerialPort::OddParity;
+    case Parity::Even:
+        return QSerialPort::EvenParity;
+    case Parity::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::FlowControl QtFlow(FlowControl flow) {
+    switch (flow) {
+    case FlowControl::Hardware:
+        return QSerialPort::HardwareControl;
+    case FlowControl::Software:
+        return QSerialPort::SoftwareControl;
+    case FlowControl::None:
+        break;
+    }
+    return QSerialPort::NoFlowControl;
+}
+
+// Set before open(): a pseudo-terminal may refuse a parity change on an open descriptor.
+void ApplySettings(QSerialPort& serial, const QtSerialLibrary::LineSettings& line) {
+    serial.setBaudRate(line.baud);
+    serial.setDataBits(static_cast<QSerialPort::DataBits>(line.mode.dataBits));
+    serial.setParity(QtParity(line.mode.parity));
+    serial.setStopBits(line.mode.twoStopBits ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    serial.setFlowControl(QtFlow(line.flow));
+}
+
+// Permission and "busy" both come back as PermissionError; only the file's mode tells them
+// apart.
+bool LacksAccess(const QString& device) {
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES;
+#else
+    Q_UNUSED(device);
+    return false;
+#endif
+}
+
+QString GroupOf(const QString& device) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0) {
+        return {};
+    }
+    if (const group* g = ::getgrgid(st.st_gid)) {
+        return QString::fromLocal8Bit(g->gr_name);
+    }
+    return QString::number(st.st_gid);
+#else
+    Q_UNUSED(device);
+    return {};
+#endif
+}
+
+PortError OpenFailure(const QSerialPort& serial, const PortEntry& entry) {
+    PortError e;
+    e.device = entry.device;
+    e.detail = serial.errorString();
+    switch (serial.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        e.kind = PortError::Kind::NoSuchDevice;
+        break;
+    case QSerialPort::PermissionError:
+        if (LacksAccess(entry.device)) {
+            e.kind = PortError::Kind::NoPermission;
+            e.group = GroupOf(entry.device);
+        } else {
+            e.kind = PortError::Kind::InUse;
+        }
+        break;
+    case QSerialPort::OpenError:
+        e.kind = PortError::Kind::InUse;
+        break;
+    case QSerialPort::UnsupportedOperationError:
+        e.kind = PortError::Kind::UnsupportedSetting;
+        break;
+    default:
+        e.kind = PortError::Kind::Other;
+        break;
+    }
+    return e;
+}
+
+QString CanonicalOrSelf(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
+struct QtSerialLibrary::OpenPort {
+    PortEntry entry;
+    bool pty = false;
+    LineSettings line;
+    std::uint32_t writeTimeout = kDefaultWriteTimeoutMs;
+    std::unique_ptr<QSerialPort> serial;
+    bool lost = false;
+};
+
+QtSerialLibrary::QtSerialLibrary() : QtSerialLibrary(PortTable::defaultFolder()) {}
+
+QtSerialLibrary::QtSerialLibrary(QString portsFolder) : table_(std::move(portsFolder)) {}
+
+QtSerialLibrary::~QtSerialLibrary() = default;
+
+QtSerialLibrary::OpenPort* QtSerialLibrary::find(int port) const {
+    const auto it = open_.find(port);
+    return it == open_.end() ? nullptr : it->second.get();
+}
+
+int QtSerialLibrary::fail(int port, PortError error) {
+    errors_[port] = std::move(error);
+    return -1;
+}
+
+void QtSerialLibrary::rescanPorts() {
+    systemPorts_ = QSerialPortInfo::availablePorts();
+    QStringList devices;
+    for (const QSerialPortInfo& info : systemPorts_) {
+        devices.append(info.systemLocation());
+    }
+    table_.setSystemDevices(devices);
+    scanned_ = true;
+}
+
+// Enumerating takes some 15 ms, too long for each of a sweep's hundred opens: the system's
+// devices are enumerated on first use and by rescanPorts; the ports folder is read every time.
+void QtSerialLibrary::ensureScanned() const {
+    if (!scanned_) {
+        const_cast<QtSerialLibrary*>(this)->rescanPorts();
+    }
+}
+
+int QtSerialLibrary::sio_open(int port) {
+    if (const OpenPort* already = find(port)) {
+        return fail(
+            port,
+            {PortError::Kind::InUse, already->entry.device, {}, QStringLiteral("already open")});
+    }
+    ensureScanned();
+    const auto entry = table_.entry(port);
+    if (!entry) {
+        return fail(port, {PortError::Kind::NoSuchDevice,
+                           {},
+                           {},
+                           QStringLiteral("no device has number %1").arg(port)});
+    }
+    if (entry->dangling) {
+        return fail(
+            port,
+            {PortError::Kind::NoSuchDevice,
+             entry->device,
+             {},
+             QStringLiteral("%1 points at %2, which is gone").arg(entry->path, entry->device)});
+    }
+    auto open = std::make_unique<OpenPort>();
+    open->entry = *entry;
+    open->pty = IsPseudoTerminal(entry->device);
+    open->line = lines_[port];
+    if (!openDevice(port, *open)) {
+        return -1;
+    }
+    errors_.erase(port);
+    open_[port] = std::move(open);
+    return 0;
+}
+
+bool QtSerialLibrary::openDevice(int port, OpenPort& open) {
+    open.serial = std::make_unique<QSerialPort>();
+    QSerialPort& serial = *open.serial;
+    serial.setPortName(open.entry.path);
+    ApplySettings(serial, open.line);
+    bool opened = serial.open(QIODevice::ReadWrite);
+    if (!opened && open.pty && open.line.mode.parity != Parity::None &&
+        serial.error() == QSerialPort::UnsupportedOperationError) {
+        // The kernel keeps no parity on a pseudo-terminal, so the module behind it never
+        // sees one: a refusal changes nothing on the line.
+        serial.setParity(QSerialPort::NoParity);
+        opened = serial.open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
+        fail(port, OpenFailure(serial, open.entry));
+        open.serial.reset();
+        return false;
+    }
+    serial.clearError();
+    open.lost = false;
+    watchForLoss(port, open);
+    return true;
+}
+
+// Once the device is gone, read() returns 0 and ReadError comes tens of thousands of times a
+// second while the port stays open: the first ReadError or ResourceError ends it.
+void QtSerialLibrary::watchForLoss(int port, OpenPort& open) {
+    QSerialPort* serial = open.serial.get();
+    QObject::connect(
+        serial, &QSerialPort::errorOccurred, serial,
+        [this, port, serial](QSerialPort::SerialPortError error) {
+            if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) {
+                return;
+            }
+            OpenPort* o = find(port);
+            if (!o || o->serial.get() != serial || o->lost) {
+                return;
+            }
+            o->lost = true;
+            errors_[port] = {PortError::Kind::Lost, o->entry.device, {}, serial->errorString()};
+            // Not closed from inside its own signal; the event loop runs this next.
+            QMetaObject::invokeMethod(
+                serial,
+                [serial] {
+                    if (serial->isOpen()) {
+                        serial->close();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+bool QtSerialLibrary::dropIfLost(OpenPort& open) {
+    if (!open.lost) {
+        return false;
+    }
+    if (open.serial->isOpen()) {
+        open.serial->close();
+    }
+    return true;
+}
+
+int QtSerialLibrary::sio_close(int port) {
+    const auto it = open_.find(port);
+    if (it == open_.end()) {
+        return -1;
+    }
+    open_.erase(it);
+    return 0;
+}
+
+int QtSerialLibrary::sio_ioctl(int port, int baudCode, int mode) {
+    OpenPort* o = find(port);
+    if (!o) {
+        return -1;
+    }
+    const int baud = BaudrateOf(static_cast<std::int16_t>(baudCode));
+    const auto line = DecodeLineMode(mode);
+    if (baud < 0 || !line) {
+        return fail(port, {PortError::Kind::UnsupportedSetting,
+                           o->entry.device,
+                           {},
+                           QStringLiteral("rate code %1, mode %2").arg(baudCode).arg(mode)});
+    }
+    LineSettings wanted = o->line;
+    wanted.baud = baud;
+    wanted.mode = *line;
+    return applyLine(port, wanted);
+}
+
+int QtSerialLibrary::sio_flowctrl(int port, int mode) {
+    OpenPort* o = find(port);
+    if (!o) {
+        return -1;
+    }
+    const auto flow = DecodeFlowMode(mode);
+    if (!flow) {
+        return fail(port, {PortError::Kind::UnsupportedSetting,
+                           o->entry.device,
+                           {},
+                           QStringLiteral("flow mode %1").arg(mode)});
+    }
+    LineSettings wanted = o->line;
+    wanted.flow = *flow;
+    return applyLine(port, wanted);
+}
+
+// Line settings go in before open(), so a change means opening again; on failure the port is
+// closed and the settings that worked stay for the next open.
+int QtSerialLibrary::applyLine(int port, const LineSettings& wanted) {
+    OpenPort* o = find(port);
+    if (o->line == wanted) {
+        return 0;
+    }
+    o->serial->close();
+    o->line = wanted;
+    if (!openDevice(port, *o)) {
+        open_.erase(port);
+        return -1;
+    }
+    lines_[port] = wanted;
+    return 0;
+}
+
+int QtSerialLibrary::sio_DTR(int port, int state) {
+    return setModemLine(port, true, state);
+}
+
+int QtSerialLibrary::sio_RTS(int port, int state) {
+    return setModemLine(port, false, state);
+}
+
+// A pseudo-terminal has no modem lines and answers "Inappropriate ioctl": nothing to set.
+int QtSerialLibrary::setModemLine(int port, bool dtr, int state) {
+    OpenPort* o = find(port);
+    if (!o) {
+        return -1;
+    }
+    QSerialPort& serial = *o->serial;
+    const bool ok =
+        dtr ? serial.setDataTerminalReady(state != 0) : serial.setRequestToSend(state != 0);
+    const auto error = serial.error();
+    const QString text = serial.errorString();
+    serial.clearError();
+    if (ok) {
+        return 0;
+    }
+    const bool rtsUnderHardwareFlow = !dtr && o->line.flow == FlowControl::Hardware;
+    if (error == QSerialPort::UnsupportedOperationError && !rtsUnderHardwareFlow) {
+        return 0;
+    }
+    return fail(port, {PortError::Kind::Other, o->entry.device, {}, text});
+}
+
+int QtSerialLibrary::sio_getbaud(int port) {
+    const OpenPort* o = find(port);
+    return o ? o->line.baud : -1;
+}
+
+// Never waits: waitForReadyRead(0) only moves what the system holds into the port's buffer,
+// since the poll timer, not readyRead, drives reading.
+int QtSerialLibrary::sio_read(int port, std::uint8_t* buf, int len) {
+    OpenPort* o = find(port);
+    if (!o || dropIfLost(*o)) {
+        return -1;
+    }
+    if (len <= 0) {
+        return 0;
+    }
+    QSerialPort& serial = *o->serial;
+    serial.waitForReadyRead(0);
+    const qint64 n = serial.isOpen() ? serial.read(reinterpret_cast<char*>(buf), len) : -1;
+    if (n > 0) {
+        return static_cast<int>(n); // what came before a loss is still delivered
+    }
+    if (dropIfLost(*o)) {
+        return -1;
+    }
+    serial.clearError();
+    return n < 0 ? -1 : 0;
+}
+
+int QtSerialLibrary::sio_write(int port, const std::uint8_t* buf, int len) {
+    OpenPort* o = find(port);
+    if (!o || dropIfLost(*o)) {
+        return -1;
+    }
+    if (len <= 0) {
+        return 0;
+    }
+    QSerialPort& serial = *o->serial;
+    if (serial.write(reinterpret_cast<const char*>(buf), len) != len) {
+        const QString text = serial.errorString();
+        serial.clearError();
+        return dropIfLost(*o) ? -1
+                              : fail(port, {PortError::Kind::Other, o->entry.device, {}, text});
+    }
+    QDeadlineTimer deadline(static_cast<qint64>(o->writeTimeout));
+    // Waiting with nothing queued would sit out the whole timeout.
+    while (serial.bytesToWrite() > 0 && !o->lost && !deadline.hasExpired()) {
+        if (!serial.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
+            serial.error() != QSerialPort::TimeoutError) {
+            break;
+        }
+    }
+    if (dropIfLost(*o)) {
+        return -1;
+    }
+    const qint64 left = serial.bytesToWrite();
+    serial.clearError();
+    if (left > 0) {
+        // A late frame must not go out later, in front of the next one.
+        serial.clear(QSerialPort::Output);
+        fail(port, {PortError::Kind::Other,
+                    o->entry.device,
+                    {},
+                    QStringLiteral("write timed out after %1 ms").arg(o->writeTimeout)});
+        return static_cast<int>(len - left);
+    }
+    return len;
+}
+
+int QtSerialLibrary::sio_GetWriteTimeouts(int port, std::uint32_t& ms) {
+    const OpenPort* o = find(port);
+    if (!o) {
+        return -1;
+    }
+    ms = o->writeTimeout;
+    return 0;
+}
+
+int QtSerialLibrary::sio_SetWriteTimeouts(int port, std::uint32_t ms) {
+    OpenPort* o = find(port);
+    if (!o) {
+        return -1;
+    }
+    o->writeTimeout = ms;
+    return 0;
+}
+
+PortError QtSerialLibrary::lastError(int port) const {
+    const auto it = errors_.find(port);
+    return it == errors_.end() ? PortError{} : it->second;
+}
+
+PortDescription QtSerialLibrary::describe(int port) const {
+    ensureScanned();
+    const auto entry = table_.entry(port);
+    if (!entry) {
+        return {};
+    }
+    PortDescription d{entry->device, {}};
+    if (entry->dangling) {
+        return d;
+    }
+    if (IsPseudoTerminal(entry->device)) {
+        d.description = kVirtualModuleText;
+        return d;
+    }
+    for (const QSerialPortInfo& info : systemPorts_) {
+        if (info.portName() == entry->device ||
+            CanonicalOrSelf(info.systemLocation()) == entry->device) {
+            d.description = info.description().isEmpty() ? info.manufacturer() : info.description();
+            break;
+        }
+    }
+    return d;
+}
+
+} // namespace kt26

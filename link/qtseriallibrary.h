@@ -1,0 +1,74 @@
+#pragma once
+// The serial library over QSerialPort. Port numbers come from the ports table; reads never wait,
+// writes wait at most the write timeout, and a device that goes away while open is closed at
+// once and reported as Lost.
+
+#include "linemode.h"
+#include "porttable.h"
+#include "seriallibrary.h"
+
+#include <QList>
+#include <QSerialPortInfo>
+#include <map>
+#include <memory>
+
+namespace kt26 {
+
+class QtSerialLibrary final : public SerialLibrary {
+public:
+    // Ports folder: PortTable::defaultFolder().
+    QtSerialLibrary();
+    explicit QtSerialLibrary(QString portsFolder);
+    ~QtSerialLibrary() override;
+    QtSerialLibrary(const QtSerialLibrary&) = delete;
+    QtSerialLibrary& operator=(const QtSerialLibrary&) = delete;
+
+    int sio_open(int port) override;
+    int sio_close(int port) override;
+    int sio_ioctl(int port, int baudCode, int mode) override;
+    int sio_flowctrl(int port, int mode) override;
+    int sio_DTR(int port, int state) override;
+    int sio_RTS(int port, int state) override;
+    int sio_getbaud(int port) override;
+    int sio_read(int port, std::uint8_t* buf, int len) override;
+    int sio_write(int port, const std::uint8_t* buf, int len) override;
+    int sio_GetWriteTimeouts(int port, std::uint32_t& ms) override;
+    int sio_SetWriteTimeouts(int port, std::uint32_t ms) override;
+    PortError lastError(int port) const override;
+    PortDescription describe(int port) const override;
+    void rescanPorts() override;
+
+    const PortTable& table() const { return table_; }
+
+    // What sio_open gives a port before sio_ioctl: 9600 bit/s, eight data bits, no parity,
+    // one stop bit; and a write timeout of one second.
+    struct LineSettings {
+        int baud = 9600;
+        LineMode mode;
+        FlowControl flow = FlowControl::None;
+
+        bool operator==(const LineSettings&) const = default;
+    };
+    static constexpr std::uint32_t kDefaultWriteTimeoutMs = 1000;
+
+private:
+    struct OpenPort;
+
+    OpenPort* find(int port) const;
+    void ensureScanned() const;
+    bool openDevice(int port, OpenPort& open);
+    void watchForLoss(int port, OpenPort& open);
+    int applyLine(int port, const LineSettings& wanted);
+    int setModemLine(int port, bool dtr, int state);
+    int fail(int port, PortError error);
+    static bool dropIfLost(OpenPort& open);
+
+    mutable PortTable table_;
+    mutable QList<QSerialPortInfo> systemPorts_;
+    mutable bool scanned_ = false;
+    std::map<int, std::unique_ptr<OpenPort>> open_;
+    std::map<int, LineSettings> lines_; // kept across close, like a driver's settings
+    std::map<int, PortError> errors_;
+};
+
+} // namespace kt26
