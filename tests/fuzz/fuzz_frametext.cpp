@@ -8,6 +8,7 @@
 
 #include "frame.h"
 #include "fuzzcheck.h"
+#include "fuzzreference.h"
 
 #include <array>
 #include <cstddef>
@@ -17,30 +18,11 @@
 #include <string_view>
 
 using kt26::ByteFrame;
+using kt26::fuzz::referenceCrc;
 
 namespace {
 
 constexpr std::array<std::string_view, 7> kDelimiters = {" ", ",", "  ", ", ", "\t", "0", ""};
-
-// CRC-16 (Modbus) by table: the table holds the eight shift steps of each low byte.
-std::uint16_t referenceCrc(const std::uint8_t* data, std::size_t count) {
-    static const auto table = [] {
-        std::array<std::uint16_t, 256> t{};
-        for (unsigned i = 0; i < 256; ++i) {
-            unsigned r = i;
-            for (int bit = 0; bit < 8; ++bit) {
-                r = (r & 1U) ? (r >> 1) ^ 0xA001U : r >> 1;
-            }
-            t[i] = static_cast<std::uint16_t>(r);
-        }
-        return t;
-    }();
-    std::uint16_t crc = 0xFFFF;
-    for (std::size_t i = 0; i < count; ++i) {
-        crc = static_cast<std::uint16_t>((crc >> 8) ^ table[(crc ^ data[i]) & 0xFFU]);
-    }
-    return crc;
-}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
