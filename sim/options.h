@@ -1,0 +1,22 @@
+#pragma once
+
+#include "faults.h"
+#include "startstate.h"
+
+#include <optional>
+#include <string>
+
+namespace kt26::sim {
+
+struct Options {
+    StartState start;
+    FaultSettings faults;
+    std::optional<int> com;
+    bool help = false;
+};
+
+// Reads the command line; on a mistake returns nothing and says why in `error`.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+std::string helpText();
+
+} // namespace kt26::sim

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "bytes.h"
+#include "faults.h"
+#include "framer.h"
+#include "modbusreplies.h"
+#include "registers.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kt26::sim {
+
+// What the PC side has set on the line. A pseudo-terminal keeps rate and stop bits but no
+// parity, so parity cannot be compared.
+struct LineSettings {
+    unsigned baud = 0;
+    bool twoStopBits = false;
+    bool operator==(const LineSettings&) const = default;
+};
+
+using LogSink = std::function<void(std::int64_t ms, const std::string& line)>;
+
+// The virtual module without its terminal: bytes and times in, bytes due out. Time is the
+// caller's milliseconds, so tests drive it without a clock.
+class Simulator {
+public:
+    Simulator(const StartState& start, const FaultSettings& faults, LogSink log,
+              std::int64_t startMs = 0);
+
+    void receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
+    // Answers the requests that have ended by now, and runs auto-send and the flood.
+    void advance(std::int64_t nowMs, const LineSettings& pc);
+    // Bytes to write to the line now, in order.
+    Bytes takeDue(std::int64_t nowMs);
+    // Earliest time at which advance or takeDue has something to do.
+    std::optional<std::int64_t> nextWakeMs() const;
+
+    const RegisterModel& module() const { return model_; }
+
+private:
+    struct Outgoing {
+        std::int64_t dueMs;
+        Bytes bytes;
+        bool logged = true;
+    };
+
+    void handleFrame(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc);
+    std::optional<std::string> whyIgnored(const Bytes& frame, const LineSettings& pc);
+    Bytes answer(const Bytes& request, std::int64_t nowMs, AfterWrite& after);
+    void applyAfterWrite(AfterWrite after, std::int64_t nowMs);
+    void sendReply(Bytes reply, std::int64_t nowMs);
+    void queue(std::int64_t dueMs, Bytes bytes);
+    void runAutoSend(std::int64_t nowMs, const LineSettings& pc);
+    void runFlood(std::int64_t nowMs);
+    Bytes autoSendFrame();
+    bool lineMatches(const LineSettings& pc) const;
+    Bytes noise(std::size_t count);
+    void log(std::int64_t ms, const std::string& line) const;
+
+    RegisterModel model_;
+    FaultSettings faults_;
+    LogSink log_;
+    ModbusReplies replies_;
+    Framer framer_;
+    std::vector<Outgoing> outbox_;
+    std::optional<std::int64_t> nextAutoSendMs_;
+    std::optional<std::int64_t> nextFloodMs_;
+    std::uint32_t noiseState_ = 0x2545F491; // fixed seed: runs repeat byte for byte
+};
+
+std::string describe(const CommSettings& comm);
+std::string describe(const LineSettings& line);
+
+} // namespace kt26::sim
