@@ -1,0 +1,383 @@
+#include "frmmain.h"
+
+#include "frame.h"
+#include "layout.h"
+#include "porttexts.h"
+#include "storedsettings.h"
+#include "texts.h"
+#include "windowicon.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace kt26 {
+
+namespace {
+
+constexpr int kReplyWaitMs = 300;
+constexpr int kGuardedRateIndex = 8; // "43000", which no PC port supports
+constexpr int kGuardRateIndex = 5;   // "9600"
+constexpr char kProbeRequest[] = "00 03 00 00 00 05";
+
+QString hexText(const Bytes& bytes) {
+    return QString::fromStdString(GetHEXString(bytes));
+}
+
+QString caption() {
+    return QString::fromUtf8(text::kCaptionPrefix) +
+           QUrl(QString::fromUtf8(kMakerAddress)).host().toUpper();
+}
+
+} // namespace
+
+frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settings,
+                 MessageService& messages, QWidget* parent)
+    : QWidget(parent), time_(time), library_(library), settings_(settings), messages_(messages),
+      panel_(widgets_, messages), timerPCComm_(time.createTimer()), Timer1_(time.createTimer()) {
+    setUpWindow();
+    widgets_ = BuildLayout(*this);
+    txtMonitor_ = control<QPlainTextEdit>(QStringLiteral("txtMonitor"));
+    ComboPort_ = control<QComboBox>(QStringLiteral("ComboPort"));
+    Combt_ = control<QComboBox>(QStringLiteral("Combt"));
+    bt_ = control<QComboBox>(QStringLiteral("bt"));
+    // The link binds the poll timer at Load; the reply timer waits disabled.
+    timerPCComm_->setInterval(0);
+    Timer1_->setEnabled(false);
+    Timer1_->setInterval(kReplyWaitMs);
+    // The window's own handler connects first, so it runs before a detector's on each tick.
+    Timer1_->Tick.connect([this] { Timer1_Timer(); });
+    connectControls();
+}
+
+frmMain::~frmMain() {
+    Unload();
+}
+
+void frmMain::setUpWindow() {
+    setWindowTitle(caption());
+    setWindowIcon(DefaultWindowIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
+}
+
+void frmMain::connectControls() {
+    auto button = [this](const char* name) {
+        return control<QPushButton>(QString::fromUtf8(name));
+    };
+    connect(button("cmdOpenPort"), &QPushButton::clicked, this, [this] { cmdOpenPort_Click(); });
+    connect(button("cmdClosePort"), &QPushButton::clicked, this, [this] { cmdClosePort_Click(); });
+    connect(button("Command23"), &QPushButton::clicked, this, [this] { Command23_Click(); });
+    connect(button("Command1"), &QPushButton::clicked, this, [this] { Command1_Click(); });
+    for (std::string_view name : Protocol::Buttons()) {
+        const std::string owned(name);
+        connect(button(owned.c_str()), &QPushButton::clicked, this,
+                [this, owned] { button_Click(owned); });
+    }
+    // Change and Click: a selection from code raises it as the operator's does.
+    connect(bt_, &QComboBox::currentIndexChanged, this, [this] { bt_Change(); });
+    connect(bt_, &QComboBox::activated, this, [this] { bt_Change(); });
+}
+
+QWidget* frmMain::control(const QString& name) const {
+    const auto it = widgets_.find(name);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+// ---- Load and Unload --------------------------------------------------------------------
+
+void frmMain::setVisible(bool visible) {
+    if (visible && !loaded_) {
+        Load();
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QWidget::setVisible(visible);
+    if (visible) {
+        txtMonitor_->setFocus();
+    }
+}
+
+void frmMain::Load() {
+    loaded_ = true;
+    AllowMonitor = true;
+    protocol_.keys = StoredModuleKeys(settings_);
+    oAC_ = std::make_unique<cAutoComm>(time_);
+    oComm_ = std::make_unique<cComm>(library_, time_);
+    oComm_->InitObject(*timerPCComm_);
+    oComm_->OnComm.connect([this] { oComm_OnComm(); });
+    oComm_->OnPortLost.connect([this](const PortError& e) { oComm_OnPortLost(e); });
+    SetButtonState();
+    panel_.setListIndex("StopBit", 0);
+    panel_.setListIndex("Parity", 0);
+    fillPortList();
+    selectStored(Combt_, kBaudrateKey, false);
+}
+
+void frmMain::fillPortList() {
+    std::vector<std::int32_t> ports;
+    const std::int32_t n = oComm_->GetComPortList(ports);
+    if (n <= 0) {
+        messages_.show({QString::fromUtf8(text::kNoPortFound), MessageIcon::Information,
+                        QString::fromUtf8(text::kWarning)});
+        return;
+    }
+    ComboPort_->clear();
+    for (std::int32_t i = 0; i < n; ++i) {
+        ComboPort_->addItem(PortName(ports[i]));
+        ComboPort_->setItemData(i, PortTooltip(library_.describe(ports[i])), Qt::ToolTipRole);
+    }
+    selectStored(ComboPort_, kComPortKey, true);
+}
+
+// A stored value that is not a number, or not an index of the list, selects entry 0; for the
+// port list -1 selects nothing, as the value of a list with no selection.
+void frmMain::selectStored(QComboBox* list, const QString& key, bool noneAllowed) {
+    const std::optional<int> k = StoredIndex(settings_, kConfigSection, key);
+    const bool usable = k && *k < list->count() && (*k >= 0 || (noneAllowed && *k == -1));
+    list->setCurrentIndex(usable ? *k : 0);
+}
+
+void frmMain::saveSettings() {
+    settings_.save(kConfigSection, kComPortKey, QString::number(ComboPort_->currentIndex()));
+    settings_.save(kConfigSection, kBaudrateKey, QString::number(Combt_->currentIndex()));
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Unload();
+    event->accept();
+}
+
+void frmMain::Unload() {
+    if (!loaded_) {
+        return;
+    }
+    loaded_ = false;
+    oComm_->CloseComm();
+    Timer1_->setEnabled(false);
+    dropRetiredDetector();
+    detectorConnections_.clear();
+    if (scanRunning_) {
+        // The scan's tick may be waiting in a nested event loop right now: keep the objects it
+        // uses alive until the window goes.
+        closedAC_ = std::move(oAC_);
+        closedComm_ = std::move(oComm_);
+        scanRunning_ = false;
+        return;
+    }
+    oAC_.reset();
+    oComm_.reset();
+}
+
+// ---- port panel ---------------------------------------------------------------------------
+
+void frmMain::SetButtonState() {
+    const bool open = oComm_ && oComm_->PortOpen();
+    ComboPort_->setEnabled(!open);
+    control(QStringLiteral("cmdOpenPort"))->setEnabled(!open);
+    control(QStringLiteral("cmdClosePort"))->setEnabled(open);
+}
+
+void frmMain::setLineSettingsEnabled(bool enabled) {
+    for (const char* name : {"Command1", "Combt", "StopBit", "Parity"}) {
+        control(QString::fromUtf8(name))->setEnabled(enabled);
+    }
+}
+
+void frmMain::cmdOpenPort_Click() {
+    const int port = PortNumberOf(ComboPort_->currentText());
+    if (!oComm_ || port == 0 || Combt_->currentIndex() < 0) {
+        return;
+    }
+    const std::int32_t rate = Combt_->currentText().toInt();
+    const std::int32_t status =
+        oComm_->OpenComm(port, rate, panel_.listIndex("StopBit"), panel_.listIndex("Parity"));
+    SetButtonState();
+    saveSettings();
+    if (status == 0) {
+        // Only an open port fixes its line settings; after a failure the operator picks again.
+        setLineSettingsEnabled(false);
+    } else {
+        AppendLog(OpenFailureText(port, rate, status, oComm_->LastError()));
+    }
+}
+
+void frmMain::cmdClosePort_Click() {
+    if (!oComm_) {
+        return;
+    }
+    oComm_->CloseComm();
+    SetButtonState();
+    setLineSettingsEnabled(true);
+}
+
+void frmMain::oComm_OnPortLost(const PortError& error) {
+    SetButtonState();
+    setLineSettingsEnabled(true);
+    AppendLog(PortLostText(oComm_->Port(), error));
+}
+
+// ---- requests and replies -----------------------------------------------------------------
+
+void frmMain::button_Click(std::string_view button) {
+    if (!oComm_) {
+        return;
+    }
+    if (const std::optional<std::string> request = protocol_.RunCommand(button, panel_)) {
+        SendCommand(*request);
+    }
+}
+
+void frmMain::SendCommand(const std::string& requestText) {
+    const std::optional<ByteFrame> frame = BuildFrame(requestText);
+    if (!frame) {
+        return; // commands yield well-formed text only
+    }
+    if (!oComm_ || !oComm_->PortOpen()) {
+        messages_.show({QString::fromUtf8(text::kPortNotOpen), MessageIcon::Information});
+        return;
+    }
+    if (!oComm_->SendData(*frame)) {
+        AppendLog(QString::fromUtf8(text::kSendFailed) + hexText(*frame));
+        return;
+    }
+    if (AllowMonitor) {
+        AppendLog(QString::fromUtf8(text::kSent) + QStringLiteral("\r\n") + hexText(*frame));
+    }
+}
+
+void frmMain::oComm_OnComm() {
+    dropRetiredDetector();
+    if (protocol_.PendingReply == -1) {
+        return;
+    }
+    Timer1_->restart();
+}
+
+void frmMain::Timer1_Timer() {
+    dropRetiredDetector();
+    Timer1_->setEnabled(false);
+    if (protocol_.PendingReply == -1 || !oComm_) {
+        return;
+    }
+    const Bytes reply = oComm_->GetData();
+    const ReplyResult result = protocol_.ProcessReply(reply, panel_);
+    if (!result.accepted || !AllowMonitor) {
+        return;
+    }
+    AppendLog(QString::fromUtf8(text::kReceived) + QStringLiteral("\r\n") + hexText(reply));
+    if (result.exceptionCode) {
+        AppendLog(QString::fromStdString(ExceptionText(*result.exceptionCode)));
+    }
+}
+
+void frmMain::bt_Change() {
+    if (bt_->currentIndex() == kGuardedRateIndex) {
+        bt_->setCurrentIndex(kGuardRateIndex);
+    }
+}
+
+// ---- monitor ------------------------------------------------------------------------------
+
+// Appends at the end of the document, so a line costs the same however long the monitor is.
+// Each call ends with a line break, as the text started with one.
+void frmMain::AppendLog(const QString& logLine) {
+    QString line = logLine;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextCursor cursor(txtMonitor_->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(line + QLatin1Char('\n'));
+    txtMonitor_->setTextCursor(cursor);
+    txtMonitor_->ensureCursorVisible();
+}
+
+void frmMain::Command23_Click() {
+    txtMonitor_->setPlainText(QStringLiteral(" "));
+    txtMonitor_->moveCursor(QTextCursor::End);
+}
+
+// ---- port scan ------------------------------------------------------------------------------
+
+void frmMain::Command1_Click() {
+    if (!oComm_) {
+        return;
+    }
+    dropRetiredDetector();
+    panel_.setListIndex("bt", 0);
+    panel_.setText("fhGPRSaddr", " ");
+    const ByteFrame probe = BuildFrame(kProbeRequest).value();
+    control(QStringLiteral("Command1"))->setEnabled(false);
+    protocol_.PendingReply = -1;
+    oAC_ = std::make_unique<cAutoComm>(time_);
+    connectDetector();
+    scanRunning_ = true;
+    oAC_->InitComm(*oComm_, *Timer1_, probe);
+    oAC_->StartAutoDetect();
+}
+
+void frmMain::connectDetector() {
+    detectorConnections_ = {
+        oAC_->StartDetect.connect(
+            [this](std::int32_t p, std::int32_t r) { oAC_StartDetect(p, r); }),
+        oAC_->EndDetect.connect(
+            [this](std::int32_t p, std::int32_t r, bool ok) { oAC_EndDetect(p, r, ok); }),
+        oAC_->RecvData.connect([this](const Bytes& d, bool& more) { oAC_RecvData(d, more); }),
+        oAC_->AllOK.connect([this] { oAC_AllOK(); }),
+    };
+}
+
+void frmMain::oAC_StartDetect(std::int32_t port, std::int32_t rate) {
+    AppendLog(QString::fromUtf8(text::kScanStart) + QString::number(port) +
+              QString::fromUtf8(text::kScanRate) + QString::number(rate));
+}
+
+void frmMain::oAC_EndDetect(std::int32_t port, std::int32_t rate, bool isOK) {
+    AppendLog(QString::fromUtf8(text::kScanEnd) + QString::number(port) +
+              QString::fromUtf8(text::kScanRate) + QString::number(rate) + QStringLiteral(", ") +
+              QString::fromUtf8(isOK ? text::kScanOk : text::kScanTimeout));
+}
+
+void frmMain::oAC_RecvData(const Bytes& outData, bool& isContinue) {
+    AppendLog(QString::fromUtf8(text::kScanReply) + QStringLiteral("\r\n") +
+              QString::fromUtf8(text::kScanIndent) + hexText(outData));
+    isContinue = false;
+    const int portEntry = ComboPort_->findText(PortName(oAC_->ComPort()));
+    if (portEntry >= 0) {
+        ComboPort_->setCurrentIndex(portEntry);
+    }
+    const int rateEntry = Combt_->findText(QString::number(oAC_->Baudrate()));
+    if (rateEntry >= 0) {
+        Combt_->setCurrentIndex(rateEntry);
+    }
+}
+
+void frmMain::oAC_AllOK() {
+    AppendLog(QString::fromUtf8(text::kScanDone));
+    // Released: no more of its events reach the window. It is still running the tick that
+    // raised this, so it is destroyed later.
+    oAC_->StartDetect.disconnect(detectorConnections_.at(0));
+    oAC_->EndDetect.disconnect(detectorConnections_.at(1));
+    oAC_->RecvData.disconnect(detectorConnections_.at(2));
+    oAC_->AllOK.disconnect(detectorConnections_.at(3));
+    detectorConnections_.clear();
+    retiredAC_ = std::move(oAC_);
+    scanRunning_ = false;
+    control(QStringLiteral("Command1"))->setEnabled(true);
+}
+
+// Called first in the window's handlers of the link's and the timer's events, whose later
+// receivers include the retired detector: destroying it here unhooks it before its turn.
+void frmMain::dropRetiredDetector() {
+    retiredAC_.reset();
+}
+
+} // namespace kt26

@@ -1,0 +1,56 @@
+#pragma once
+// The main window's controls as data: one row per control, in the order of the window's
+// definition. Places and sizes are in twips (15 twips are one pixel at 96 dpi), relative to
+// the window's client area or to the containing frame.
+
+#include <QString>
+#include <QWidget>
+#include <map>
+#include <string_view>
+#include <vector>
+
+namespace kt26 {
+
+enum class ControlKind {
+    Frame,     // QGroupBox
+    TextBox,   // QLineEdit, single line, centred text
+    MultiLine, // QPlainTextEdit, the monitor
+    Button,    // QPushButton
+    DropList,  // QComboBox, pick only
+    DropCombo, // QComboBox, editable
+    CheckBox,  // QCheckBox
+    Label,     // QLabel, centred
+    Shape,     // ShapeWidget, a filled circle
+    Timer,     // not a widget: comes from the TimeSource
+};
+
+struct ControlRow {
+    const char* name;
+    ControlKind kind;
+    const char* parent; // "" for the window
+    const char* text;   // caption, text, or an editable combo's text
+    std::vector<const char*> items;
+    const char* tooltip;
+    double pointSize; // 0: the window font
+    int left, top, width, height;
+    bool hidden = false;
+    bool bold = false;
+    int textColour = -1; // 0x00BBGGRR, -1 for the style's own
+};
+
+inline constexpr double kWindowPointSize = 14.25;
+inline constexpr int kClientWidthTwips = 10500;
+inline constexpr int kClientHeightTwips = 9570;
+inline constexpr int kTwipsPerPixel = 15;
+
+const std::vector<ControlRow>& LayoutTable();
+// Visible controls that take the focus, in Tab order.
+const std::vector<const char*>& FocusOrder();
+
+// "宋体" first, then Chinese fonts that render where SimSun is missing.
+QFont WindowFont(double pointSize, bool bold = false);
+
+// Builds every widget of the table inside `window` (timers excepted); returns them by name.
+std::map<QString, QWidget*> BuildLayout(QWidget& window);
+
+} // namespace kt26

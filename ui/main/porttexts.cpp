@@ -1,0 +1,101 @@
+#include "porttexts.h"
+
+#include "texts.h"
+
+#include <algorithm>
+
+namespace kt26 {
+
+namespace {
+
+// Fills %1 to %5 in one pass, so a path or message holding "%2" is left as it is.
+QString fill(const char* pattern, const QString (&values)[5]) {
+    const QString in = QString::fromUtf8(pattern);
+    QString out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const QChar c = in[i];
+        if (c == QLatin1Char('%') && i + 1 < in.size() && in[i + 1] >= QLatin1Char('1') &&
+            in[i + 1] <= QLatin1Char('5')) {
+            out += values[in[i + 1].unicode() - '1'];
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+const char* reasonPattern(std::int32_t status, const PortError& error) {
+    using Kind = PortError::Kind;
+    if (status == 3) {
+        return text::kWhyRate;
+    }
+    switch (error.kind) {
+    case Kind::NoPermission:
+        return error.group.isEmpty() ? text::kWhyNoPermissionNoGroup : text::kWhyNoPermission;
+    case Kind::InUse:
+        return text::kWhyInUse;
+    case Kind::NoSuchDevice:
+    case Kind::Lost:
+        return text::kWhyNoDevice;
+    case Kind::UnsupportedSetting:
+        return text::kWhySetting;
+    case Kind::Other:
+    case Kind::None:
+        break;
+    }
+    return error.detail.isEmpty() ? text::kWhyUnknown : text::kWhyOther;
+}
+
+} // namespace
+
+QString PortName(int port) {
+    return QString::fromUtf8(text::kPortPrefix) + QString::number(port);
+}
+
+int PortNumberOf(const QString& entry) {
+    const QString prefix = QString::fromUtf8(text::kPortPrefix);
+    if (!entry.startsWith(prefix)) {
+        return 0;
+    }
+    const QString digits = entry.mid(prefix.size());
+    bool ok = false;
+    const int port = digits.toInt(&ok);
+    const bool onlyDigits =
+        !digits.isEmpty() &&
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return ok && onlyDigits && port > 0 ? port : 0;
+}
+
+QString OpenFailureText(int port, std::int32_t rate, std::int32_t status, const PortError& error) {
+    const QString device = error.device.isEmpty() ? PortName(port) : error.device;
+    const QString values[5] = {PortName(port), device, error.group, QString::number(rate),
+                               error.detail};
+    QString line = fill(text::kOpenFailed, values) + fill(reasonPattern(status, error), values);
+    const bool detailShown = reasonPattern(status, error) == text::kWhyOther;
+    if (status != 3 && !detailShown && !error.detail.isEmpty()) {
+        line += fill(text::kDetailSuffix, values);
+    }
+    return line;
+}
+
+QString PortLostText(int port, const PortError& error) {
+    const QString values[5] = {PortName(port), error.device, error.group, QString(), error.detail};
+    QString line = fill(text::kPortLost, values);
+    if (!error.detail.isEmpty()) {
+        line += fill(text::kDetailSuffix, values);
+    }
+    return line;
+}
+
+QString PortTooltip(const PortDescription& description) {
+    if (description.description.isEmpty()) {
+        return description.device;
+    }
+    if (description.device.isEmpty()) {
+        return description.description;
+    }
+    return description.device + QStringLiteral(" (") + description.description + QLatin1Char(')');
+}
+
+} // namespace kt26

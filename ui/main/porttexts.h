@@ -1,0 +1,24 @@
+#pragma once
+// Monitor lines that tell a technician why a port did not open or went away, in words they
+// can act on.
+
+#include "seriallibrary.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace kt26 {
+
+// "COM3" for port 3.
+QString PortName(int port);
+// The number in an entry "COM12", or 0 when the entry holds none.
+int PortNumberOf(const QString& entry);
+
+// status is cComm::OpenComm's: 1 the library failed (error says why), 3 a rate not in the table.
+QString OpenFailureText(int port, std::int32_t rate, std::int32_t status, const PortError& error);
+QString PortLostText(int port, const PortError& error);
+
+// "/dev/ttyUSB0 (USB-Serial Controller)" for a port list entry's tooltip.
+QString PortTooltip(const PortDescription& description);
+
+} // namespace kt26

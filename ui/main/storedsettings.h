@@ -1,0 +1,27 @@
+#pragma once
+// The remembered settings as the window reads and writes them.
+
+#include "protocol.h"
+#include "settings.h"
+
+#include <optional>
+
+namespace kt26 {
+
+inline const QString kConfigSection = QStringLiteral("Config");
+inline const QString kComPortKey = QStringLiteral("ComPort");
+inline const QString kBaudrateKey = QStringLiteral("Baudrate");
+inline const QString kModuleSection = QStringLiteral("Module");
+inline const QString kRestartKeyKey = QStringLiteral("RestartKey");
+inline const QString kResetKeyKey = QStringLiteral("ResetKey");
+
+// A stored list index as decimal text: 0 when the key is missing, nullopt when the value is
+// not a number.
+std::optional<int> StoredIndex(const SettingsStore& store, const QString& section,
+                               const QString& key);
+
+// The module's keys: decimal or 0x-hex text of a 16-bit value; a missing or bad value keeps
+// its default.
+ModuleKeys StoredModuleKeys(const SettingsStore& store);
+
+} // namespace kt26

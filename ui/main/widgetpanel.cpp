@@ -1,0 +1,126 @@
+#include "widgetpanel.h"
+
+#include "shapewidget.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace kt26 {
+
+namespace {
+
+QString fromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+WidgetPanel::WidgetPanel(const std::map<QString, QWidget*>& widgets, MessageService& messages)
+    : widgets_(widgets), messages_(messages) {}
+
+// A name that the window does not have, or of another kind, is the caller's fault: it is
+// reported and the call does nothing (no exception may cross the toolkit's handlers).
+QWidget* WidgetPanel::find(std::string_view name) const {
+    const auto it = widgets_.find(fromUtf8(name));
+    if (it == widgets_.end()) {
+        qCritical("Panel: no control named %.*s", int(name.size()), name.data());
+        return nullptr;
+    }
+    return it->second;
+}
+
+template <typename T> T* WidgetPanel::as(std::string_view name) const {
+    QWidget* found = find(name);
+    auto* widget = qobject_cast<T*>(found);
+    if (found && !widget) {
+        qCritical("Panel: control %.*s is of another kind", int(name.size()), name.data());
+    }
+    return widget;
+}
+
+std::string WidgetPanel::text(std::string_view control) const {
+    QWidget* w = find(control);
+    QString value;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        value = edit->text();
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        value = label->text();
+    } else if (auto* monitor = qobject_cast<QPlainTextEdit*>(w)) {
+        value = monitor->toPlainText();
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        value = combo->currentText();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        value = button->text();
+    } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+        value = frame->title();
+    } else if (w) {
+        qCritical("Panel: control %.*s has no text", int(control.size()), control.data());
+    }
+    return value.toStdString();
+}
+
+void WidgetPanel::setText(std::string_view control, std::string_view text) {
+    QWidget* w = find(control);
+    const QString value = fromUtf8(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(value);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(value);
+    } else if (auto* monitor = qobject_cast<QPlainTextEdit*>(w)) {
+        monitor->setPlainText(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) {
+        combo->setEditText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setText(value);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+        frame->setTitle(value);
+    } else if (w) {
+        qCritical("Panel: control %.*s takes no text", int(control.size()), control.data());
+    }
+}
+
+int WidgetPanel::listIndex(std::string_view list) const {
+    auto* combo = as<QComboBox>(list);
+    return combo ? combo->currentIndex() : -1;
+}
+
+int WidgetPanel::listCount(std::string_view list) const {
+    auto* combo = as<QComboBox>(list);
+    return combo ? combo->count() : 0;
+}
+
+void WidgetPanel::setListIndex(std::string_view list, int index) {
+    auto* combo = as<QComboBox>(list);
+    if (!combo || index < -1 || index >= combo->count()) {
+        return; // the list has no such entry: nothing changes
+    }
+    combo->setCurrentIndex(index);
+}
+
+bool WidgetPanel::checked(std::string_view checkBox) const {
+    auto* box = as<QCheckBox>(checkBox);
+    return box && box->isChecked();
+}
+
+void WidgetPanel::setFillColour(std::string_view shape, std::uint32_t colour) {
+    if (auto* lamp = dynamic_cast<ShapeWidget*>(find(shape))) {
+        lamp->setFillColour(colour);
+    }
+}
+
+void WidgetPanel::showMessage(std::string_view text, PanelIcon icon, std::string_view caption) {
+    Message message;
+    message.text = fromUtf8(text);
+    message.icon = icon == PanelIcon::Information ? MessageIcon::Information : MessageIcon::None;
+    if (!caption.empty()) {
+        message.caption = fromUtf8(caption);
+    }
+    messages_.show(message);
+}
+
+} // namespace kt26
