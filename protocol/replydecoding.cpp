@@ -107,7 +107,9 @@ void showRow(const ReplyRow& row, const ByteFrame& b, const ModuleKeys& keys, fl
         break;
     case Show::SensorType: {
         int entry = -1;
-        type_to_ListIndex(b[4], entry);
+        if (!type_to_ListIndex(b[4], entry) || entry >= panel.listCount(row.control)) {
+            entry = -1;
+        }
         panel.setListIndex(row.control, entry);
         break;
     }
