@@ -1,10 +1,42 @@
+// kt26tool: the splash, then the main window; the program ends when its last window closes.
+
+#include "artwork.h"
+#include "frmmain.h"
+#include "frmsplash.h"
+#include "module1.h"
+#include "qtseriallibrary.h"
+#include "settings.h"
+#include "timesource.h"
+#include "widgetmessages.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QPointer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("KT26调试软件"));
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("kt26tool"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kt26tool"));
+    QApplication::setWindowIcon(kt26::appIcon());
+
+    kt26::RealTime time;
+    kt26::QtSerialLibrary serial;
+    kt26::QtSettingsStore settings(QStringLiteral("kt26tool"));
+    kt26::WidgetMessageService messages;
+
+    QPointer<kt26::frmMain> mainWindow;
+    auto createMain = [&]() -> QWidget* {
+        mainWindow = new kt26::frmMain(time, serial, settings, messages);
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose); // closing it unloads it
+        mainWindow->setWindowIcon(kt26::appIcon());
+        messages.setParent(mainWindow);
+        mainWindow->show(); // runs its Load
+        return mainWindow;
+    };
+    QPointer<kt26::frmSplash> splash = kt26::Module1::Main(time, createMain);
+
+    const int status = QApplication::exec();
+    // Windows still there at the end go before the port, settings and clock they use.
+    delete mainWindow;
+    delete splash;
+    return status;
 }

@@ -1,0 +1,31 @@
+#include "modopenfile.h"
+
+#include <QDesktopServices>
+
+namespace kt26::ModOpenFile {
+
+UrlOpener systemOpener() {
+    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QUrl WebAddressOf(const QString& target) {
+    // Strict parsing, so "http://host/a b" or a stray backslash is refused rather than
+    // repaired into some other address.
+    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (!url.isValid() || !web || url.host().isEmpty()) {
+        return {};
+    }
+    return url;
+}
+
+bool OpenDocument(const QString& target, const QString& workFolder, int showCommand,
+                  const UrlOpener& open) {
+    Q_UNUSED(workFolder);
+    Q_UNUSED(showCommand);
+    const QUrl url = WebAddressOf(target);
+    return url.isValid() && open && open(url);
+}
+
+} // namespace kt26::ModOpenFile

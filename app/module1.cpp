@@ -1,0 +1,16 @@
+#include "module1.h"
+
+#include "frmsplash.h"
+
+namespace kt26::Module1 {
+
+bool SplashTimerOn = false;
+
+frmSplash* Main(TimeSource& time, MainWindowFactory createMain) {
+    SplashTimerOn = true;
+    auto* splash = new frmSplash(time, std::move(createMain));
+    splash->show();
+    return splash;
+}
+
+} // namespace kt26::Module1

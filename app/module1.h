@@ -1,0 +1,25 @@
+#pragma once
+// The start routine: shows the splash, which shows the main window after 1.5 s.
+
+#include <QWidget>
+#include <functional>
+
+namespace kt26 {
+
+class TimeSource;
+class frmSplash;
+
+namespace Module1 {
+
+// True from Main until the splash has shown the main window.
+extern bool SplashTimerOn;
+
+// Makes and shows the main window; called once, by the splash.
+using MainWindowFactory = std::function<QWidget*()>;
+
+// Shows the splash window (not modal). It deletes itself when it closes; the returned
+// pointer is for the caller to watch, not to own.
+frmSplash* Main(TimeSource& time, MainWindowFactory createMain);
+
+} // namespace Module1
+} // namespace kt26
