@@ -11,6 +11,11 @@ namespace kt26::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// "Read one register" at station 1, and two replies to it (25 and 258).
+inline const QByteArray kRequest = "0103000A0001A408";
+inline const QByteArray kSeven = "0103020019798E";
+inline const QByteArray kOtherSeven = "01030201023815";
+
 inline Bytes Hex(const QByteArray& text) {
     const QByteArray raw = QByteArray::fromHex(text);
     return Bytes(raw.begin(), raw.end());

@@ -8,14 +8,12 @@
 using namespace kt26;
 using kt26::test::Hex;
 using kt26::test::HexOf;
+using kt26::test::kOtherSeven;
+using kt26::test::kRequest;
+using kt26::test::kSeven;
 using kt26::test::NumbersOf;
 
 namespace {
-
-// Replies to "read one register" (01 03 00 0A 00 01 A4 08): 25 and 258.
-const QByteArray kSeven = "0103020019798E";
-const QByteArray kOtherSeven = "01030201023815";
-const QByteArray kRequest = "0103000A0001A408";
 
 struct Rig {
     explicit Rig(std::uint32_t startTick = 0)
