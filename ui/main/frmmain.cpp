@@ -164,16 +164,16 @@ void frmMain::Unload() {
     loaded_ = false;
     oComm_->CloseComm();
     Timer1_->setEnabled(false);
-    dropRetiredDetector();
-    detectorConnections_.clear();
-    if (scanRunning_) {
-        // The scan's tick may be waiting in a nested event loop right now: keep the objects it
-        // uses alive until the window goes.
-        closedAC_ = std::move(oAC_);
-        closedComm_ = std::move(oComm_);
-        scanRunning_ = false;
+    disconnectDetector();
+    scanRunning_ = false;
+    if (inScanTick_) {
+        // Closed from an event processed inside the detector's tick, which goes on after this
+        // returns: its objects live until the tick is over.
+        retiredAC_ = std::move(oAC_);
+        retiredComm_ = std::move(oComm_);
         return;
     }
+    dropReleasedObjects();
     oAC_.reset();
     oComm_.reset();
 }
@@ -256,7 +256,6 @@ void frmMain::SendCommand(const std::string& requestText) {
 }
 
 void frmMain::oComm_OnComm() {
-    dropRetiredDetector();
     if (protocol_.PendingReply == -1) {
         return;
     }
@@ -264,7 +263,7 @@ void frmMain::oComm_OnComm() {
 }
 
 void frmMain::Timer1_Timer() {
-    dropRetiredDetector();
+    inScanTick_ = afterTickConnection_ != 0;
     Timer1_->setEnabled(false);
     if (protocol_.PendingReply == -1 || !oComm_) {
         return;
@@ -311,7 +310,7 @@ void frmMain::Command1_Click() {
     if (!oComm_) {
         return;
     }
-    dropRetiredDetector();
+    dropReleasedObjects();
     panel_.setListIndex("bt", 0);
     panel_.setText("fhGPRSaddr", " ");
     const ByteFrame probe = BuildFrame(kProbeRequest).value();
@@ -321,6 +320,8 @@ void frmMain::Command1_Click() {
     connectDetector();
     scanRunning_ = true;
     oAC_->InitComm(*oComm_, *Timer1_, probe);
+    // Connected after the detector's own receiver, so it runs when each tick of the scan is over.
+    afterTickConnection_ = Timer1_->Tick.connect([this] { afterTimer1Tick(); });
     oAC_->StartAutoDetect();
 }
 
@@ -333,6 +334,17 @@ void frmMain::connectDetector() {
         oAC_->RecvData.connect([this](const Bytes& d, bool& more) { oAC_RecvData(d, more); }),
         oAC_->AllOK.connect([this] { oAC_AllOK(); }),
     };
+}
+
+void frmMain::disconnectDetector() {
+    if (!oAC_ || detectorConnections_.size() != 4) {
+        return;
+    }
+    oAC_->StartDetect.disconnect(detectorConnections_[0]);
+    oAC_->EndDetect.disconnect(detectorConnections_[1]);
+    oAC_->RecvData.disconnect(detectorConnections_[2]);
+    oAC_->AllOK.disconnect(detectorConnections_[3]);
+    detectorConnections_.clear();
 }
 
 void frmMain::oAC_StartDetect(std::int32_t port, std::int32_t rate) {
@@ -363,21 +375,28 @@ void frmMain::oAC_RecvData(const Bytes& outData, bool& isContinue) {
 void frmMain::oAC_AllOK() {
     AppendLog(QString::fromUtf8(text::kScanDone));
     // Released: no more of its events reach the window. It is still running the tick that
-    // raised this, so it is destroyed later.
-    oAC_->StartDetect.disconnect(detectorConnections_.at(0));
-    oAC_->EndDetect.disconnect(detectorConnections_.at(1));
-    oAC_->RecvData.disconnect(detectorConnections_.at(2));
-    oAC_->AllOK.disconnect(detectorConnections_.at(3));
-    detectorConnections_.clear();
+    // raised this, so afterTimer1Tick destroys it.
+    disconnectDetector();
     retiredAC_ = std::move(oAC_);
     scanRunning_ = false;
     control(QStringLiteral("Command1"))->setEnabled(true);
 }
 
-// Called first in the window's handlers of the link's and the timer's events, whose later
-// receivers include the retired detector: destroying it here unhooks it before its turn.
-void frmMain::dropRetiredDetector() {
+void frmMain::afterTimer1Tick() {
+    inScanTick_ = false;
+    if (!scanRunning_) {
+        dropReleasedObjects();
+    }
+}
+
+// The detector's destructor unhooks it from the link and the timer.
+void frmMain::dropReleasedObjects() {
+    if (afterTickConnection_ != 0) {
+        Timer1_->Tick.disconnect(afterTickConnection_);
+        afterTickConnection_ = 0;
+    }
     retiredAC_.reset();
+    retiredComm_.reset();
 }
 
 } // namespace kt26

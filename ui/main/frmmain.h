@@ -79,11 +79,13 @@ private:
 
     void Command1_Click();
     void connectDetector();
+    void disconnectDetector();
     void oAC_StartDetect(std::int32_t port, std::int32_t rate);
     void oAC_EndDetect(std::int32_t port, std::int32_t rate, bool isOK);
     void oAC_RecvData(const Bytes& outData, bool& isContinue);
     void oAC_AllOK();
-    void dropRetiredDetector();
+    void afterTimer1Tick();
+    void dropReleasedObjects();
 
     TimeSource& time_;
     SerialLibrary& library_;
@@ -103,14 +105,15 @@ private:
     std::unique_ptr<Timer> Timer1_;
     std::unique_ptr<cComm> oComm_;
     std::unique_ptr<cAutoComm> oAC_;
-    // A detector that ended its scan: it raised AllOK from inside its own tick, so it is
-    // destroyed at the next event of the window instead.
+    // Objects let go while the detector's tick is on the stack: a detector that raised AllOK,
+    // or the detector and link of a window closed from inside a tick. They are destroyed by
+    // afterTimer1Tick, Timer1's last receiver during a scan, once that tick has returned.
     std::unique_ptr<cAutoComm> retiredAC_;
-    // Objects let go while a scan's tick may still be on the stack (window closed mid-scan).
-    std::unique_ptr<cAutoComm> closedAC_;
-    std::unique_ptr<cComm> closedComm_;
+    std::unique_ptr<cComm> retiredComm_;
     std::vector<Event<>::Id> detectorConnections_;
+    Event<>::Id afterTickConnection_ = 0;
     bool scanRunning_ = false;
+    bool inScanTick_ = false;
     bool loaded_ = false;
 };
 

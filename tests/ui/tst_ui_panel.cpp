@@ -1,0 +1,100 @@
+// The protocol layer's Panel over the window's widgets.
+
+#include "shapewidget.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+using namespace kt26;
+using namespace kt26::testing;
+
+class PanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        f = std::make_unique<WindowFixture>();
+        f->serial.addPort(1);
+        f->load();
+    }
+    void cleanup() { f.reset(); }
+
+    void texts_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("text box") << "TC";
+        QTest::newRow("label") << "MAV";
+        QTest::newRow("editable combo") << "protocol";
+    }
+    void texts() {
+        QFETCH(QString, control);
+        Panel& panel = f->window->panel();
+        const std::string name = control.toStdString();
+        panel.setText(name, "错误");
+        QCOMPARE(panel.text(name), std::string("错误"));
+        panel.setText(name, "-0.5");
+        QCOMPARE(panel.text(name), std::string("-0.5"));
+    }
+
+    void widgetsShowWhatThePanelSets() {
+        Panel& panel = f->window->panel();
+        panel.setText("TC", "25.3");
+        panel.setText("MAV", "---");
+        QCOMPARE(f->text("TC"), QStringLiteral("25.3"));
+        QCOMPARE(f->c<QLabel>("MAV")->text(), QStringLiteral("---"));
+        f->setText("Slaveaddr", "12");
+        QCOMPARE(panel.text("Slaveaddr"), std::string("12"));
+    }
+
+    void lists() {
+        Panel& panel = f->window->panel();
+        QCOMPARE(panel.listCount("sensor_type"), 20);
+        QCOMPARE(panel.listIndex("sensor_type"), -1);
+        panel.setListIndex("sensor_type", 15);
+        QCOMPARE(f->c<QComboBox>("sensor_type")->currentText(), QStringLiteral("1~5V"));
+        QCOMPARE(panel.listIndex("sensor_type"), 15);
+        panel.setListIndex("sensor_type", 20); // no such entry: nothing changes
+        QCOMPARE(panel.listIndex("sensor_type"), 15);
+        panel.setListIndex("sensor_type", -1);
+        QCOMPARE(f->index("sensor_type"), -1);
+        QCOMPARE(f->c<QComboBox>("sensor_type")->currentText(), QString());
+    }
+
+    void checkBoxAndLamp() {
+        Panel& panel = f->window->panel();
+        QVERIFY(!panel.checked("AD_High"));
+        f->c<QCheckBox>("AD_High")->setChecked(true);
+        QVERIFY(panel.checked("AD_High"));
+        // 1 x 255 in 0x00BBGGRR is pure red.
+        panel.setFillColour("autosenden", 255);
+        auto* lamp = dynamic_cast<ShapeWidget*>(f->c("autosenden"));
+        QCOMPARE(lamp->fillColour(), 255u);
+        QImage shot(lamp->size(), QImage::Format_RGB32);
+        lamp->render(&shot);
+        QCOMPARE(shot.pixelColor(shot.rect().center()), QColor(255, 0, 0));
+    }
+
+    void messages() {
+        Panel& panel = f->window->panel();
+        panel.showMessage("复位成功", PanelIcon::None, "");
+        panel.showMessage("x", PanelIcon::Information, "警告");
+        QCOMPARE(f->messages.shown.size(), std::size_t(2));
+        QCOMPARE(f->messages.shown[0], (Message{"复位成功", MessageIcon::None, "KT26调试软件"}));
+        QCOMPARE(f->messages.shown[1], (Message{"x", MessageIcon::Information, "警告"}));
+    }
+
+    // A wrong name is the caller's fault: reported, and harmless.
+    void unknownNames() {
+        Panel& panel = f->window->panel();
+        QTest::ignoreMessage(QtCriticalMsg, "Panel: no control named Nothing");
+        QCOMPARE(panel.text("Nothing"), std::string());
+        QTest::ignoreMessage(QtCriticalMsg, "Panel: control TC is of another kind");
+        QCOMPARE(panel.listIndex("TC"), -1);
+    }
+
+private:
+    std::unique_ptr<WindowFixture> f;
+};
+
+QTEST_MAIN(PanelTest)
+#include "tst_ui_panel.moc"
