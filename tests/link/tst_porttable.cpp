@@ -1,0 +1,145 @@
+#include "porttable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using kt26::NaturalLess;
+using kt26::PortTable;
+
+namespace {
+
+// Stand-ins for device nodes: the numbering looks only at names and where links point.
+const QStringList kDevices = {QStringLiteral("ttyS0"),   QStringLiteral("ttyS2"),
+                              QStringLiteral("ttyS10"),  QStringLiteral("ttyUSB0"),
+                              QStringLiteral("ttyACM0"), QStringLiteral("pts5")};
+
+// "1=ttyS0 3=ttyUSB0*": * pinned by a link, ! a link whose device is gone.
+QString Render(const PortTable& table) {
+    QStringList parts;
+    for (const auto& [number, e] : table.entries()) {
+        parts.append(QStringLiteral("%1=%2%3%4")
+                         .arg(number)
+                         .arg(QFileInfo(e.device).fileName())
+                         .arg(e.pinned ? QStringLiteral("*") : QString())
+                         .arg(e.dangling ? QStringLiteral("!") : QString()));
+    }
+    return parts.join(u' ');
+}
+
+} // namespace
+
+class TestPortTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultFolder_data() {
+        QTest::addColumn<QByteArray>("configHome");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("XDG_CONFIG_HOME set") << QByteArray("/tmp/cfg") << QByteArray("/home/tech")
+                                             << QStringLiteral("/tmp/cfg/kt26tool/ports");
+        QTest::newRow("XDG_CONFIG_HOME empty")
+            << QByteArray() << QByteArray("/home/tech")
+            << QStringLiteral("/home/tech/.config/kt26tool/ports");
+    }
+    void defaultFolder() {
+        QFETCH(QByteArray, configHome);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, folder);
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("XDG_CONFIG_HOME", configHome);
+        qputenv("HOME", home);
+        const QString found = PortTable::defaultFolder();
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        qputenv("HOME", savedHome);
+        QCOMPARE(found, folder);
+    }
+
+    void numbering_data() {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QStringList>("system");
+        QTest::addColumn<QString>("numbers");
+        QTest::newRow("natural order from 1, no ports folder")
+            << QStringList{} << QStringList{"ttyS10", "ttyUSB0", "ttyS2", "ttyS0", "ttyACM0"}
+            << "1=ttyACM0 2=ttyS0 3=ttyS2 4=ttyS10 5=ttyUSB0";
+        QTest::newRow("a pinned device leaves the sweep")
+            << QStringList{"com3=ttyUSB0"} << QStringList{"ttyUSB0", "ttyS0"}
+            << "1=ttyS0 3=ttyUSB0*";
+        QTest::newRow("pins leave holes, filled from the lowest")
+            << QStringList{"com2=pts5", "com3=ttyS2"}
+            << QStringList{"ttyS0", "ttyS2", "ttyS10", "ttyUSB0"}
+            << "1=ttyS0 2=pts5* 3=ttyS2* 4=ttyS10 5=ttyUSB0";
+        QTest::newRow("pinned through a by-id link") << QStringList{"com5=serial/by-id/usb-adapter"}
+                                                     << QStringList{"ttyUSB0"} << "5=ttyUSB0*";
+        QTest::newRow("only com1 to com100 count")
+            << QStringList{"com0=ttyS0",    "com101=ttyS2", "com07=ttyS10", "com3.bak=ttyACM0",
+                           "ports=ttyUSB0", "COM4=pts5",    "com100=ttyS0"}
+            << QStringList{} << "4=pts5* 100=ttyS0*";
+        QTest::newRow("a dangling link keeps its number")
+            << QStringList{"com1=gone"} << QStringList{"ttyS0"} << "1=gone*! 2=ttyS0";
+    }
+    void numbering() {
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, system);
+        QFETCH(QString, numbers);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString dev = root.path() + QStringLiteral("/dev");
+        QVERIFY(QDir().mkpath(dev + QStringLiteral("/serial/by-id")));
+        for (const QString& name : kDevices) {
+            QFile node(dev + u'/' + name);
+            QVERIFY(node.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(QStringLiteral("../../ttyUSB0"),
+                            dev + QStringLiteral("/serial/by-id/usb-adapter")));
+        const QString ports = root.path() + QStringLiteral("/ports");
+        if (!links.isEmpty()) {
+            QVERIFY(QDir().mkpath(ports));
+        }
+        for (const QString& link : links) {
+            const QStringList nameAndTarget = link.split(u'=');
+            QVERIFY(QFile::link(dev + u'/' + nameAndTarget[1], ports + u'/' + nameAndTarget[0]));
+        }
+        QStringList systemPaths;
+        for (const QString& name : system) {
+            systemPaths.append(dev + u'/' + name);
+        }
+        PortTable table(ports);
+        table.setSystemDevices(systemPaths);
+        QCOMPARE(Render(table), numbers);
+        QVERIFY(!table.entry(99));
+    }
+
+    void naturalOrder_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("aFirst");
+        QTest::newRow("2 before 10") << "ttyS2"
+                                     << "ttyS10" << true;
+        QTest::newRow("10 after 2") << "ttyS10"
+                                    << "ttyS2" << false;
+        QTest::newRow("letters first") << "ttyACM0"
+                                       << "ttyS0" << true;
+        QTest::newRow("9 before 10 after a longer stem") << "ttyUSB9"
+                                                         << "ttyUSB10" << true;
+        QTest::newRow("leading zero is the same number") << "ttyS02"
+                                                         << "ttyS2" << false;
+        QTest::newRow("shorter first") << "ttyS"
+                                       << "ttyS0" << true;
+        QTest::newRow("same number, then the rest") << "ttyS1a"
+                                                    << "ttyS1b" << true;
+    }
+    void naturalOrder() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, aFirst);
+        QCOMPARE(NaturalLess(a, b), aFirst);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortTable)
+#include "tst_porttable.moc"
