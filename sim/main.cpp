@@ -50,6 +50,7 @@ void logLine(std::int64_t ms, const std::string& line) {
 }
 
 void writeOut(int fd, const Bytes& bytes, std::int64_t nowMs) {
+    static bool dropping = false; // say so once, not at every flood chunk
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -59,10 +60,13 @@ void writeOut(int fd, const Bytes& bytes, std::int64_t nowMs) {
         }
         if (n < 0 && errno == EINTR)
             continue;
-        logLine(nowMs, "   dropped " + std::to_string(bytes.size() - done) +
-                           " bytes: nobody reads the port");
+        if (!dropping)
+            logLine(nowMs, "   dropping output: nobody reads the port");
+        dropping = true;
         return;
     }
+    if (!bytes.empty())
+        dropping = false;
 }
 
 // New PC settings mean the port was (re)opened or changed: what the old setting left
@@ -82,7 +86,8 @@ void readRequests(int fd, Simulator& sim, const Clock& clock) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n <= 0)
             return;
-        sim.receive(std::span(buffer, static_cast<std::size_t>(n)), clock.nowMs());
+        sim.receive(std::span(buffer, static_cast<std::size_t>(n)), clock.nowMs(),
+                    readPcLine(fd).value_or(LineSettings{}));
     }
 }
 

@@ -193,15 +193,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     optind = 1;
     opterr = 0;
     for (;;) {
-        const int id = getopt_long(argc, argv, "", kLongOptions, nullptr);
+        int index = -1;
+        const int id = getopt_long(argc, argv, "", kLongOptions, &index);
         if (id == -1)
             break;
-        if (id == '?' || id == ':') {
+        if (id == '?' || id == ':' || index < 0) {
             error = "unknown option or missing value: " + std::string(argv[optind - 1]);
             return std::nullopt;
         }
         if (!apply(o, id, optarg != nullptr ? optarg : "")) {
-            error = "bad value for " + std::string(argv[optind - 1]) +
+            error = "bad value for --" + std::string(kLongOptions[index].name) +
                     (optarg != nullptr ? std::string(": ") + optarg : std::string());
             return std::nullopt;
         }

@@ -51,14 +51,16 @@ Simulator::Simulator(const StartState& start, const FaultSettings& faults, LogSi
         nextFloodMs_ = startMs + faults_.floodMs;
 }
 
-void Simulator::receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
+void Simulator::receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
+                        const LineSettings& pc) {
     framer_.add(bytes, nowMs);
+    pcAtArrival_ = pc;
 }
 
 void Simulator::advance(std::int64_t nowMs, const LineSettings& pc) {
     const auto silence = silenceMsAt(baudOfCode(model_.active().baudCode));
     if (auto frame = framer_.take(nowMs, silence))
-        handleFrame(*frame, nowMs, pc);
+        handleFrame(*frame, nowMs, pcAtArrival_);
     runAutoSend(nowMs, pc);
     runFlood(nowMs);
 }

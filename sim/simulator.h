@@ -30,7 +30,9 @@ public:
     Simulator(const StartState& start, const FaultSettings& faults, LogSink log,
               std::int64_t startMs = 0);
 
-    void receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
+    // pc: the PC side's settings as the bytes arrive. A request is judged by them, not by
+    // the settings when its silence ends: by then its writer may have closed the port.
+    void receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs, const LineSettings& pc);
     // Answers the requests that have ended by now, and runs auto-send and the flood.
     void advance(std::int64_t nowMs, const LineSettings& pc);
     // Bytes to write to the line now, in order.
@@ -66,6 +68,7 @@ private:
     ModbusReplies replies_;
     Framer framer_;
     std::vector<Outgoing> outbox_;
+    LineSettings pcAtArrival_;
     std::optional<std::int64_t> nextAutoSendMs_;
     std::optional<std::int64_t> nextFloodMs_;
     std::uint32_t noiseState_ = 0x2545F491; // fixed seed: runs repeat byte for byte
