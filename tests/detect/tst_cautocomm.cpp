@@ -157,6 +157,7 @@ void TestAutoComm::ratesComeFromTheList() {
     cAutoComm detector(clock);
     QCOMPARE(detector.Bauds(), std::vector<std::int32_t>(kAllRates.begin(), kAllRates.end()));
     QCOMPARE(detector.ComPort(), 0);
+    QCOMPARE(detector.Baudrate(), 0); // no try yet
     QCOMPARE(detector.ScanState(), 0);
 }
 
