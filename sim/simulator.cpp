@@ -29,6 +29,13 @@ Bytes syntheticRequest(std::uint8_t address, std::uint8_t function, std::uint16_
             0};
 }
 
+// The first slot of the grid after now: a module woken late skips the slots it missed
+// instead of sending them back to back. Slot 100, period 100, woken at 350: next is 400.
+std::int64_t nextSlotAfter(std::int64_t slot, std::int64_t period, std::int64_t nowMs) {
+    period = std::max<std::int64_t>(period, 1);
+    return slot + ((nowMs - slot) / period + 1) * period;
+}
+
 } // namespace
 
 std::string describe(const CommSettings& comm) {
@@ -194,7 +201,7 @@ void Simulator::runAutoSend(std::int64_t nowMs, const LineSettings& pc) {
     }
     if (nowMs < *nextAutoSendMs_)
         return;
-    nextAutoSendMs_ = std::max(*nextAutoSendMs_ + period, nowMs);
+    nextAutoSendMs_ = nextSlotAfter(*nextAutoSendMs_, period, nowMs);
     if (lineMatches(pc)) // at another rate the PC would see only noise
         queue(nowMs, autoSendFrame());
 }
@@ -213,7 +220,7 @@ Bytes Simulator::autoSendFrame() {
 void Simulator::runFlood(std::int64_t nowMs) {
     if (!nextFloodMs_ || nowMs < *nextFloodMs_)
         return;
-    nextFloodMs_ = std::max(*nextFloodMs_ + faults_.floodMs, nowMs);
+    nextFloodMs_ = nextSlotAfter(*nextFloodMs_, faults_.floodMs, nowMs);
     outbox_.push_back({nowMs, noise(kFloodChunk), false}); // not logged: it never stops
 }
 
