@@ -113,6 +113,15 @@ PortError OpenFailure(const QSerialPort& serial, const PortEntry& entry) {
     return e;
 }
 
+// Closes without hearing from the port again: errors raised while closing are of no interest,
+// and the port may be on its way out of the library's table.
+void Shut(QSerialPort& serial) {
+    QObject::disconnect(&serial, nullptr, nullptr, nullptr);
+    if (serial.isOpen()) {
+        serial.close();
+    }
+}
+
 QString CanonicalOrSelf(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
@@ -133,7 +142,11 @@ QtSerialLibrary::QtSerialLibrary() : QtSerialLibrary(PortTable::defaultFolder())
 
 QtSerialLibrary::QtSerialLibrary(QString portsFolder) : table_(std::move(portsFolder)) {}
 
-QtSerialLibrary::~QtSerialLibrary() = default;
+QtSerialLibrary::~QtSerialLibrary() {
+    for (auto& [number, open] : open_) {
+        Shut(*open->serial);
+    }
+}
 
 QtSerialLibrary::OpenPort* QtSerialLibrary::find(int port) const {
     const auto it = open_.find(port);
@@ -236,7 +249,11 @@ void QtSerialLibrary::watchForLoss(int port, OpenPort& open) {
                 return;
             }
             o->lost = true;
-            errors_[port] = {PortError::Kind::Lost, o->entry.device, {}, serial->errorString()};
+            // After a ReadError the system's text is a stale one ("Inappropriate ioctl").
+            const QString detail = error == QSerialPort::ResourceError
+                                       ? serial->errorString()
+                                       : QStringLiteral("read failed: the device went away");
+            errors_[port] = {PortError::Kind::Lost, o->entry.device, {}, detail};
             // Not closed from inside its own signal; the event loop runs this next.
             QMetaObject::invokeMethod(
                 serial,
@@ -253,9 +270,7 @@ bool QtSerialLibrary::dropIfLost(OpenPort& open) {
     if (!open.lost) {
         return false;
     }
-    if (open.serial->isOpen()) {
-        open.serial->close();
-    }
+    Shut(*open.serial);
     return true;
 }
 
@@ -264,6 +279,7 @@ int QtSerialLibrary::sio_close(int port) {
     if (it == open_.end()) {
         return -1;
     }
+    Shut(*it->second->serial);
     open_.erase(it);
     return 0;
 }
@@ -311,7 +327,7 @@ int QtSerialLibrary::applyLine(int port, const LineSettings& wanted) {
     if (o->line == wanted) {
         return 0;
     }
-    o->serial->close();
+    Shut(*o->serial);
     o->line = wanted;
     if (!openDevice(port, *o)) {
         open_.erase(port);
