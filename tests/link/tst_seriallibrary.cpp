@@ -285,6 +285,27 @@ class FakeContract final : public SerialLibraryContract {
 class PtyContract final : public SerialLibraryContract {
     Q_OBJECT
 
+private slots:
+    // The system's own refusals, which root never meets.
+    void refusalsOfTheSystem() {
+        if (::geteuid() == 0) {
+            QSKIP("root opens every device, even one held exclusively");
+        }
+        QtSerialLibrary other;
+        QCOMPARE(library_->sio_open(kPinned), 0);
+        QVERIFY(other.sio_open(kPinned) != 0);
+        QCOMPARE(other.lastError(kPinned).kind, PortError::Kind::InUse);
+        QCOMPARE(library_->sio_close(kPinned), 0);
+
+        QVERIFY(QFile::setPermissions(slave_, QFileDevice::Permissions()));
+        QVERIFY(library_->sio_open(kPinned) != 0);
+        const PortError e = library_->lastError(kPinned);
+        QCOMPARE(e.kind, PortError::Kind::NoPermission);
+        QCOMPARE(e.device, slave_);
+        QCOMPARE(e.group, QFileInfo(slave_).group());
+    }
+
+private:
     // How long the kernel may take to pass bytes between the two ends.
     static constexpr int kDeliveryTimeoutMs = 2000;
 
