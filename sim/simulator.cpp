@@ -133,6 +133,10 @@ std::optional<std::string> Simulator::whyIgnored(const Bytes& frame, const LineS
     if (address != 0 && address != model_.active().address)
         return "for station " + std::to_string(address);
     const std::uint8_t function = frame[1];
+    // Function codes from 0x80 up are exception replies; libmodbus cannot refuse one (0x83
+    // plus 0x80 wraps to a reply that looks like a read).
+    if ((function & 0x80) != 0)
+        return "an exception reply, not a request";
     const bool known =
         function == kReadHolding || function == kReadInput || function == kWriteSingle;
     if (known && frame.size() != kRequestLength)

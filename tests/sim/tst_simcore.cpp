@@ -126,6 +126,7 @@ void TestSimCore::replies_data() {
     row("01 03 00 01 00 00 14 0A", "", "01 83 03 01 31");
     row("01 03 00 00 00 7E C5 EA", "", "01 83 03 01 31");
     row("01 04 00 01 00 01 60 0A", "", "01 84 02 C2 C1");
+    row("01 03 FF FF 00 02 C4 2F", "", "01 83 02 C0 F1"); // would wrap to 0x0000
     row("01 06 00 0C FF FF 48 79", "", "01 86 03 02 61");
     row("01 06 00 05 00 07 D8 09", "", "01 86 02 C3 A1");
     row("01 06 01 09 A5 5A A3 5F", "--reset-key 0x1234", "01 86 03 02 61");
@@ -146,6 +147,7 @@ void TestSimCore::ignored_data() {
     QTest::newRow("other station") << "02 03 00 01 00 01 D5 F9" << good << "for station 2";
     QTest::newRow("bad CRC") << "01 03 00 0A 00 01 A4 09" << good << "bad CRC";
     QTest::newRow("too short") << "01 03 00" << good << "too short";
+    QTest::newRow("exception reply") << "01 83 02 C0 F1" << good << "an exception reply";
     QTest::newRow("PC rate") << "01 03 00 0A 00 01 A4 08" << LineSettings{19200, false}
                              << "PC side at 19200";
     QTest::newRow("PC stop bits") << "01 03 00 0A 00 01 A4 08" << LineSettings{9600, true}
