@@ -4,11 +4,12 @@
 // Input: five bytes of start state and faults, then operations of an op byte and arguments.
 // Checked, with a CRC worked out here apart from libmodbus:
 // - a request sent alone and followed by silence gets exactly the answer it should: nothing
-//   when its CRC is bad, it is for another station, it is too short, or the line settings
-//   differ; otherwise one frame from the module's station with the request's function (or an
-//   exception), a byte count of twice the registers read, or the exact echo of a write;
+//   when its CRC is bad, it is for another station, it is too short, its function is an
+//   exception reply's (0x80 and up), or the line settings differ; otherwise one frame from the
+//   module's station with the request's function (or an exception), a byte count of twice the
+//   registers read, or the exact echo of a write;
 // - without garbage or flood faults, everything the module sends is a run of whole frames with
-//   a good CRC (a bad one under the bad-CRC fault);
+//   a good CRC (replies with a bad one under the bad-CRC fault);
 // - the module never asks to be woken at or before the time it was just run (no busy loop);
 // - the same input gives the same bytes and log twice over.
 
@@ -258,7 +259,8 @@ private:
         const bool known = frame.size() >= 2 && (frame[1] == 3 || frame[1] == 4 || frame[1] == 6);
         const bool answered = heard && frame.size() >= 4 && crcGood(frame) &&
                               (frame[0] == 0 || frame[0] == module.address) &&
-                              (!known || frame.size() == 8) && !faults_.has(Fault::NoReply);
+                              (frame[1] & 0x80) == 0 && (!known || frame.size() == 8) &&
+                              !faults_.has(Fault::NoReply);
         if (!answered) {
             FUZZ_CHECK(reply.empty());
             return;
@@ -308,7 +310,12 @@ private:
             FUZZ_CHECK(length >= 5);
             const Bytes frame(sent_.begin() + static_cast<std::ptrdiff_t>(parsedUpTo_),
                               sent_.begin() + static_cast<std::ptrdiff_t>(parsedUpTo_ + length));
-            FUZZ_CHECK(crcGood(frame) == !faults_.has(Fault::BadCrc));
+            // The bad-CRC fault shapes replies only; auto-send frames keep their good CRC.
+            if (!faults_.has(Fault::BadCrc)) {
+                FUZZ_CHECK(crcGood(frame));
+            } else if (!auto_) {
+                FUZZ_CHECK(!crcGood(frame));
+            }
             parsedUpTo_ += length;
         }
     }
