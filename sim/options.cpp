@@ -9,6 +9,10 @@ namespace kt26::sim {
 
 namespace {
 
+// libmodbus builds exception replies only for the codes it names (1 to 11) and sends nothing
+// for any other.
+constexpr int kLastExceptionCode = 11;
+
 enum OptionId {
     kCom = 1000,
     kAddress,
@@ -175,7 +179,7 @@ bool apply(Options& o, int id, std::string_view arg) {
     case kGapMs:
         return assign(o.faults.gapMs, integer(arg, 0, 60000));
     case kExceptionCode:
-        return assign(o.faults.exceptionCode, integer(arg, 1, 255));
+        return assign(o.faults.exceptionCode, integer(arg, 1, kLastExceptionCode));
     case kFloodMs:
         return assign(o.faults.floodMs, integer(arg, 1, 60000));
     case kHelp:

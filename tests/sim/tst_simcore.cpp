@@ -321,6 +321,8 @@ void TestSimCore::badOptions_data() {
                            << "slow";
     QTest::newRow("key") << "--reset-key"
                          << "0x10000";
+    QTest::newRow("exception code 12") << "--exception-code"
+                                       << "12";
     QTest::newRow("com") << "--com"
                          << "101";
     QTest::newRow("temperature text") << "--temp"
