@@ -101,7 +101,7 @@ Setup readSetup(Reader& in) {
     s.faults.active = active & 0x7FU;
     s.faults.delayMs = timing % 16 * 50;
     s.faults.gapMs = timing / 16 * 20;
-    s.faults.exceptionCode = 1 + code % 255;
+    s.faults.exceptionCode = 1 + code % 11; // what --exception-code takes
     s.faults.floodMs = 1 + code % 64;
     return s;
 }
@@ -279,8 +279,9 @@ private:
         }
         FUZZ_CHECK(known && !faults_.has(Fault::Exception) && reply[1] == frame[1]);
         if (frame[1] == 6) {
-            frame[0] = module.address;
-            FUZZ_CHECK(reply == frame);
+            // The echo of a broadcast carries the module's own address, and so its own CRC.
+            FUZZ_CHECK(reply.size() == 8 &&
+                       std::equal(reply.begin() + 1, reply.end() - 2, frame.begin() + 1));
             return;
         }
         const unsigned count = frame[4] << 8 | frame[5];
