@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -58,6 +60,18 @@ long peakRssKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+long currentRssKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    long kib = 0;
+    while (std::getline(status, line)) {
+        if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kib) == 1) {
+            break;
+        }
+    }
+    return kib;
 }
 
 static double toMs(const timeval& t) {
@@ -213,6 +227,40 @@ bool flag(int argc, char** argv, const std::string& name) {
         }
     }
     return false;
+}
+
+} // namespace kt26::bench
+
+#include <fstream>
+
+namespace kt26::bench {
+
+std::string largestMappings(int count) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::map<std::string, long> rssByName;
+    std::string line;
+    std::string name;
+    while (std::getline(smaps, line)) {
+        long kib = 0;
+        if (std::sscanf(line.c_str(), "Rss: %ld kB", &kib) == 1) {
+            rssByName[name.empty() ? "[anonymous]" : name] += kib;
+        } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                   line.find('-') < 17) {
+            // "start-end perms offset dev inode   path"
+            const auto slash = line.find_first_of("/[", 25);
+            name = slash == std::string::npos ? "" : line.substr(slash);
+        }
+    }
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto& [n, kib] : rssByName) {
+        sorted.emplace_back(kib, n);
+    }
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::string out;
+    for (int i = 0; i < count && i < int(sorted.size()); ++i) {
+        out += "  " + std::to_string(sorted[i].first) + " KiB " + sorted[i].second + "\n";
+    }
+    return out;
 }
 
 } // namespace kt26::bench

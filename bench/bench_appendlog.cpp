@@ -1,0 +1,93 @@
+// The cost of one AppendLog with a short and with a long monitor: the real window on virtual
+// time with the fake serial library, offscreen. "painted" also lets the window repaint, as the
+// event loop does after each line in the program.
+
+#include "fakeseriallibrary.h"
+#include "frmmain.h"
+#include "messages.h"
+#include "settings.h"
+#include "timesource.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <benchmark/benchmark.h>
+
+using namespace kt26;
+
+namespace {
+
+const QString kPrefillLine = QStringLiteral("01 03 00 0A 00 01 A4 08");
+const QString kEntry = QStringLiteral("发送: \r\n01 03 00 0A 00 01 A4 08");
+// Lines the monitor may gain before it is cut back to its starting length, so the short
+// monitor stays short; the cut is not timed.
+constexpr int kCutEvery = 100;
+
+struct Window {
+    VirtualTime time;
+    FakeSerialLibrary serial{time};
+    MemorySettingsStore settings;
+    CapturedMessages messages;
+    frmMain window{time, serial, settings, messages};
+    QPlainTextEdit* monitor = window.control<QPlainTextEdit>(QStringLiteral("txtMonitor"));
+
+    explicit Window(int lines) {
+        serial.addPort(1);
+        window.show();
+        for (int i = 0; i < lines; ++i) {
+            window.AppendLog(kPrefillLine);
+        }
+        QCoreApplication::processEvents();
+    }
+    void cutTo(int characters) {
+        QTextCursor cursor(monitor->document());
+        cursor.setPosition(characters - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+};
+
+void run(benchmark::State& state, bool painted) {
+    Window w(static_cast<int>(state.range(0)));
+    const int start = w.monitor->document()->characterCount();
+    int sinceCut = 0;
+    for (auto _ : state) {
+        w.window.AppendLog(kEntry);
+        if (painted) {
+            QCoreApplication::processEvents();
+        }
+        if (++sinceCut == kCutEvery) {
+            state.PauseTiming();
+            w.cutTo(start);
+            sinceCut = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["blocks"] = w.monitor->document()->blockCount();
+}
+
+void AppendLog(benchmark::State& state) {
+    run(state, false);
+}
+void AppendLogPainted(benchmark::State& state) {
+    run(state, true);
+}
+
+BENCHMARK(AppendLog)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendLogPainted)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
