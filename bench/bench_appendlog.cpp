@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
 
 using namespace kt26;
 
@@ -30,6 +32,7 @@ struct Window {
     CapturedMessages messages;
     frmMain window{time, serial, settings, messages};
     QPlainTextEdit* monitor = window.control<QPlainTextEdit>(QStringLiteral("txtMonitor"));
+    int start = 0; // characters after filling
 
     explicit Window(int lines) {
         serial.addPort(1);
@@ -47,9 +50,24 @@ struct Window {
     }
 };
 
+// Filling 100,000 lines takes seconds, and the library calls a benchmark several times while
+// it settles the number of iterations: each monitor is filled once.
+// Emptied before the application ends.
+std::map<int, std::unique_ptr<Window>> windows;
+
+Window& windowWith(int lines) {
+    auto& w = windows[lines];
+    if (!w) {
+        w = std::make_unique<Window>(lines);
+        w->start = w->monitor->document()->characterCount();
+    }
+    w->cutTo(w->start);
+    return *w;
+}
+
 void run(benchmark::State& state, bool painted) {
-    Window w(static_cast<int>(state.range(0)));
-    const int start = w.monitor->document()->characterCount();
+    Window& w = windowWith(static_cast<int>(state.range(0)));
+    const int start = w.start;
     int sinceCut = 0;
     for (auto _ : state) {
         w.window.AppendLog(kEntry);
@@ -89,5 +107,6 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    windows.clear();
     return 0;
 }
