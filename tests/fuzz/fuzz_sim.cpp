@@ -8,8 +8,8 @@
 //   exception reply's (0x80 and up), or the line settings differ; otherwise one frame from the
 //   module's station with the request's function (or an exception), a byte count of twice the
 //   registers read, or the exact echo of a write;
-// - without garbage or flood faults, everything the module sends is a run of whole frames with
-//   a good CRC (replies with a bad one under the bad-CRC fault);
+// - without garbage, flood or split faults, everything the module sends is a run of whole
+//   frames with a good CRC (replies with a bad one under the bad-CRC fault);
 // - the module never asks to be woken at or before the time it was just run (no busy loop);
 // - the same input gives the same bytes and log twice over.
 
@@ -230,15 +230,23 @@ private:
             sim_.receive(frame, now_, pc_);
             return;
         }
+        // Anything pending is answered and sent, and the line falls quiet, unless a pending
+        // write has just switched auto-send on.
         runTo(now_ + 1);
-        FUZZ_CHECK(drain()); // anything pending is answered and sent; the line is quiet
+        if (!drain()) {
+            FUZZ_CHECK(sim_.module().autoSendOn());
+            return;
+        }
         const std::size_t before = sent_.size();
         const kt26::sim::CommSettings module = sim_.module().active();
         const bool heard = pc_ == kt26::sim::LineSettings{kt26::sim::baudOfCode(module.baudCode),
                                                           module.stopCode != 0};
         sim_.receive(frame, now_, pc_);
         runTo(now_ + kt26::sim::silenceMsAt(kt26::sim::baudOfCode(module.baudCode)));
-        FUZZ_CHECK(drain());
+        if (!drain()) {
+            FUZZ_CHECK(sim_.module().autoSendOn()); // this request switched it on
+            return;
+        }
         checkAnswer(Bytes(sent_.begin() + static_cast<std::ptrdiff_t>(before), sent_.end()), frame,
                     module, heard);
     }
@@ -248,7 +256,7 @@ private:
         constexpr unsigned kShaping = (1U << static_cast<unsigned>(Fault::Garbage)) |
                                       (1U << static_cast<unsigned>(Fault::Flood)) |
                                       (1U << static_cast<unsigned>(Fault::BadCrc));
-        return !auto_ && (faults_.active & kShaping) == 0;
+        return !sim_.module().autoSendOn() && (faults_.active & kShaping) == 0;
     }
 
     void checkAnswer(const Bytes& reply, Bytes frame, const kt26::sim::CommSettings& module,
@@ -288,12 +296,18 @@ private:
         FUZZ_CHECK(reply[2] == 2 * count && reply.size() == 5 + 2 * count);
     }
 
-    bool checksFrames() const { return !faults_.has(Fault::Garbage) && !faults_.has(Fault::Flood); }
+    // Under split-reply a request that comes within the gap is answered before the earlier
+    // reply's second half, so halves interleave; lone requests are still checked whole.
+    bool checksFrames() const {
+        return !faults_.has(Fault::Garbage) && !faults_.has(Fault::Flood) &&
+               !faults_.has(Fault::SplitReply);
+    }
 
     void runTo(std::int64_t t) {
         now_ = std::max(now_, t);
         sim_.advance(now_, pc_);
         const Bytes out = sim_.takeDue(now_);
+        auto_ = auto_ || sim_.module().autoSendOn(); // a write to 0x000A may switch it on
         sent_.insert(sent_.end(), out.begin(), out.end());
         const auto wake = sim_.nextWakeMs();
         FUZZ_CHECK(!wake || *wake > now_);
@@ -324,7 +338,7 @@ private:
     Reader& in_;
     Setup setup_;
     kt26::sim::FaultSettings faults_;
-    bool auto_ = false;
+    bool auto_ = false; // auto-send was on at some time
     kt26::sim::Simulator sim_;
     kt26::sim::LineSettings pc_;
     std::int64_t now_ = 0;
