@@ -4,6 +4,7 @@
 #include "fakeseriallibrary.h"
 #include "frmmain.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -88,7 +89,8 @@ const Row kRows[] = {
     {"Frame11", "frame", "", "ID", "", "", 10.5, 4080, 5880, 2655, 810, false},
     {"random_ID", "text", "Frame11", "", "", "硬件随机编号", 14.25, 105, 315, 1455, 375, false},
     {"Command36", "button", "Frame11", "读取", "", "", 14.25, 1680, 315, 855, 375, false},
-    {"Command23", "button", "", "CLR", "", "", 14.25, 8880, 7680, 825, 330, false},
+    // Moved up from 7680 so that the monitor (top 7800) no longer covers it.
+    {"Command23", "button", "", "CLR", "", "", 14.25, 8880, 7470, 825, 330, false},
     {"Frame4", "frame", "", "传感器类型设置", "", "(-12.8-12.7)", 10.5, 240, 3960, 3135, 810,
      false},
     {"sensor_type", "list", "Frame4", "", kSensors, "RTD型可选PT100/PT1000,TC型可选8种类型", 10.5,
@@ -310,6 +312,67 @@ private slots:
         QVERIFY(window->control("Frame12")->x() >= window->width());
         QWidget* find = window->control("Command1");
         QVERIFY(find->x() >= find->parentWidget()->width());
+    }
+
+    // Every caption is readable whole in the fonts of this machine, every list entry whole in
+    // its drop-down.
+    void textsFit() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || !w->isVisibleTo(window.get())) {
+                continue;
+            }
+            const QFontMetrics fm(w->font());
+            const QString name = w->objectName();
+            if (auto* button = qobject_cast<QPushButton*>(w)) {
+                QVERIFY2(fm.horizontalAdvance(button->text()) + 4 <= w->width(), qPrintable(name));
+                QVERIFY2(fm.tightBoundingRect(button->text()).height() + 4 <= w->height(),
+                         qPrintable(name));
+            } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+                QVERIFY2(fm.horizontalAdvance(frame->title()) + 10 <= w->width(), qPrintable(name));
+            } else if (auto* label = qobject_cast<QLabel*>(w)) {
+                QVERIFY2(fm.horizontalAdvance(label->text()) <= w->width(), qPrintable(name));
+                QVERIFY2(fm.tightBoundingRect(label->text()).height() <= w->height(),
+                         qPrintable(name));
+            } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                // The widest and tallest texts a field gets: "错误" and a signed decimal.
+                const QRect ink = fm.tightBoundingRect(QStringLiteral("错误-3276.8"));
+                QVERIFY2(ink.height() + 4 <= edit->height(), qPrintable(name));
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                for (int i = 0; i < combo->count(); ++i) {
+                    QVERIFY2(fm.horizontalAdvance(combo->itemText(i)) <
+                                 combo->view()->minimumWidth(),
+                             qPrintable(name + ": " + combo->itemText(i)));
+                }
+            }
+        }
+    }
+
+    // Visible controls lie inside their frame and cover no sibling.
+    void noOverlaps() {
+        QList<QWidget*> containers{window.get()};
+        for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
+            containers << frame;
+        }
+        for (QWidget* parent : containers) {
+            QList<QWidget*> visible;
+            for (QWidget* w :
+                 parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!w->objectName().isEmpty() && !w->isHidden()) {
+                    visible << w;
+                }
+            }
+            for (int i = 0; i < visible.size(); ++i) {
+                QVERIFY2(parent->rect().contains(visible[i]->geometry()),
+                         qPrintable(visible[i]->objectName()));
+                for (int j = i + 1; j < visible.size(); ++j) {
+                    QVERIFY2(
+                        !visible[i]->geometry().intersects(visible[j]->geometry()),
+                        qPrintable(visible[i]->objectName() + " / " + visible[j]->objectName()));
+                }
+            }
+        }
     }
 
     void tabOrder() {

@@ -136,6 +136,7 @@ void frmMain::fillPortList() {
         ComboPort_->addItem(PortName(ports[i]));
         ComboPort_->setItemData(i, PortTooltip(library_.describe(ports[i])), Qt::ToolTipRole);
     }
+    FitPopupToEntries(*ComboPort_);
     selectStored(ComboPort_, kComPortKey, true);
 }
 

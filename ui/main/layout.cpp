@@ -1,8 +1,10 @@
 #include "layout.h"
 
+#include "compactstyle.h"
 #include "shapewidget.h"
 #include "texts.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -74,7 +76,9 @@ const std::vector<ControlRow>& LayoutTable() {
         {"Frame11", K::Frame, "", kFrameId, {}, "", 10.5, 4080, 5880, 2655, 810},
         {"random_ID", K::TextBox, "Frame11", "", {}, kTipRandomId, 0, 105, 315, 1455, 375},
         {"Command36", K::Button, "Frame11", kRead, {}, "", 0, 1680, 315, 855, 375},
-        {"Command23", K::Button, "", kClear, {}, "", 0, 8880, 7680, 825, 330},
+        // 210 twips (14 px) higher than first drawn, where the monitor covered all but its top 8
+        // px.
+        {"Command23", K::Button, "", kClear, {}, "", 0, 8880, 7470, 825, 330},
         {"Frame4", K::Frame, "", kFrameSensor, {}, kTipSensorFrame, 10.5, 240, 3960, 3135, 810},
         {"sensor_type", K::DropList, "Frame4", "", list(kSensorTypes), kTipSensor, 10.5, 1080, 360,
          975, 330},
@@ -165,6 +169,11 @@ const std::vector<const char*>& FocusOrder() {
     return order;
 }
 
+void FitPopupToEntries(QComboBox& list) {
+    constexpr int kPopupMargin = 16; // the popup's frame and a scroll bar's room
+    list.view()->setMinimumWidth(list.view()->sizeHintForColumn(0) + kPopupMargin);
+}
+
 QFont WindowFont(double pointSize, bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
@@ -211,8 +220,10 @@ QWidget* create(const ControlRow& row, QWidget* parent) {
     case K::DropList:
     case K::DropCombo: {
         auto* combo = new QComboBox(parent);
+        combo->setStyle(CompactComboStyle::instance());
         combo->setEditable(row.kind == K::DropCombo);
         combo->addItems(entries(row.items));
+        FitPopupToEntries(*combo);
         combo->setCurrentIndex(-1);
         if (row.kind == K::DropCombo) {
             combo->setEditText(text);
@@ -241,9 +252,17 @@ QWidget* create(const ControlRow& row, QWidget* parent) {
 
 } // namespace
 
+// Frame captions sit on the frame's border, so that the controls placed just under the
+// caption (16 px down in the port frame) are inside the frame, not across its top line.
+constexpr char kFrameStyle[] =
+    "QGroupBox { border: 2px groove palette(mid); margin-top: 0.5em; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+    " padding: 0 2px; }";
+
 std::map<QString, QWidget*> BuildLayout(QWidget& window) {
     std::map<QString, QWidget*> widgets;
     window.setFont(WindowFont(kWindowPointSize));
+    window.setStyleSheet(QString::fromLatin1(kFrameStyle));
     for (const ControlRow& row : LayoutTable()) {
         QWidget* parent = *row.parent ? widgets.at(QString::fromUtf8(row.parent)) : &window;
         QWidget* widget = create(row, parent);

@@ -3,6 +3,7 @@
 // definition. Places and sizes are in twips (15 twips are one pixel at 96 dpi), relative to
 // the window's client area or to the containing frame.
 
+#include <QComboBox>
 #include <QString>
 #include <QWidget>
 #include <map>
@@ -49,6 +50,9 @@ const std::vector<const char*>& FocusOrder();
 
 // "宋体" first, then Chinese fonts that render where SimSun is missing.
 QFont WindowFont(double pointSize, bool bold = false);
+
+// Lets a narrow list's drop-down show its longest entry whole.
+void FitPopupToEntries(QComboBox& list);
 
 // Builds every widget of the table inside `window` (timers excepted); returns them by name.
 std::map<QString, QWidget*> BuildLayout(QWidget& window);
