@@ -3,6 +3,7 @@
 
 #include "exposeclock.h"
 
+#include <QLabel>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -32,6 +33,17 @@ int main(int argc, char** argv) {
     const int height = argc > 2 ? std::atoi(argv[2]) : 638;
     QWidget window;
     window.setFixedSize(width, height);
+    // "--text": one line of Chinese in the tool's fonts, to weigh what drawing such text at
+    // all costs (font files, shaping, glyph cache) apart from the tool's own windows.
+    if (argc > 3 && std::string(argv[3]) == "--text") {
+        auto* label = new QLabel(QStringLiteral("KT26 温度变送模块调试软件"), &window);
+        QFont font;
+        font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei"),
+                          QStringLiteral("Noto Sans CJK SC")});
+        font.setPointSize(9);
+        label->setFont(font);
+        label->move(10, 10);
+    }
     app.onFirstExpose = [&](QWindow*, double ms) {
         std::printf("main_entered_ms=%.2f\nwindow_ms=%.2f\n", entered, ms);
         QTimer::singleShot(300, [] {

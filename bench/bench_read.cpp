@@ -8,8 +8,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <sstream>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace kt26;
 using namespace kt26::bench;
@@ -37,7 +41,9 @@ Model modelAt(int rate) {
 
 struct Samples {
     std::vector<double> shown;    // click to TC showing the value
-    std::vector<double> announce; // click to the link's OnComm
+    std::vector<double> read;     // click to the poll that read the reply's bytes
+    std::vector<double> announce; // that poll to the link's OnComm
+    std::vector<double> reply;    // OnComm to TC: Timer1 and the decoding
     int failed = 0;
 };
 
@@ -46,6 +52,7 @@ Samples windowReads(RealWindow& w, int reads, std::mt19937& random) {
     auto* tc = w.window().control<QLineEdit>(QStringLiteral("TC"));
     Clock::time_point clicked;
     std::optional<double> shownAt;
+    std::optional<double> readAt;
     std::optional<double> announcedAt;
     QObject::connect(tc, &QLineEdit::textChanged, [&](const QString& t) {
         if (!t.isEmpty() && !shownAt) {
@@ -53,11 +60,18 @@ Samples windowReads(RealWindow& w, int reads, std::mt19937& random) {
         }
     });
     w.window().oComm()->OnComm.connect([&] { announcedAt = msSince(clicked); });
+    // Connected after the link's own receiver, so the poll has read by now.
+    w.window().timerPCComm().Tick.connect([&] {
+        if (!readAt && w.window().oComm()->DataLen() > 0) {
+            readAt = msSince(clicked);
+        }
+    });
     // A pause of 20 to 120 ms between reads puts the click at every phase of the 50 ms poll.
     std::uniform_int_distribution<int> pause(20, 120);
     for (int i = 0; i < reads; ++i) {
         runEventsFor(pause(random));
         shownAt.reset();
+        readAt.reset();
         announcedAt.reset();
         clicked = Clock::now();
         w.click("Command8");
@@ -66,8 +80,10 @@ Samples windowReads(RealWindow& w, int reads, std::mt19937& random) {
             continue;
         }
         s.shown.push_back(*shownAt);
-        if (announcedAt) {
-            s.announce.push_back(*announcedAt);
+        if (readAt && announcedAt) {
+            s.read.push_back(*readAt);
+            s.announce.push_back(*announcedAt - *readAt);
+            s.reply.push_back(*shownAt - *announcedAt);
         }
     }
     return s;
@@ -85,6 +101,76 @@ std::vector<double> timedRuns(const std::vector<std::string>& argv, int runs, in
             ++failed;
         }
     }
+    return out;
+}
+
+speed_t speedOf(int rate) {
+    switch (rate) {
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    default:
+        return B115200;
+    }
+}
+
+// The same request written straight to the pseudo-terminal and the 7-byte reply awaited with
+// poll(): what the line and the simulator take, with no program in between.
+std::vector<double> rawRoundTrips(const std::string& pty, int rate, int runs, int& failed) {
+    std::vector<double> out;
+    const int fd = open(pty.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) {
+        failed = runs;
+        return out;
+    }
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    const speed_t speed = speedOf(rate);
+    cfsetispeed(&t, speed);
+    cfsetospeed(&t, speed);
+    tcsetattr(fd, TCSANOW, &t);
+    usleep(50'000); // the simulator follows the new line settings
+    tcflush(fd, TCIOFLUSH);
+    const unsigned char request[] = {0x01, 0x03, 0x00, 0x0A, 0x00, 0x01, 0xA4, 0x08};
+    for (int i = 0; i < runs; ++i) {
+        usleep(20'000);
+        const auto start = Clock::now();
+        if (write(fd, request, sizeof request) != ssize_t(sizeof request)) {
+            ++failed;
+            continue;
+        }
+        std::size_t got = 0;
+        unsigned char reply[64];
+        while (got < kReplyBytes) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, kReadLimitMs) <= 0) {
+                break;
+            }
+            const ssize_t n = read(fd, reply + got, sizeof reply - got);
+            if (n <= 0) {
+                break;
+            }
+            got += std::size_t(n);
+        }
+        if (got >= kReplyBytes) {
+            out.push_back(msSince(start));
+        } else {
+            ++failed;
+        }
+    }
+    close(fd);
     return out;
 }
 
@@ -125,8 +211,12 @@ bool benchRate(const std::string& simPath, const PrivateConfig& config, int rate
     }
     std::printf("read rate=%d click-to-TC ms: %s failed=%d\n", rate, describe(shown).c_str(),
                 s.failed);
-    std::printf("read rate=%d click-to-OnComm ms: %s\n", rate,
+    std::printf("read rate=%d stage click-to-reading-poll ms (model wire + 0..50): %s\n", rate,
+                describe(figuresOf(s.read)).c_str());
+    std::printf("read rate=%d stage reading-poll-to-OnComm ms (model 100..150): %s\n", rate,
                 describe(figuresOf(s.announce)).c_str());
+    std::printf("read rate=%d stage OnComm-to-TC ms (model 300): %s\n", rate,
+                describe(figuresOf(s.reply)).c_str());
     std::printf("read rate=%d model ms: wire=%.1f window=[%.1f, %.1f] below=%d inside=%zu "
                 "above=%d p95-minus-upper=%.1f\n",
                 rate, m.wireMs, m.lowMs, m.highMs, below, s.shown.size() - below - above, above,
@@ -142,6 +232,24 @@ bool benchRate(const std::string& simPath, const PrivateConfig& config, int rate
         std::printf("read rate=%d mbpoll process ms: %s failed=%d\n", rate,
                     describe(figuresOf(mb)).c_str(), failed);
         ok = ok && !mb.empty();
+        failed = 0;
+        const auto raw = rawRoundTrips(sim.ptyPath(), rate, mbpollReads, failed);
+        const Figures line = figuresOf(raw);
+        std::printf("read rate=%d raw request-to-reply on the pty ms: %s failed=%d\n", rate,
+                    describe(line).c_str(), failed);
+        // A pseudo-terminal has no wire time; the simulator's own turnaround stands for it.
+        const Model onPty{line.max, line.min + 400, line.max + 500};
+        int lowPty = 0;
+        int highPty = 0;
+        for (double v : s.shown) {
+            lowPty += v < onPty.lowMs;
+            highPty += v > onPty.highMs;
+        }
+        std::printf("read rate=%d model with the pty's round trip for the wire: window=[%.1f, "
+                    "%.1f] below=%d inside=%zu above=%d p95-minus-upper=%.1f\n",
+                    rate, onPty.lowMs, onPty.highMs, lowPty, s.shown.size() - lowPty - highPty,
+                    highPty, shown.p95 - onPty.highMs);
+        ok = ok && !raw.empty();
     }
     return ok;
 }

@@ -19,10 +19,12 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <map>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,29 +42,66 @@ const QString kMonitorEntry = QStringLiteral("发送: \r\n01 03 00 0A 00 01 A4 0
 // The splash closes itself at 2.0 s; a little after that the start is over.
 constexpr int kAfterSplashMs = 300;
 
-void appendLines(frmMain& window, int lines) {
+// Bytes the C library's heap has handed out.
+double heapKiB() {
+    return double(mallinfo2().uordblks) / 1024;
+}
+
+void appendLines(frmMain& window, int lines, bool undo) {
     auto* monitor = window.control<QPlainTextEdit>(QStringLiteral("txtMonitor"));
+    if (!undo) {
+        // Only to weigh the monitor's undo history: the program keeps it.
+        monitor->setUndoRedoEnabled(false);
+    }
     const long before = peakRssKiB();
+    const double heapBefore = heapKiB();
     const qsizetype charsBefore = monitor->document()->characterCount();
     const auto start = Clock::now();
+    const bool release = qEnvironmentVariableIsSet("KT26_BENCH_RELEASE_LAYOUTS");
+    // Weighs a remedy: one block for an entry, its inner break a line separator.
+    QString entry = kMonitorEntry;
+    if (qEnvironmentVariableIsSet("KT26_BENCH_ONE_BLOCK_ENTRIES")) {
+        entry.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    }
     for (int i = 0; i < lines / 2; ++i) {
-        window.AppendLog(kMonitorEntry);
+        const QTextBlock previous = monitor->document()->lastBlock().previous();
+        window.AppendLog(entry);
+        if (release) {
+            // Weighs a remedy: the lines already shown let go of their layouts, which the
+            // next paint lays out again if they are still in view.
+            for (QTextBlock b = previous; b.isValid() && b.layout()->lineCount() > 0;
+                 b = b.previous()) {
+                b.clearLayout();
+            }
+        }
     }
     const double ms = msSince(start);
     runEventsFor(100); // the repaint of the monitor
     const qsizetype chars = monitor->document()->characterCount() - charsBefore;
     std::printf("lines=%d\nappend_all_ms=%.1f\nmonitor_utf16_kib=%.1f\nrss_before_lines_kib=%ld\n"
-                "rss_lines_kib=%ld\n",
-                lines, ms, double(chars) * 2 / 1024, before, peakRssKiB());
+                "rss_lines_kib=%ld\nheap_growth_kib=%.1f\n",
+                lines, ms, double(chars) * 2 / 1024, before, peakRssKiB(), heapKiB() - heapBefore);
+    if (qEnvironmentVariableIsSet("KT26_BENCH_MAPS")) {
+        // Blocks that keep a laid-out text layout: each holds its glyphs and lines.
+        int laidOut = 0;
+        for (QTextBlock b = monitor->document()->begin(); b.isValid(); b = b.next()) {
+            laidOut += b.layout()->lineCount() > 0;
+        }
+        std::fprintf(stderr, "blocks=%d laid_out=%d mmapped_kib=%.0f\n%s",
+                     monitor->document()->blockCount(), laidOut, double(mallinfo2().hblkhd) / 1024,
+                     largestMappings(6).c_str());
+    }
 }
 
 // The tool as app/main.cpp builds it; the clock notes when its windows are first exposed.
-int runTool(int argc, char** argv, int lines) {
+int runTool(int argc, char** argv, int lines, bool undo) {
     const double entered = msSinceLaunch();
     ExposeClockApp app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kt26tool"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kt26tool"));
+    const double appMade = msSinceLaunch();
     QApplication::setWindowIcon(appIcon());
+    const double iconMade = msSinceLaunch();
 
     RealTime time;
     QtSerialLibrary serial;
@@ -71,11 +110,14 @@ int runTool(int argc, char** argv, int lines) {
 
     QPointer<frmMain> mainWindow;
     auto createMain = [&]() -> QWidget* {
+        std::printf("main_asked_ms=%.2f\n", msSinceLaunch());
         mainWindow = new frmMain(time, serial, settings, messages);
+        std::printf("main_built_ms=%.2f\n", msSinceLaunch());
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->setWindowIcon(appIcon());
         messages.setParent(mainWindow);
         mainWindow->show();
+        std::printf("main_loaded_ms=%.2f\n", msSinceLaunch());
         return mainWindow;
     };
     std::printf("main_entered_ms=%.2f\n", entered);
@@ -87,7 +129,10 @@ int runTool(int argc, char** argv, int lines) {
             std::printf("main_ms=%.2f\nrss_at_main_kib=%ld\n", ms, peakRssKiB());
         }
     };
+    const double splashAsked = msSinceLaunch();
     QPointer<frmSplash> splash = Module1::Main(time, createMain);
+    std::printf("app_made_ms=%.2f\nicon_made_ms=%.2f\nsplash_asked_ms=%.2f\nsplash_shown_ms=%.2f\n",
+                appMade, iconMade, splashAsked, msSinceLaunch());
     QObject::connect(splash, &QObject::destroyed, [&] {
         QTimer::singleShot(kAfterSplashMs, [&] {
             std::printf("rss_start_kib=%ld\nrss_now_kib=%ld\n", peakRssKiB(), currentRssKiB());
@@ -96,7 +141,7 @@ int runTool(int argc, char** argv, int lines) {
                              largestMappings(12).c_str());
             }
             if (mainWindow && lines > 0) {
-                appendLines(*mainWindow, lines);
+                appendLines(*mainWindow, lines, undo);
             }
             std::fflush(stdout);
             QApplication::quit();
@@ -184,6 +229,7 @@ int runLauncher(int argc, char** argv) {
     PinnedPort port(config.portsFolder());
     const int runs = std::stoi(option(argc, argv, "runs", "20"));
     const std::string lines = option(argc, argv, "lines", "100000");
+    const std::string undo = option(argc, argv, "monitor-undo", "on");
     const std::string self = argv[0];
     const std::string floor = option(argc, argv, "floor", KT26_FLOOR_PATH);
     const std::string width = std::to_string(kClientWidthTwips / kTwipsPerPixel);
@@ -191,12 +237,17 @@ int runLauncher(int argc, char** argv) {
 
     std::map<std::string, std::vector<double>> tool;
     std::map<std::string, std::vector<double>> bare;
+    std::map<std::string, std::vector<double>> text;
     for (int i = 0; i < runs; ++i) {
-        for (const auto& [k, v] : launch({self, "--child", "--lines", lines})) {
+        for (const auto& [k, v] :
+             launch({self, "--child", "--lines", lines, "--monitor-undo", undo})) {
             tool[k].push_back(v);
         }
         for (const auto& [k, v] : launch({floor, width, height})) {
             bare[k].push_back(v);
+        }
+        for (const auto& [k, v] : launch({floor, width, height, "--text"})) {
+            text[k].push_back(v);
         }
     }
     std::printf("platform=%s runs=%d\n", qgetenv("QT_QPA_PLATFORM").constData(), runs);
@@ -206,6 +257,9 @@ int runLauncher(int argc, char** argv) {
     for (const auto& [k, v] : bare) {
         std::printf("floor %s: %s\n", k.c_str(), describe(figuresOf(v)).c_str());
     }
+    for (const auto& [k, v] : text) {
+        std::printf("floor+text %s: %s\n", k.c_str(), describe(figuresOf(v)).c_str());
+    }
     auto median = [](std::map<std::string, std::vector<double>>& m, const char* key) {
         return m.contains(key) ? figuresOf(m[key]).median : 0.0;
     };
@@ -214,10 +268,19 @@ int runLauncher(int argc, char** argv) {
     const double floorShown = median(bare, "window_ms");
     if (floorRss > 0 && floorShown > 0) {
         std::printf("ratio rss_start tool/floor = %.2f\n", toolRss / floorRss);
+        std::printf("ratio rss_start tool/floor+text = %.2f\n",
+                    toolRss / median(text, "rss_start_kib"));
+        std::printf("ratio rss_now tool/floor = %.2f\n",
+                    median(tool, "rss_now_kib") / median(bare, "rss_now_kib"));
         std::printf("ratio splash_ms tool/floor-window = %.2f\n",
                     median(tool, "splash_ms") / floorShown);
         std::printf("main window after splash: %.1f ms\n",
                     median(tool, "main_ms") - median(tool, "splash_ms"));
+    }
+    if (tool.contains("heap_growth_kib")) {
+        std::printf("monitor heap growth %.0f KiB = %.0f bytes a line\n",
+                    median(tool, "heap_growth_kib"),
+                    median(tool, "heap_growth_kib") * 1024 / median(tool, "lines"));
     }
     if (tool.contains("rss_lines_kib")) {
         const double growth = median(tool, "rss_lines_kib") - median(tool, "rss_before_lines_kib");
@@ -234,7 +297,8 @@ int runLauncher(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (flag(argc, argv, "child")) {
-        return runTool(argc, argv, std::stoi(option(argc, argv, "lines", "0")));
+        return runTool(argc, argv, std::stoi(option(argc, argv, "lines", "0")),
+                       option(argc, argv, "monitor-undo", "on") != "off");
     }
     return runLauncher(argc, argv);
 }
