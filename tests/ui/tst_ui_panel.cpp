@@ -1,10 +1,13 @@
 // The protocol layer's Panel over the window's widgets.
 
 #include "shapewidget.h"
+#include "widgetmessages.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 using namespace kt26;
 using namespace kt26::testing;
@@ -81,6 +84,45 @@ private slots:
         QCOMPARE(f->messages.shown.size(), std::size_t(2));
         QCOMPARE(f->messages.shown[0], (Message{"复位成功", MessageIcon::None, "KT26调试软件"}));
         QCOMPARE(f->messages.shown[1], (Message{"x", MessageIcon::Information, "警告"}));
+    }
+
+    // The program's boxes: modal, OK only, the icon and caption asked for.
+    void widgetMessageBoxes_data() {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("shownIcon");
+        QTest::addColumn<QString>("shownCaption");
+        QTest::newRow("information")
+            << int(MessageIcon::Information) << "警告" << int(QMessageBox::Information) << "警告";
+        QTest::newRow("no icon, title")
+            << int(MessageIcon::None) << "" << int(QMessageBox::NoIcon) << "KT26调试软件";
+    }
+    void widgetMessageBoxes() {
+        QFETCH(int, icon);
+        QFETCH(QString, caption);
+        WidgetMessageService service(f->window.get());
+        QString text, title;
+        int shownIcon = -1;
+        QMessageBox::StandardButtons buttons;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            text = box->text();
+            title = box->windowTitle();
+            shownIcon = box->icon();
+            buttons = box->standardButtons();
+            modal = box->isModal();
+            box->button(QMessageBox::Ok)->click();
+        });
+        service.show({"复位成功", MessageIcon(icon), caption});
+        QCOMPARE(text, QStringLiteral("复位成功"));
+        QTEST(shownIcon, "shownIcon");
+        QTEST(title, "shownCaption");
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(modal);
     }
 
     // A wrong name is the caller's fault: reported, and harmless.

@@ -1,0 +1,85 @@
+// The port scan end to end: a module at 4800 bit/s on a pinned port is found through the
+// window's hidden "自动查找", and the port panel shows its port and rate.
+
+#include "frmmain.h"
+#include "qtseriallibrary.h"
+#include "simprocess.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace kt26;
+using namespace kt26::testing;
+
+namespace {
+
+constexpr int kModulePort = 2;
+// Port 1 at every rate, then port 2 from 300 to 4800 bit/s, each with its reply wait.
+constexpr int kScanTimeoutMs = 60000;
+
+} // namespace
+
+class ScanEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        QVERIFY(sim.start({"--com", QString::number(kModulePort), "--baud", "4800"},
+                          config.filePath("sim.log")));
+        library = std::make_unique<QtSerialLibrary>();
+        window = std::make_unique<frmMain>(time, *library, settings, messages);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void moduleFoundAtItsPortAndRate() {
+        auto* find = window->control<QPushButton>("Command1");
+        find->click();
+        QVERIFY(!find->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(find->isEnabled(), kScanTimeoutMs);
+        QCOMPARE(window->control<QComboBox>("ComboPort")->currentText(),
+                 QStringLiteral("COM%1").arg(kModulePort));
+        QCOMPARE(window->control<QComboBox>("Combt")->currentText(), QStringLiteral("4800"));
+        const QStringList lines =
+            window->control<QPlainTextEdit>("txtMonitor")->toPlainText().split('\n');
+        QCOMPARE(lines.mid(lines.size() - 3),
+                 QStringList({"完成检测: COM-2, 波特率 = 4800, 通讯正常", "检测完成!", ""}));
+        // Whatever the module answered to the probe, indented under "收到: ".
+        QCOMPARE(lines[lines.size() - 5], QStringLiteral("收到: "));
+        QVERIFY2(QRegularExpression(QStringLiteral("^    [0-9A-F]{2}( [0-9A-F]{2}){3,}$"))
+                     .match(lines[lines.size() - 4])
+                     .hasMatch(),
+                 qPrintable(lines[lines.size() - 4]));
+        QVERIFY(!window->oComm()->PortOpen());
+        QVERIFY(!window->oAC());
+    }
+
+    // The port and rate found open and answer a read.
+    void foundPortAnswers() {
+        window->control<QPushButton>("cmdOpenPort")->click();
+        QVERIFY(window->oComm()->PortOpen());
+        window->panel().setText("Slaveaddr", "1");
+        window->control<QPushButton>("Command8")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(window->panel().text("TC")),
+                                  QStringLiteral("25.3"), 3000);
+    }
+
+    void cleanupTestCase() { window.reset(); }
+
+private:
+    QTemporaryDir config;
+    SimProcess sim;
+    RealTime time;
+    std::unique_ptr<QtSerialLibrary> library;
+    MemorySettingsStore settings;
+    CapturedMessages messages;
+    std::unique_ptr<frmMain> window;
+};
+
+QTEST_MAIN(ScanEndToEnd)
+#include "tst_e2e_scan.moc"
