@@ -21,5 +21,7 @@ if [ -x build/kt26sim ]; then
         sleep 0.1
     done
     cat "$ready"
+    echo "Pick that port and the module's rate (9600 bit/s unless you gave --baud), press 打开,"
+    echo "then set 通迅地址 to 1 (or 0, the broadcast address) and press any 读取 button."
 fi
 build/kt26tool
