@@ -318,12 +318,14 @@ void TestLineFaults::floodOfUnaskedBytes() {
 }
 
 // The module ends (switched off, or the simulator quits): the port panel shows the port closed,
-// the monitor says so, and a read says the port is not open.
+// the monitor says so, and a read says the port is not open. A module back on the same number
+// opens again without restarting the tool.
 void TestLineFaults::moduleEndsWhileOpen() {
     startModule({});
     const int from = static_cast<int>(monitor().size());
 
     sim_->stop();
+    meter_.start(); // the test itself waited for the module to end
     QTRY_VERIFY_WITH_TIMEOUT(!window_->oComm()->PortOpen(), kReplyTimeoutMs);
 
     QVERIFY(window_->control("cmdOpenPort")->isEnabled());
@@ -337,6 +339,17 @@ void TestLineFaults::moduleEndsWhileOpen() {
     QCOMPARE(messages_.shown.size(), std::size_t{1});
     QCOMPARE(messages_.shown[0], (Message{"串口未打开!", MessageIcon::Information, kAppTitle}));
     QCOMPARE(monitorSince(from).size(), 1);
+    checkLoopAnswered();
+
+    // Switched on again on the same number: the port opens and reads work as before.
+    const QString log = config_.filePath(QStringLiteral("moduleBack.log"));
+    sim_ = std::make_unique<SimProcess>();
+    QVERIFY(sim_->start({"--com", QString::number(kPort), "--baud", "115200"}, log));
+    meter_.start();
+    openPort();
+    QVERIFY(window_->oComm()->PortOpen());
+    press("Command8");
+    QTRY_COMPARE_WITH_TIMEOUT(text("TC"), QStringLiteral("25.3"), kReplyTimeoutMs);
     checkLoopAnswered();
 }
 
