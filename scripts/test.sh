@@ -22,4 +22,6 @@ echo "== sanitizer build =="
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-asan -DKT26_SANITIZE=ON
+echo "== brief fuzz runs (clang, libFuzzer with ASan and UBSan) =="
+bash scripts/fuzz.sh build-fuzz 60
 echo "All test suites passed."
