@@ -285,7 +285,8 @@ void TestLineFaults::exceptionInPlainWords() {
 
 // Eight unasked bytes every millisecond, so the line never rests and no frame ends: the link's
 // buffer fills to its 20480 bytes and drops the rest (ASan would catch a write past it). When
-// the module falls silent the buffer is announced, fails the CRC and is emptied.
+// the module falls silent the buffer is announced, fails the CRC and is emptied. Closing and
+// opening the port meanwhile changes none of that.
 void TestLineFaults::floodOfUnaskedBytes() {
     startModule({"--fault", "flood", "--flood-ms", "1"});
     const pid_t pid = SimPid();
@@ -305,6 +306,14 @@ void TestLineFaults::floodOfUnaskedBytes() {
         kFloodTimeoutMs);
     qInfo("flood: %lld bytes read, buffer at most %d", library_->bytesRead(), fullest);
     QCOMPARE(fullest, cComm::kRxBufferSize);
+    // What a technician tries next: close the port and open it again, in the middle of it.
+    window_->control<QPushButton>("cmdClosePort")->click();
+    QVERIFY(!window_->oComm()->PortOpen());
+    openPort();
+    QVERIFY(window_->oComm()->PortOpen());
+    const long long beforeReopen = library_->bytesRead();
+    QTRY_VERIFY_WITH_TIMEOUT(library_->bytesRead() > beforeReopen, kReplyTimeoutMs);
+    QVERIFY(link.DataLen() <= cComm::kRxBufferSize);
 
     QCOMPARE(::kill(pid, SIGSTOP), 0);
     QTRY_COMPARE_WITH_TIMEOUT(link.DataLen(), 0, kReplyTimeoutMs);
