@@ -24,13 +24,7 @@ QPixmap splashPicture() {
         render(QStringLiteral(":/kt26/splash.svg"), {kPictureWidth, kPictureHeight}));
 }
 
-QIcon appIcon() {
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addPixmap(
-            QPixmap::fromImage(render(QStringLiteral(":/kt26/kt26tool.svg"), {side, side})));
-    }
-    return icon;
-}
+// The SVG icon engine draws each size when it is first asked for, so start-up pays for none.
+QIcon appIcon() { return QIcon(QStringLiteral(":/kt26/kt26tool.svg")); }
 
 } // namespace kt26

@@ -7,6 +7,7 @@
 #include "qtseriallibrary.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -52,6 +53,8 @@ protected:
     virtual void peerSend(const Bytes& bytes) = 0;
     virtual Bytes peerReceived() = 0; // everything the far end has got so far
     virtual void peerGone() = 0;
+    // After peerGone: whether something else now stands behind the same device name.
+    virtual bool deviceReused() const { return false; }
     virtual SeenLine peerLine() = 0;
     virtual void stallPeer() = 0; // the far end stops taking bytes
     // Lets the far end and the clock move on until `done` holds, or gives up.
@@ -227,8 +230,12 @@ private slots:
         QVERIFY(waitFor([&] { return !comm.PortOpen(); }));
         QCOMPARE(lost.size(), std::size_t{1});
         QCOMPARE(lost[0].kind, PortError::Kind::Lost);
-        QCOMPARE(comm.OpenComm(kPinned, 19200, 1, 2), 1);
-        QCOMPARE(comm.LastError().kind, PortError::Kind::NoSuchDevice);
+        // The kernel hands a freed terminal number to the next program that asks, so a test
+        // running beside this one may have brought the link's target back to life.
+        if (!deviceReused()) {
+            QCOMPARE(comm.OpenComm(kPinned, 19200, 1, 2), 1);
+            QCOMPARE(comm.LastError().kind, PortError::Kind::NoSuchDevice);
+        }
     }
 };
 
@@ -355,6 +362,7 @@ private:
             master_ = -1;
         }
     }
+    bool deviceReused() const override { return QFileInfo::exists(slave_); }
     // The master shares the slave's terminal settings.
     SeenLine peerLine() override {
         termios tio{};
