@@ -358,9 +358,16 @@ void MonitorEdit::scrollContentsBy(int dx, int dy) {
     viewport()->scroll(dx, dy * lineHeight_);
 }
 
+// A monitor that showed its last line keeps showing it, also when the horizontal scroll bar
+// comes and takes a line's height.
 void MonitorEdit::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
+    QScrollBar* v = verticalScrollBar();
+    const bool atEnd = v->value() == v->maximum();
     updateScrollBars();
+    if (atEnd) {
+        v->setValue(v->maximum());
+    }
 }
 
 void MonitorEdit::changeEvent(QEvent* e) {
@@ -606,6 +613,10 @@ void MonitorEdit::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
     preferredX_ = -1;
     moveCaret(positionAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+}
+
+void MonitorEdit::mouseReleaseEvent(QMouseEvent* e) {
+    e->setAccepted(e->button() == Qt::LeftButton);
 }
 
 void MonitorEdit::mouseMoveEvent(QMouseEvent* e) {

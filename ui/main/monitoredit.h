@@ -59,6 +59,7 @@ public:
     bool isReadOnly() const { return false; }
     // 复制, 剪切, 粘贴 and 全选, owned by the caller.
     QMenu* createStandardContextMenu();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 public slots:
     void copy() const;
@@ -79,6 +80,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
@@ -86,7 +88,6 @@ protected:
     void timerEvent(QTimerEvent* e) override;
     void changeEvent(QEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     void insertAtCaret(const QString& inserted);
