@@ -5,12 +5,11 @@
 #include "fakeseriallibrary.h"
 #include "frmmain.h"
 #include "messages.h"
+#include "monitoredit.h"
 #include "settings.h"
 #include "timesource.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QTextCursor>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -31,8 +30,8 @@ struct Window {
     MemorySettingsStore settings;
     CapturedMessages messages;
     frmMain window{time, serial, settings, messages};
-    QPlainTextEdit* monitor = window.control<QPlainTextEdit>(QStringLiteral("txtMonitor"));
-    int start = 0; // characters after filling
+    MonitorEdit* monitor = window.control<MonitorEdit>(QStringLiteral("txtMonitor"));
+    qsizetype start = 0; // characters after filling
 
     explicit Window(int lines) {
         serial.addPort(1);
@@ -42,12 +41,7 @@ struct Window {
         }
         QCoreApplication::processEvents();
     }
-    void cutTo(int characters) {
-        QTextCursor cursor(monitor->document());
-        cursor.setPosition(characters - 1);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
+    void cutTo(qsizetype characters) { monitor->replace(characters, monitor->length(), {}); }
 };
 
 // Filling 100,000 lines takes seconds, and the library calls a benchmark several times while
@@ -59,7 +53,7 @@ Window& windowWith(int lines) {
     auto& w = windows[lines];
     if (!w) {
         w = std::make_unique<Window>(lines);
-        w->start = w->monitor->document()->characterCount();
+        w->start = w->monitor->length();
     }
     w->cutTo(w->start);
     return *w;
@@ -67,7 +61,7 @@ Window& windowWith(int lines) {
 
 void run(benchmark::State& state, bool painted) {
     Window& w = windowWith(static_cast<int>(state.range(0)));
-    const int start = w.start;
+    const qsizetype start = w.start;
     int sinceCut = 0;
     for (auto _ : state) {
         w.window.AppendLog(kEntry);
@@ -81,7 +75,7 @@ void run(benchmark::State& state, bool painted) {
             state.ResumeTiming();
         }
     }
-    state.counters["blocks"] = w.monitor->document()->blockCount();
+    state.counters["lines"] = w.monitor->lineCount();
 }
 
 void AppendLog(benchmark::State& state) {

@@ -7,12 +7,12 @@
 #include "fakeseriallibrary.h"
 #include "frmmain.h"
 #include "messages.h"
+#include "monitoredit.h"
 #include "realwindow.h"
 #include "settings.h"
 #include "timesource.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <cmath>
 #include <cstdio>
@@ -67,7 +67,7 @@ Design designFor(int open) {
 }
 
 int countLines(frmMain& w, const QString& start) {
-    const QString text = w.control<QPlainTextEdit>(QStringLiteral("txtMonitor"))->toPlainText();
+    const QString text = w.control<MonitorEdit>(QStringLiteral("txtMonitor"))->toPlainText();
     return static_cast<int>(text.count(start));
 }
 

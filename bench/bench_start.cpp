@@ -12,14 +12,13 @@
 #include "frmsplash.h"
 #include "layout.h"
 #include "module1.h"
+#include "monitoredit.h"
 #include "qtseriallibrary.h"
 #include "settings.h"
 #include "timesource.h"
 #include "widgetmessages.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextBlock>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -47,54 +46,29 @@ double heapKiB() {
     return double(mallinfo2().uordblks) / 1024;
 }
 
-void appendLines(frmMain& window, int lines, bool undo) {
-    auto* monitor = window.control<QPlainTextEdit>(QStringLiteral("txtMonitor"));
-    if (!undo) {
-        // Only to weigh the monitor's undo history: the program keeps it.
-        monitor->setUndoRedoEnabled(false);
-    }
+void appendLines(frmMain& window, int lines) {
+    auto* monitor = window.control<MonitorEdit>(QStringLiteral("txtMonitor"));
     const long before = peakRssKiB();
     const double heapBefore = heapKiB();
-    const qsizetype charsBefore = monitor->document()->characterCount();
+    const qsizetype charsBefore = monitor->length();
     const auto start = Clock::now();
-    const bool release = qEnvironmentVariableIsSet("KT26_BENCH_RELEASE_LAYOUTS");
-    // Weighs a remedy: one block for an entry, its inner break a line separator.
-    QString entry = kMonitorEntry;
-    if (qEnvironmentVariableIsSet("KT26_BENCH_ONE_BLOCK_ENTRIES")) {
-        entry.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    }
     for (int i = 0; i < lines / 2; ++i) {
-        const QTextBlock previous = monitor->document()->lastBlock().previous();
-        window.AppendLog(entry);
-        if (release) {
-            // Weighs a remedy: the lines already shown let go of their layouts, which the
-            // next paint lays out again if they are still in view.
-            for (QTextBlock b = previous; b.isValid() && b.layout()->lineCount() > 0;
-                 b = b.previous()) {
-                b.clearLayout();
-            }
-        }
+        window.AppendLog(kMonitorEntry);
     }
     const double ms = msSince(start);
     runEventsFor(100); // the repaint of the monitor
-    const qsizetype chars = monitor->document()->characterCount() - charsBefore;
+    const qsizetype chars = monitor->length() - charsBefore;
     std::printf("lines=%d\nappend_all_ms=%.1f\nmonitor_utf16_kib=%.1f\nrss_before_lines_kib=%ld\n"
                 "rss_lines_kib=%ld\nheap_growth_kib=%.1f\n",
                 lines, ms, double(chars) * 2 / 1024, before, peakRssKiB(), heapKiB() - heapBefore);
     if (qEnvironmentVariableIsSet("KT26_BENCH_MAPS")) {
-        // Blocks that keep a laid-out text layout: each holds its glyphs and lines.
-        int laidOut = 0;
-        for (QTextBlock b = monitor->document()->begin(); b.isValid(); b = b.next()) {
-            laidOut += b.layout()->lineCount() > 0;
-        }
-        std::fprintf(stderr, "blocks=%d laid_out=%d mmapped_kib=%.0f\n%s",
-                     monitor->document()->blockCount(), laidOut, double(mallinfo2().hblkhd) / 1024,
-                     largestMappings(6).c_str());
+        std::fprintf(stderr, "lines=%d mmapped_kib=%.0f\n%s", monitor->lineCount(),
+                     double(mallinfo2().hblkhd) / 1024, largestMappings(6).c_str());
     }
 }
 
 // The tool as app/main.cpp builds it; the clock notes when its windows are first exposed.
-int runTool(int argc, char** argv, int lines, bool undo) {
+int runTool(int argc, char** argv, int lines) {
     const double entered = msSinceLaunch();
     ExposeClockApp app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kt26tool"));
@@ -141,7 +115,7 @@ int runTool(int argc, char** argv, int lines, bool undo) {
                              largestMappings(12).c_str());
             }
             if (mainWindow && lines > 0) {
-                appendLines(*mainWindow, lines, undo);
+                appendLines(*mainWindow, lines);
             }
             std::fflush(stdout);
             QApplication::quit();
@@ -229,7 +203,6 @@ int runLauncher(int argc, char** argv) {
     PinnedPort port(config.portsFolder());
     const int runs = std::stoi(option(argc, argv, "runs", "20"));
     const std::string lines = option(argc, argv, "lines", "100000");
-    const std::string undo = option(argc, argv, "monitor-undo", "on");
     const std::string self = argv[0];
     const std::string floor = option(argc, argv, "floor", KT26_FLOOR_PATH);
     const std::string width = std::to_string(kClientWidthTwips / kTwipsPerPixel);
@@ -239,8 +212,7 @@ int runLauncher(int argc, char** argv) {
     std::map<std::string, std::vector<double>> bare;
     std::map<std::string, std::vector<double>> text;
     for (int i = 0; i < runs; ++i) {
-        for (const auto& [k, v] :
-             launch({self, "--child", "--lines", lines, "--monitor-undo", undo})) {
+        for (const auto& [k, v] : launch({self, "--child", "--lines", lines})) {
             tool[k].push_back(v);
         }
         for (const auto& [k, v] : launch({floor, width, height})) {
@@ -297,8 +269,7 @@ int runLauncher(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (flag(argc, argv, "child")) {
-        return runTool(argc, argv, std::stoi(option(argc, argv, "lines", "0")),
-                       option(argc, argv, "monitor-undo", "on") != "off");
+        return runTool(argc, argv, std::stoi(option(argc, argv, "lines", "0")));
     }
     return runLauncher(argc, argv);
 }

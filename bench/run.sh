@@ -29,8 +29,6 @@ run() {
     run "$build/bench/kt26_bench_idle" --seconds 60
     echo "== 3, 4 start-up and memory, offscreen"
     run "$build/bench/kt26_bench_start" --runs 20 --lines 100000
-    echo "== 3 weighing a remedy for the monitor's memory: one text block per entry"
-    run env KT26_BENCH_ONE_BLOCK_ENTRIES=1 "$build/bench/kt26_bench_start" --runs 3 --lines 100000
     if command -v xvfb-run >/dev/null; then
         echo "== 4 start-up on an X server (Xvfb)"
         run env QT_QPA_PLATFORM=xcb xvfb-run -a "$build/bench/kt26_bench_start" --runs 10 --lines 0

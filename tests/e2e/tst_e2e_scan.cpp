@@ -2,11 +2,11 @@
 // window's hidden "自动查找", and the port panel shows its port and rate.
 
 #include "frmmain.h"
+#include "monitoredit.h"
 #include "qtseriallibrary.h"
 #include "simprocess.h"
 
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
@@ -46,7 +46,7 @@ private slots:
                  QStringLiteral("COM%1").arg(kModulePort));
         QCOMPARE(window->control<QComboBox>("Combt")->currentText(), QStringLiteral("4800"));
         const QStringList lines =
-            window->control<QPlainTextEdit>("txtMonitor")->toPlainText().split('\n');
+            window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
         QCOMPARE(lines.mid(lines.size() - 3),
                  QStringList({"完成检测: COM-2, 波特率 = 4800, 通讯正常", "检测完成!", ""}));
         // Whatever the module answered to the probe, indented under "收到: ".

@@ -2,13 +2,13 @@
 // modules on pseudo-terminals pinned in a private ports folder.
 
 #include "frmmain.h"
+#include "monitoredit.h"
 #include "qtseriallibrary.h"
 #include "shapewidget.h"
 #include "simprocess.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
@@ -368,7 +368,7 @@ private:
     }
 
     QStringList monitorLines() {
-        return window->control<QPlainTextEdit>("txtMonitor")->toPlainText().split('\n');
+        return window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
     }
     // From the end: -1 is the empty line after the last break.
     QString monitorLine(int fromEnd) {

@@ -182,7 +182,7 @@ QString TestLineFaults::text(const char* control) const {
 }
 
 QStringList TestLineFaults::monitor() const {
-    QStringList lines = window_->control<QPlainTextEdit>("txtMonitor")->toPlainText().split('\n');
+    QStringList lines = window_->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
     lines.removeLast();
     return lines;
 }

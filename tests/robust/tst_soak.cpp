@@ -17,12 +17,12 @@
 //   KT26_SOAK_CYCLES=10000 ASAN_OPTIONS=detect_leaks=1 build-robust-asan/tests/robust/tst_soak
 
 #include "frmmain.h"
+#include "monitoredit.h"
 #include "qtseriallibrary.h"
 #include "simprocess.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -140,8 +140,8 @@ void TestSoak::readCycles() {
                            ? qEnvironmentVariableIntValue("KT26_SOAK_CYCLES")
                            : kDefaultCycles;
     QVERIFY(cycles > 0);
-    auto* monitor = window_->control<QPlainTextEdit>("txtMonitor");
-    const int firstLine = monitor->document()->blockCount() - 1; // the last block is empty
+    auto* monitor = window_->control<MonitorEdit>("txtMonitor");
+    const int firstLine = monitor->lineCount() - 1; // the last line is empty
     const long rssBefore = RssKiB();
     QElapsedTimer elapsed;
     elapsed.start();
@@ -149,11 +149,11 @@ void TestSoak::readCycles() {
     for (int i = 0; i < cycles; ++i) {
         const Read& r = kReads[i % std::size(kReads)];
         window_->panel().setText(r.field, "?");
-        const int lines = monitor->document()->blockCount();
+        const int lines = monitor->lineCount();
         window_->control<QPushButton>(r.button)->click();
         QVERIFY2(replyReadable(), qPrintable(QStringLiteral("cycle %1: no reply").arg(i)));
-        const bool decoded = time_.advanceUntil(
-            [&] { return monitor->document()->blockCount() == lines + 4; }, kDecodeLimitMs);
+        const bool decoded =
+            time_.advanceUntil([&] { return monitor->lineCount() == lines + 4; }, kDecodeLimitMs);
         QVERIFY2(decoded,
                  qPrintable(QStringLiteral("cycle %1: %2 not logged").arg(i).arg(r.reply)));
         QVERIFY2(

@@ -3,13 +3,13 @@
 // say "nothing changed" and, when something did, name it.
 
 #include "frmmain.h"
+#include "monitoredit.h"
 #include "shapewidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <map>
 
@@ -31,7 +31,7 @@ inline QString ControlState(const QWidget* w) {
     if (const auto* l = qobject_cast<const QLabel*>(w)) {
         return s + '"' + l->text() + '"';
     }
-    if (const auto* m = qobject_cast<const QPlainTextEdit*>(w)) {
+    if (const auto* m = qobject_cast<const MonitorEdit*>(w)) {
         return s + '"' + m->toPlainText() + '"';
     }
     if (const auto* p = qobject_cast<const QPushButton*>(w)) {

@@ -3,6 +3,7 @@
 
 #include "fakeseriallibrary.h"
 #include "frmmain.h"
+#include "monitoredit.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -162,7 +162,7 @@ QString kindOf(QWidget* w) {
     if (qobject_cast<QLabel*>(w)) {
         return "label";
     }
-    if (qobject_cast<QPlainTextEdit*>(w)) {
+    if (qobject_cast<MonitorEdit*>(w)) {
         return "monitor";
     }
     return w && QByteArray(w->metaObject()->className()) == "QWidget" ? "shape" : "?";
@@ -184,7 +184,7 @@ QString textOf(QWidget* w) {
     if (auto* label = qobject_cast<QLabel*>(w)) {
         return label->text();
     }
-    if (auto* monitor = qobject_cast<QPlainTextEdit*>(w)) {
+    if (auto* monitor = qobject_cast<MonitorEdit*>(w)) {
         return monitor->toPlainText();
     }
     return {};
@@ -291,11 +291,14 @@ private slots:
         QCOMPARE(window->control<QLabel>("MAV")->alignment(), Qt::AlignCenter);
         QVERIFY(!window->control<QCheckBox>("AD_High")->isChecked());
 
-        auto* monitor = window->control<QPlainTextEdit>("txtMonitor");
+        auto* monitor = window->control<MonitorEdit>("txtMonitor");
         QVERIFY(!monitor->isReadOnly());
         QCOMPARE(monitor->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(monitor->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask,
-                 Qt::AlignLeft);
+        // Left-aligned: the first line starts at the left margin, its end one text width on.
+        const QString first = monitor->lineText(0);
+        QVERIFY(monitor->cursorRect(0).left() < monitor->fontMetrics().averageCharWidth());
+        QCOMPARE(monitor->cursorRect(first.size()).left() - monitor->cursorRect(0).left(),
+                 monitor->fontMetrics().horizontalAdvance(first));
 
         // The lamp starts dark grey.
         QImage lamp(window->control("autosenden")->size(), QImage::Format_RGB32);

@@ -4,7 +4,6 @@
 #include "windowfixture.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
 
 using namespace kt26;
 using namespace kt26::testing;
@@ -17,7 +16,7 @@ private slots:
         f = std::make_unique<WindowFixture>();
         f->serial.addPort(1);
         f->load();
-        monitor = f->c<QPlainTextEdit>("txtMonitor");
+        monitor = f->c<MonitorEdit>("txtMonitor");
     }
     void cleanup() { f.reset(); }
 
@@ -26,38 +25,36 @@ private slots:
         f->window->AppendLog("one");
         f->window->AppendLog("two\r\nthree");
         QCOMPARE(f->monitor(), QStringList({"本软件不支持43000波特率", "one", "two", "three", ""}));
-        QCOMPARE(monitor->textCursor().position(), monitor->document()->characterCount() - 1);
+        QCOMPARE(monitor->textCursorPosition(), monitor->length());
         QVERIFY(!monitor->isReadOnly());
     }
 
-    // The document only grows at its end: nothing before is removed or rewritten, so a line
+    // The text only grows at its end: nothing before is removed or rewritten, so a line
     // costs the same after 100 lines as after 100,000.
     void appendTouchesOnlyTheEnd() {
         for (int i = 0; i < 2000; ++i) {
             f->window->AppendLog(QStringLiteral("line %1").arg(i));
         }
         QList<QList<int>> changes;
-        connect(monitor->document(), &QTextDocument::contentsChange, this,
-                [&](int at, int removed, int added) {
-                    changes << QList<int>{at, removed, added};
-                });
-        const int end = monitor->document()->characterCount() - 1;
+        connect(monitor, &MonitorEdit::contentsChange, this, [&](int at, int removed, int added) {
+            changes << QList<int>{at, removed, added};
+        });
+        const int end = int(monitor->length());
         f->window->AppendLog("发送: \r\n01 03 00 0A 00 01 A4 08");
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes[0],
                  (QList<int>{end, 0, int(QString("发送: \n01 03 00 0A 00 01 A4 08\n").size())}));
-        QCOMPARE(monitor->document()->blockCount(), 2000 + 4);
+        QCOMPARE(monitor->lineCount(), 2000 + 4);
     }
 
     // Text the operator typed or marked stays; the caret still goes to the end.
     void operatorEditsStay() {
         monitor->setFocus();
-        QTextCursor start(monitor->document());
-        monitor->setTextCursor(start);
+        monitor->setTextCursorPosition(0);
         QTest::keyClicks(monitor, "note ");
         f->window->AppendLog("after");
         QCOMPARE(f->monitor(), QStringList({"note 本软件不支持43000波特率", "after", ""}));
-        QVERIFY(monitor->textCursor().atEnd());
+        QCOMPARE(monitor->textCursorPosition(), monitor->length());
     }
 
     // "CLR" leaves one space; the next line is appended after it, on the same line.
@@ -75,16 +72,16 @@ private slots:
             f->window->AppendLog(QStringLiteral("line %1").arg(i));
         }
         QVERIFY(monitor->verticalScrollBar()->value() > 0);
-        const QTextBlock last = monitor->document()->lastBlock().previous();
-        QCOMPARE(last.text(), QStringLiteral("line 199"));
-        const QRect lastLine = monitor->cursorRect(QTextCursor(last));
+        const int last = monitor->lineCount() - 2; // the one after the last break is empty
+        QCOMPARE(monitor->lineText(last), QStringLiteral("line 199"));
+        const QRect lastLine = monitor->cursorRect(monitor->lineStart(last));
         QVERIFY2(monitor->viewport()->rect().contains(lastLine), "last line out of view");
         QVERIFY(monitor->viewport()->rect().contains(monitor->cursorRect()));
     }
 
 private:
     std::unique_ptr<WindowFixture> f;
-    QPlainTextEdit* monitor = nullptr;
+    MonitorEdit* monitor = nullptr;
 };
 
 QTEST_MAIN(MonitorTest)

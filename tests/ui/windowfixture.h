@@ -4,10 +4,10 @@
 
 #include "fakeseriallibrary.h"
 #include "frmmain.h"
+#include "monitoredit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -54,9 +54,7 @@ struct WindowFixture {
     bool enabled(const char* name) const { return c(name)->isEnabled(); }
 
     // The monitor's lines; the text always ends with a line break, so the last is empty.
-    QStringList monitor() const {
-        return c<QPlainTextEdit>("txtMonitor")->toPlainText().split('\n');
-    }
+    QStringList monitor() const { return c<MonitorEdit>("txtMonitor")->toPlainText().split('\n'); }
 
     // Port `port` with the rate entry `rateIndex` of Combt, opened with "打开".
     void openPort(int port, int rateIndex = 5) {

@@ -2,6 +2,7 @@
 
 #include "frame.h"
 #include "layout.h"
+#include "monitoredit.h"
 #include "porttexts.h"
 #include "storedsettings.h"
 #include "texts.h"
@@ -10,10 +11,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextCursor>
 #include <QUrl>
 
 namespace kt26 {
@@ -42,7 +41,7 @@ frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settin
       panel_(widgets_, messages), timerPCComm_(time.createTimer()), Timer1_(time.createTimer()) {
     setUpWindow();
     widgets_ = BuildLayout(*this);
-    txtMonitor_ = control<QPlainTextEdit>(QStringLiteral("txtMonitor"));
+    txtMonitor_ = control<MonitorEdit>(QStringLiteral("txtMonitor"));
     ComboPort_ = control<QComboBox>(QStringLiteral("ComboPort"));
     Combt_ = control<QComboBox>(QStringLiteral("Combt"));
     bt_ = control<QComboBox>(QStringLiteral("bt"));
@@ -288,21 +287,15 @@ void frmMain::bt_Change() {
 
 // ---- monitor ------------------------------------------------------------------------------
 
-// Appends at the end of the document, so a line costs the same however long the monitor is.
-// Each call ends with a line break, as the text started with one.
+// Appends at the end, so a line costs the same however long the monitor is. Each call ends
+// with a line break, as the text started with one; the monitor stores CR LF as '\n'.
 void frmMain::AppendLog(const QString& logLine) {
-    QString line = logLine;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QTextCursor cursor(txtMonitor_->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(line + QLatin1Char('\n'));
-    txtMonitor_->setTextCursor(cursor);
-    txtMonitor_->ensureCursorVisible();
+    txtMonitor_->appendLine(logLine);
 }
 
 void frmMain::Command23_Click() {
     txtMonitor_->setPlainText(QStringLiteral(" "));
-    txtMonitor_->moveCursor(QTextCursor::End);
+    txtMonitor_->setTextCursorPosition(txtMonitor_->length());
 }
 
 // ---- port scan ------------------------------------------------------------------------------

@@ -17,9 +17,10 @@
 #include <string>
 
 class QComboBox;
-class QPlainTextEdit;
 
 namespace kt26 {
+
+class MonitorEdit;
 
 class frmMain final : public QWidget {
 public:
@@ -95,7 +96,7 @@ private:
     std::map<QString, QWidget*> widgets_;
     WidgetPanel panel_;
     Protocol protocol_;
-    QPlainTextEdit* txtMonitor_ = nullptr;
+    MonitorEdit* txtMonitor_ = nullptr;
     QComboBox* ComboPort_ = nullptr;
     QComboBox* Combt_ = nullptr;
     QComboBox* bt_ = nullptr;

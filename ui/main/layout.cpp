@@ -1,6 +1,7 @@
 #include "layout.h"
 
 #include "compactstyle.h"
+#include "monitoredit.h"
 #include "shapewidget.h"
 #include "texts.h"
 
@@ -10,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace kt26 {
@@ -208,11 +208,10 @@ QWidget* create(const ControlRow& row, QWidget* parent) {
         return edit;
     }
     case K::MultiLine: {
-        auto* monitor = new QPlainTextEdit(parent);
+        auto* monitor = new MonitorEdit(parent);
         // The initial text ends with a line break, as every appended line does.
         monitor->setPlainText(text + QLatin1Char('\n'));
         monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        monitor->setTabChangesFocus(true);
         return monitor;
     }
     case K::Button:

@@ -15,7 +15,7 @@ namespace kt26 {
 enum class ControlKind {
     Frame,     // QGroupBox
     TextBox,   // QLineEdit, single line, centred text
-    MultiLine, // QPlainTextEdit, the monitor
+    MultiLine, // MonitorEdit, the monitor
     Button,    // QPushButton
     DropList,  // QComboBox, pick only
     DropCombo, // QComboBox, editable

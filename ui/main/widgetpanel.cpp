@@ -1,5 +1,6 @@
 #include "widgetpanel.h"
 
+#include "monitoredit.h"
 #include "shapewidget.h"
 
 #include <QAbstractButton>
@@ -8,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace kt26 {
 
@@ -50,7 +50,7 @@ std::string WidgetPanel::text(std::string_view control) const {
         value = edit->text();
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         value = label->text();
-    } else if (auto* monitor = qobject_cast<QPlainTextEdit*>(w)) {
+    } else if (auto* monitor = qobject_cast<MonitorEdit*>(w)) {
         value = monitor->toPlainText();
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         value = combo->currentText();
@@ -71,7 +71,7 @@ void WidgetPanel::setText(std::string_view control, std::string_view text) {
         edit->setText(value);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(value);
-    } else if (auto* monitor = qobject_cast<QPlainTextEdit*>(w)) {
+    } else if (auto* monitor = qobject_cast<MonitorEdit*>(w)) {
         monitor->setPlainText(value);
     } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) {
         combo->setEditText(value);

@@ -1,0 +1,127 @@
+#pragma once
+// The monitor: an editable plain-text box that keeps its text as one string and the start of
+// each line, and paints only the lines in view. A text document keeps a block and a text
+// layout for every line, about 440 bytes of heap a line; here a line costs its characters
+// and one index.
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QTextLayout;
+
+namespace kt26 {
+
+class MonitorEdit : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit MonitorEdit(QWidget* parent = nullptr);
+    ~MonitorEdit() override;
+
+    // Line breaks are stored as '\n': CR LF, LF and CR each become one. The window's log
+    // writes CR LF after every line, so its text reads back with '\n' where it wrote CR LF.
+    QString toPlainText() const { return text_; }
+    void setPlainText(const QString& text);
+    // Appends `line` and a line break, puts the caret at the end and scrolls to it. Costs the
+    // same however many lines there are. An operator's selection is dropped, as the caret
+    // has to move to the end.
+    void appendLine(const QString& line);
+    // The one place the text changes: [from, to) becomes `text`, whose line breaks are
+    // normalised; the caret goes after it.
+    void replace(qsizetype from, qsizetype to, const QString& text);
+
+    // Lines, counting the (possibly empty) one after the last line break.
+    int lineCount() const { return int(lineStarts_.size()); }
+    QString lineText(int line) const;
+    int lineOf(qsizetype position) const;
+    qsizetype lineStart(int line) const { return lineStarts_[std::size_t(line)]; }
+    qsizetype length() const { return text_.size(); }
+
+    qsizetype textCursorPosition() const { return caret_; }
+    void setTextCursorPosition(qsizetype position);
+    bool hasSelection() const { return caret_ != anchor_; }
+    qsizetype selectionStart() const { return std::min(caret_, anchor_); }
+    qsizetype selectionEnd() const { return std::max(caret_, anchor_); }
+    QString selectedText() const;
+    // Selects from `anchor` to `position`; the caret goes to `position`.
+    void setSelection(qsizetype anchor, qsizetype position);
+
+    // In viewport coordinates: the caret's rectangle, and that of any position.
+    QRect cursorRect() const { return cursorRect(caret_); }
+    QRect cursorRect(qsizetype position) const;
+    qsizetype positionAt(const QPoint& viewportPoint) const;
+
+    bool isReadOnly() const { return false; }
+    // 复制, 剪切, 粘贴 and 全选, owned by the caller.
+    QMenu* createStandardContextMenu();
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    void copy() const;
+    void cut();
+    void paste();
+    void selectAll();
+
+signals:
+    void textChanged();
+    // Characters removed and added at `position`, as QTextDocument reports them.
+    void contentsChange(int position, int removed, int added);
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+private:
+    void insertAtCaret(const QString& inserted);
+    bool moveByKey(QKeyEvent* e);
+    bool editByKey(QKeyEvent* e);
+    void moveCaret(qsizetype position, bool keepAnchor);
+    qsizetype lineEnd(int line) const;
+    qsizetype previousCharacter(qsizetype position) const;
+    qsizetype nextCharacter(qsizetype position) const;
+    qsizetype wordStart(qsizetype position) const;
+    qsizetype wordEnd(qsizetype position) const;
+    qsizetype verticalMove(int lines) const;
+    std::unique_ptr<QTextLayout> layoutOf(int line) const;
+    int lineWidth(int line) const;
+    void recomputeWidest();
+    int visibleLines() const;
+    int xOf(qsizetype position) const;
+    void updateScrollBars();
+    void ensureCaretVisible();
+    void updateLines(int first, int last);
+    void restartBlink();
+    void measureFont();
+
+    QString text_;
+    std::vector<qsizetype> lineStarts_{0};
+    int widest_ = 0; // pixels, of the widest line
+    int lineHeight_ = 1;
+    int ascent_ = 0;
+    qsizetype caret_ = 0;
+    qsizetype anchor_ = 0;
+    int preferredX_ = -1; // kept while moving up and down; -1 when unset
+    bool caretShown_ = false;
+    QString preedit_;
+    QBasicTimer blink_; // a widget-own cosmetic timer, as Qt's editors have
+};
+
+} // namespace kt26
