@@ -293,18 +293,50 @@ private slots:
             texts << a->text();
             enabled << a->isEnabled();
         }
-        QCOMPARE(texts, QStringList({"复制", "剪切", "粘贴", "", "全选"}));
-        QCOMPARE(enabled, QList<bool>({false, false, true, true, true}));
-        menu->actions().at(4)->trigger();
+        QCOMPARE(texts, QStringList({"撤销", "重做", "", "复制", "剪切", "粘贴", "", "全选"}));
+        QCOMPARE(enabled, QList<bool>({false, false, true, false, false, true, true, true}));
+        menu->actions().at(7)->trigger();
         QCOMPARE(edit->selectedText(), QStringLiteral("01 03"));
 
         menu.reset(edit->createStandardContextMenu());
-        QVERIFY(menu->actions().at(1)->isEnabled());
-        menu->actions().at(1)->trigger(); // 剪切
+        QVERIFY(menu->actions().at(4)->isEnabled());
+        menu->actions().at(4)->trigger(); // 剪切
         QCOMPARE(edit->toPlainText(), QString());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("01 03"));
-        menu->actions().at(2)->trigger(); // 粘贴
+        menu->actions().at(5)->trigger(); // 粘贴
         QCOMPARE(edit->toPlainText(), QStringLiteral("01 03"));
+
+        menu.reset(edit->createStandardContextMenu());
+        QVERIFY(menu->actions().at(0)->isEnabled());
+        menu->actions().at(0)->trigger(); // 撤销: the paste
+        QCOMPARE(edit->toPlainText(), QString());
+    }
+
+    // The operator's edits undo and redo in order; lines the log appends meanwhile are not
+    // edits and stay; "CLR" (setPlainText) forgets the history.
+    void undoRedo() {
+        edit->setPlainText(QStringLiteral("01 03\n"));
+        edit->setTextCursorPosition(2);
+        QTest::keyClicks(edit.get(), "ab");
+        QTest::keyClick(edit.get(), Qt::Key_Backspace);
+        QCOMPARE(edit->toPlainText(), QStringLiteral("01a 03\n"));
+        edit->appendLine(QStringLiteral("接收:"));
+        QTest::keyClick(edit.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->toPlainText(), QStringLiteral("01ab 03\n接收:\n"));
+        edit->undo();
+        edit->undo();
+        QCOMPARE(edit->toPlainText(), QStringLiteral("01 03\n接收:\n"));
+        QVERIFY(!edit->isUndoAvailable());
+        edit->undo(); // nothing left: no change
+        QCOMPARE(edit->toPlainText(), QStringLiteral("01 03\n接收:\n"));
+        QTest::keyClick(edit.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(edit->toPlainText(), QStringLiteral("01a 03\n接收:\n"));
+        // A new edit drops what could be redone.
+        QTest::keyClicks(edit.get(), "x");
+        QVERIFY(!edit->isRedoAvailable());
+        QCOMPARE(edit->toPlainText(), QStringLiteral("01ax 03\n接收:\n"));
+        edit->setPlainText(QStringLiteral(" "));
+        QVERIFY(!edit->isUndoAvailable());
     }
 
     // A Chinese input method: a preedit shows without changing the text; the commit inserts.

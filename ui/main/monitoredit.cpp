@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QtMath>
@@ -21,6 +22,7 @@ namespace {
 constexpr int kMargin = 4;          // pixels left of the text, as a text box leaves
 constexpr int kHorizontalStep = 20; // pixels a scroll-bar arrow moves
 constexpr int kCaretWidth = 1;
+constexpr std::size_t kUndoLimit = 1000; // edits remembered
 
 QString normalised(const QString& text) {
     if (!text.contains(QLatin1Char('\r'))) {
@@ -55,6 +57,8 @@ MonitorEdit::~MonitorEdit() = default;
 // ---- text ---------------------------------------------------------------------------------
 
 void MonitorEdit::setPlainText(const QString& text) {
+    undo_.clear();
+    redo_.clear();
     const qsizetype removed = text_.size();
     text_ = normalised(text);
     lineStarts_.assign(1, 0);
@@ -76,6 +80,8 @@ void MonitorEdit::setPlainText(const QString& text) {
 }
 
 void MonitorEdit::appendLine(const QString& line) {
+    // Appended lines only add after every position an edit remembers, so the history holds.
+    const QScopedValueRollback noRecord(recordEdits_, false);
     replace(text_.size(), text_.size(), line + QLatin1Char('\n'));
 }
 
@@ -90,6 +96,13 @@ void MonitorEdit::replace(qsizetype from, qsizetype to, const QString& text) {
         touchedWidest = widest_ > 0 && lineWidth(l) == widest_;
     }
 
+    if (recordEdits_) {
+        undo_.push_back({from, text_.mid(from, to - from), inserted});
+        if (undo_.size() > kUndoLimit) {
+            undo_.erase(undo_.begin());
+        }
+        redo_.clear();
+    }
     text_.replace(from, to - from, inserted);
     const qsizetype delta = inserted.size() - (to - from);
     auto next = lineStarts_.erase(lineStarts_.begin() + first + 1, lineStarts_.begin() + last + 1);
@@ -423,6 +436,7 @@ bool MonitorEdit::event(QEvent* e) {
                                !(key->modifiers() & Qt::ControlModifier);
         if (printable || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
             key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll) ||
+            key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
             key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
             key->key() == Qt::Key_Home || key->key() == Qt::Key_End) {
             e->accept();
@@ -529,7 +543,11 @@ bool MonitorEdit::moveByKey(QKeyEvent* e) {
 }
 
 bool MonitorEdit::editByKey(QKeyEvent* e) {
-    if (e->matches(QKeySequence::SelectAll)) {
+    if (e->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (e->matches(QKeySequence::Redo)) {
+        redo();
+    } else if (e->matches(QKeySequence::SelectAll)) {
         selectAll();
     } else if (e->matches(QKeySequence::Copy)) {
         copy();
@@ -579,6 +597,32 @@ void MonitorEdit::selectAll() {
     setSelection(0, text_.size());
 }
 
+void MonitorEdit::undo() {
+    if (undo_.empty()) {
+        return;
+    }
+    Edit edit = std::move(undo_.back());
+    undo_.pop_back();
+    {
+        const QScopedValueRollback noRecord(recordEdits_, false);
+        replace(edit.from, edit.from + edit.inserted.size(), edit.removed);
+    }
+    redo_.push_back(std::move(edit));
+}
+
+void MonitorEdit::redo() {
+    if (redo_.empty()) {
+        return;
+    }
+    Edit edit = std::move(redo_.back());
+    redo_.pop_back();
+    {
+        const QScopedValueRollback noRecord(recordEdits_, false);
+        replace(edit.from, edit.from + edit.removed.size(), edit.inserted);
+    }
+    undo_.push_back(std::move(edit));
+}
+
 QMenu* MonitorEdit::createStandardContextMenu() {
     auto* menu = new QMenu(this);
     auto add = [&](const char* label, const QKeySequence& keys, auto slot, bool enabled) {
@@ -588,6 +632,9 @@ QMenu* MonitorEdit::createStandardContextMenu() {
         a->setEnabled(enabled);
     };
     const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();
+    add(text::kMonitorUndo, QKeySequence::Undo, &MonitorEdit::undo, isUndoAvailable());
+    add(text::kMonitorRedo, QKeySequence::Redo, &MonitorEdit::redo, isRedoAvailable());
+    menu->addSeparator();
     add(text::kMonitorCopy, QKeySequence::Copy, &MonitorEdit::copy, hasSelection());
     add(text::kMonitorCut, QKeySequence::Cut, &MonitorEdit::cut, hasSelection());
     add(text::kMonitorPaste, QKeySequence::Paste, &MonitorEdit::paste, canPaste);

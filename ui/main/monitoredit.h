@@ -66,6 +66,14 @@ public slots:
     void cut();
     void paste();
     void selectAll();
+    // The operator's own edits, newest first; appended lines are not edits and stay, and
+    // setPlainText ("CLR") forgets them.
+    void undo();
+    void redo();
+
+public:
+    bool isUndoAvailable() const { return !undo_.empty(); }
+    bool isRedoAvailable() const { return !redo_.empty(); }
 
 signals:
     void textChanged();
@@ -121,6 +129,14 @@ private:
     int preferredX_ = -1; // kept while moving up and down; -1 when unset
     bool caretShown_ = false;
     QString preedit_;
+    struct Edit {
+        qsizetype from;
+        QString removed;
+        QString inserted;
+    };
+    std::vector<Edit> undo_;
+    std::vector<Edit> redo_;
+    bool recordEdits_ = true;
     QBasicTimer blink_; // a widget-own cosmetic timer, as Qt's editors have
 };
 
