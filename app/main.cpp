@@ -16,8 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kt26tool"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kt26tool"));
-    const QIcon icon = kt26::appIcon();
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(kt26::appIcon());
 
     kt26::RealTime time;
     kt26::QtSerialLibrary serial;
@@ -28,7 +27,6 @@ int main(int argc, char* argv[]) {
     auto createMain = [&]() -> QWidget* {
         mainWindow = new kt26::frmMain(time, serial, settings, messages);
         mainWindow->setAttribute(Qt::WA_DeleteOnClose); // closing it unloads it
-        mainWindow->setWindowIcon(icon);
         messages.setParent(mainWindow);
         mainWindow->show(); // runs its Load
         return mainWindow;

@@ -88,7 +88,6 @@ int runTool(int argc, char** argv, int lines) {
         mainWindow = new frmMain(time, serial, settings, messages);
         std::printf("main_built_ms=%.2f\n", msSinceLaunch());
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
-        mainWindow->setWindowIcon(appIcon());
         messages.setParent(mainWindow);
         mainWindow->show();
         std::printf("main_loaded_ms=%.2f\n", msSinceLaunch());

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
@@ -281,6 +282,19 @@ private slots:
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!window->windowIcon().isNull());
         QCOMPARE(window->font().pointSizeF(), 14.25);
+    }
+
+    // The program's icon, once the start routine has set it, is the window's; its own drawing
+    // is for a window made without one.
+    void programIconWins() {
+        QPixmap red(16, 16);
+        red.fill(Qt::red);
+        const QIcon programIcon(red);
+        QGuiApplication::setWindowIcon(programIcon);
+        const auto restore = qScopeGuard([] { QGuiApplication::setWindowIcon(QIcon()); });
+        const frmMain withProgramIcon(time, *library, settings, messages);
+        QCOMPARE(withProgramIcon.windowIcon().pixmap(16).toImage(), red.toImage());
+        QVERIFY(window->windowIcon().pixmap(16).toImage() != red.toImage());
     }
 
     void otherProperties() {

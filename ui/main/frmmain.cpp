@@ -60,7 +60,11 @@ frmMain::~frmMain() {
 
 void frmMain::setUpWindow() {
     setWindowTitle(caption());
-    setWindowIcon(DefaultWindowIcon());
+    // The program's own icon, when the start routine has set one, is every window's already;
+    // drawing ours would be work thrown away.
+    if (QGuiApplication::windowIcon().isNull()) {
+        setWindowIcon(DefaultWindowIcon());
+    }
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
