@@ -1,10 +1,10 @@
 #include "frmsplash.h"
 
 #include "artwork.h"
+#include "layout.h"
 #include "splashtexts.h"
 #include "texts.h"
 #include "timesource.h"
-#include "twips.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -17,14 +17,7 @@ namespace kt26 {
 
 namespace {
 
-// "宋体" where it is installed, else a Chinese font that a Linux desktop has.
-QFont songTi9() {
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSize(9);
-    return font;
-}
+constexpr double kSplashPointSize = 9;
 
 void setTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
@@ -50,7 +43,7 @@ frmSplash::frmSplash(TimeSource& time, Module1::MainWindowFactory createMain,
     setAttribute(Qt::WA_QuitOnClose, true);
     setWindowTitle(kSplashCaption);
     setFixedSize(px(12015), px(10680));
-    setFont(songTi9());
+    setFont(WindowFont(kSplashPointSize));
 
     Timer1->setEnabled(false);
     Timer1->setInterval(kTimerInterval);

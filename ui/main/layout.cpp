@@ -272,8 +272,7 @@ std::map<QString, QWidget*> BuildLayout(QWidget& window) {
         widget->setObjectName(name);
         // Controls do not take their frame's font: each names its own or the window's.
         widget->setFont(WindowFont(row.pointSize > 0 ? row.pointSize : kWindowPointSize, row.bold));
-        widget->setGeometry(row.left / kTwipsPerPixel, row.top / kTwipsPerPixel,
-                            row.width / kTwipsPerPixel, row.height / kTwipsPerPixel);
+        widget->setGeometry(px(row.left), px(row.top), px(row.width), px(row.height));
         if (*row.tooltip) {
             widget->setToolTip(QString::fromUtf8(row.tooltip));
         }

@@ -3,6 +3,8 @@
 // definition. Places and sizes are in twips (15 twips are one pixel at 96 dpi), relative to
 // the window's client area or to the containing frame.
 
+#include "twips.h"
+
 #include <QComboBox>
 #include <QString>
 #include <QWidget>
@@ -42,7 +44,6 @@ struct ControlRow {
 inline constexpr double kWindowPointSize = 14.25;
 inline constexpr int kClientWidthTwips = 10500;
 inline constexpr int kClientHeightTwips = 9570;
-inline constexpr int kTwipsPerPixel = 15;
 
 const std::vector<ControlRow>& LayoutTable();
 // Visible controls that take the focus, in Tab order.
