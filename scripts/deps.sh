@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when they are missing.
 # Sourced by run.sh and test.sh.
+# The offscreen and X11 platform plugins come with the Qt runtime (libqt6gui6), and OpenGL's
+# headers with qt6-base-dev.
 kt26_packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins
-    libgl-dev fonts-wqy-zenhei
+    qt6-base-dev qt6-serialport-dev qt6-svg-dev
+    fonts-wqy-zenhei
     libmodbus-dev mbpoll
-    xvfb xauth
     libbenchmark-dev
     clang-14 libclang-rt-14-dev
 )
