@@ -1,9 +1,9 @@
 #include "numtext.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace kt26 {
 
@@ -43,6 +43,31 @@ std::string roundDigitsAway(std::string digits, std::size_t keep) {
         }
     }
     return digits;
+}
+
+// The significant digits of a magnitude and the power of ten of the first one: 0.0625 with
+// precision 3 gives "6250" and -2, standing for 6.250 x 10^-2.
+struct Significant {
+    std::string digits;
+    int exponent = 0;
+};
+
+Significant significantDigits(double magnitude, int precision) {
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
+                                   std::chars_format::scientific, precision);
+    const std::string_view sci(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+    const auto ePos = sci.find('e');
+    Significant s;
+    for (const char c : sci.substr(0, ePos)) {
+        if (isDigit(c)) {
+            s.digits += c;
+        }
+    }
+    const auto expText = sci.substr(ePos + 1);
+    std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0),
+                    expText.data() + expText.size(), s.exponent);
+    return s;
 }
 
 } // namespace
@@ -101,18 +126,6 @@ std::optional<std::int64_t> ReadRounded(std::string_view text, int decimalShift)
     return negative ? -magnitude : magnitude;
 }
 
-double RoundHalfEven(double v) {
-    const double floor = std::floor(v);
-    const double diff = v - floor;
-    if (diff > 0.5) {
-        return floor + 1.0;
-    }
-    if (diff < 0.5) {
-        return floor;
-    }
-    return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
-}
-
 std::string HexByte(std::int64_t v) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     const auto low = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) & 0xFFU);
@@ -133,22 +146,8 @@ std::string FormatSingle(float v) {
         return std::isfinite(v) ? "0" : (std::isnan(v) ? "NaN" : (v < 0 ? "-Inf" : "Inf"));
     }
     // Seven significant digits, then written out positionally and trimmed.
-    std::array<char, 64> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<double>(v),
-                                   std::chars_format::scientific, 6);
-    const std::string_view sci(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
-    const bool negative = sci.front() == '-';
-    const auto ePos = sci.find('e');
-    std::string digits;
-    for (const char c : sci.substr(0, ePos)) {
-        if (isDigit(c)) {
-            digits += c;
-        }
-    }
-    int exponent = 0;
-    const auto expText = sci.substr(ePos + 1);
-    std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0),
-                    expText.data() + expText.size(), exponent);
+    const bool negative = v < 0;
+    const auto [digits, exponent] = significantDigits(std::fabs(static_cast<double>(v)), 6);
     // digits d0 d1..d6 stand for d0.d1..d6 x 10^exponent.
     std::string intPart;
     std::string fracPart;
@@ -174,26 +173,13 @@ std::string FormatSingle(float v) {
 }
 
 std::string FormatFixed(double v, int decimals) {
+    decimals = std::max(decimals, 0);
     if (!std::isfinite(v)) {
         return std::isnan(v) ? "NaN" : (v < 0 ? "-Inf" : "Inf");
     }
     // Fifteen significant digits first, as a double holds no more, so that 1.0005 computed
     // as 1.000499999... still rounds up at the third decimal.
-    std::array<char, 400> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v),
-                                   std::chars_format::scientific, 14);
-    const std::string_view sci(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
-    const auto ePos = sci.find('e');
-    std::string digits;
-    for (const char c : sci.substr(0, ePos)) {
-        if (isDigit(c)) {
-            digits += c;
-        }
-    }
-    int exponent = 0;
-    const auto expText = sci.substr(ePos + 1);
-    std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0),
-                    expText.data() + expText.size(), exponent);
+    auto [digits, exponent] = significantDigits(std::fabs(v), 14);
     // Make `digits` stand for an integer number of units of 10^-decimals... first pad so the
     // point sits at exponent + 1 with enough digits on both sides.
     int pointAt = exponent + 1;

@@ -16,9 +16,6 @@ namespace kt26 {
 // is exactly 12.5 and rounds to 12.
 std::optional<std::int64_t> ReadRounded(std::string_view text, int decimalShift = 0);
 
-// Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4, -0.5 -> 0).
-double RoundHalfEven(double v);
-
 // Low 8 bits of v as two upper-case hex digits (1 -> "01", 300 -> "2C", -1 -> "FF").
 std::string HexByte(std::int64_t v);
 

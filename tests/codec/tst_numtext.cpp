@@ -50,15 +50,6 @@ private slots:
         }
     }
 
-    void roundHalfEven() {
-        QCOMPARE(kt26::RoundHalfEven(2.5), 2.0);
-        QCOMPARE(kt26::RoundHalfEven(3.5), 4.0);
-        QCOMPARE(kt26::RoundHalfEven(-2.5), -2.0);
-        QCOMPARE(kt26::RoundHalfEven(-3.5), -4.0);
-        QCOMPARE(kt26::RoundHalfEven(2.4999), 2.0);
-        QCOMPARE(kt26::RoundHalfEven(-0.6), -1.0);
-    }
-
     void byteTexts() {
         QCOMPARE(kt26::HexByte(1), std::string("01"));
         QCOMPARE(kt26::HexByte(300), std::string("2C"));
@@ -109,6 +100,8 @@ private slots:
         QTest::newRow("four decimals") << 0.5 << 4 << "0.5000";
         QTest::newRow("decimal half in binary below") << 1.0005 << 3 << "1.001";
         QTest::newRow("large") << 4294967.295 << 3 << "4294967.295";
+        QTest::newRow("no decimals") << 2.5 << 0 << "3";
+        QTest::newRow("negative decimals as none") << -2.5 << -4 << "-3";
     }
 
     void formatFixed() {
