@@ -1,7 +1,5 @@
 #include "ccomm.h"
 
-#include "linemode.h"
-
 #include <algorithm>
 #include <cmath>
 

@@ -5,6 +5,7 @@
 
 #include "event.h"
 #include "global.h"
+#include "linemode.h"
 #include "seriallibrary.h"
 #include "timer.h"
 #include "timesource.h"
@@ -68,9 +69,9 @@ private:
     bool PortOpen_ = false;
     std::int32_t Port_ = 1;
     std::int16_t BaudCode_ = 12;
-    std::int16_t ParityCode_ = 0;
-    std::int16_t DataBitsCode_ = 3;
-    std::int16_t StopBitsCode_ = 0;
+    std::int16_t ParityCode_ = kParityNone;
+    std::int16_t DataBitsCode_ = kDataBits8;
+    std::int16_t StopBitsCode_ = kStopBits1;
     std::int16_t HwFlow_ = 0;
     std::int16_t SwFlow_ = 0;
     std::int16_t DtrState_ = 1;

@@ -31,13 +31,6 @@ std::optional<LineMode> DecodeLineMode(int mode) {
     return line;
 }
 
-int EncodeLineMode(const LineMode& line) {
-    const int parity = line.parity == Parity::Odd    ? kParityOdd
-                       : line.parity == Parity::Even ? kParityEven
-                                                     : kParityNone;
-    return parity | (line.dataBits - 5) | (line.twoStopBits ? kStopBits2 : kStopBits1);
-}
-
 std::optional<FlowControl> DecodeFlowMode(int mode) {
     switch (mode) {
     case kFlowNone:

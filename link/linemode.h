@@ -30,7 +30,6 @@ struct LineMode {
 
 // Nothing for a word with unknown parity or stray bits.
 std::optional<LineMode> DecodeLineMode(int mode);
-int EncodeLineMode(const LineMode& line);
 // Nothing for a mode that is neither none, hardware nor software.
 std::optional<FlowControl> DecodeFlowMode(int mode);
 
