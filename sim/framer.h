@@ -24,7 +24,7 @@ private:
 
 // 3.5 character times of 11 bits at the module's rate, never below 5 ms: a pseudo-terminal
 // carries no wire time, so only a writer's pause marks the end of a frame.
-// At 9600 bit/s that is 4.0 ms, so 5 ms; at 1200 bit/s 32 ms.
+// At 9600 bit/s that is 4.0 ms, so 5 ms; at 1200 bit/s 32.1 ms, rounded up to 33.
 std::int64_t silenceMsAt(unsigned baud);
 
 } // namespace kt26::sim
