@@ -27,9 +27,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${kt26_maker_address})
-# The Qt platform plugins are loaded at run time and the user interface is Chinese, so these
-# are named outright; dpkg-shlibdeps finds the linked libraries with their versions.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-zenhei | fonts-noto-cjk")
+# The user interface is Chinese, so a Chinese font is named outright; dpkg-shlibdeps finds the
+# linked libraries with their versions (the X11 platform plugin comes with libqt6gui6).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei | fonts-noto-cjk")
 find_program(KT26_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KT26_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
