@@ -12,6 +12,7 @@ constexpr std::uint16_t kMaxReadCount = 125; // what fits in one reply
 enum Register : std::uint16_t {
     kAd = 0x0000,
     kAddress = 0x0001,
+    kReserved2 = 0x0002, // read as 0, so the scan's probe (five registers from 0) is answered
     kBaud = 0x0003,
     kOffset = 0x0004,
     kModuleTemperature = 0x0005,
@@ -81,6 +82,9 @@ bool RegisterModel::readHolding(std::uint16_t reg, std::uint16_t& out) const {
         return true;
     case kAddress:
         out = stored_.address;
+        return true;
+    case kReserved2:
+        out = 0;
         return true;
     case kBaud:
         out = stored_.baudCode;

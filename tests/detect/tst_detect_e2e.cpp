@@ -92,11 +92,11 @@ void TestDetectEndToEnd::findsSimulatorAtItsPortAndRate() {
     QCOMPARE(rate, kModuleRate);
     QCOMPARE(log.last(), QStringLiteral("E%1/%2+").arg(kPinnedPort).arg(kModuleRate));
     QCOMPARE(log.count(), 10); // 300, 600, 1200, 2400 unanswered, then 4800
-    // The module answers station 0 from its own address 1, with the registers or, since
-    // register 2 is not in its map, an exception; either is a good frame and counts.
-    QVERIFY2(reply.size() >= 5, GetHEXString(reply).c_str());
+    // The module answers station 0 from its own address 1 with the five registers.
+    QVERIFY2(reply.size() == 15, GetHEXString(reply).c_str());
     QCOMPARE(reply[0], std::uint8_t{0x01});
-    QCOMPARE(reply[1] & 0x7F, 0x03);
+    QCOMPARE(reply[1], std::uint8_t{0x03});
+    QCOMPARE(reply[2], std::uint8_t{10});
     QVERIFY(CheckCRC(reply));
     QVERIFY(!comm.PortOpen());
 }

@@ -118,7 +118,7 @@ ROWS
         out=$(mb -r "$reg" "$type" "${write[@]}")
         [[ $out == *"${want//_/ }"* ]] || fail "$what: expected '${want//_/ }' in: $out"
     done <<'ROWS'
-gap_in_map 0x02 -t4 - Illegal_data_address
+gap_in_map 0x30 -t4 - Illegal_data_address
 read_only 0x05 -t4 7 Illegal_data_address
 protocol_minus_one 0x0C -t4 65535 Illegal_data_value
 unknown_sensor 0x07 -t4 33 Illegal_data_value
@@ -150,7 +150,7 @@ scenario_address() {
 broadcast_read_address 07_03_02_00_07_71_86 00 03 00 01 00 01
 other_station - 01 03 00 01 00 01
 bad_crc - --no-crc 07 03 00 01 00 01 00 00
-broadcast_exception 07_83_02_20_F0 00 03 00 02 00 01
+broadcast_exception 07_83_02_20_F0 00 03 00 30 00 01
 ROWS
     # A master after an ignored request still gets answers.
     expect "station 7 after others" "$(read_reg 1 -a 7)" 7
