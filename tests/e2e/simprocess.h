@@ -49,6 +49,8 @@ public:
 
     ~SimProcess() { stop(); }
 
+    // For signalling it (stopping and continuing the module).
+    qint64 pid() const { return process_.processId(); }
     int port() const { return port_; }
     QString device() const { return device_; }
     QString log() const {

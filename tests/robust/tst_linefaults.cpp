@@ -38,25 +38,6 @@ constexpr int kFloodTimeoutMs = 30000;
 const QString kRequest = QStringLiteral("01 03 00 0A 00 01 A4 08");
 const QString kReply = QStringLiteral("01 03 02 00 FD 79 C5");
 
-// The one kt26sim child of this process, for stopping and continuing it.
-pid_t SimPid() {
-    const QString me = QString::number(::getpid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        // "pid (comm) state ppid ..."
-        const QString line = QString::fromLocal8Bit(stat.readAll());
-        const int close = line.lastIndexOf(')');
-        const QStringList rest = line.mid(close + 2).split(' ');
-        if (line.contains(QStringLiteral("(kt26sim)")) && rest.value(1) == me) {
-            return static_cast<pid_t>(entry.toInt());
-        }
-    }
-    return -1;
-}
-
 // Root opens a terminal held with TIOCEXCL by CAP_SYS_ADMIN. The test lays that capability
 // aside while another program holds the port, so the tool meets the refusal any user meets.
 class WithoutSysAdmin {
@@ -289,7 +270,7 @@ void TestLineFaults::exceptionInPlainWords() {
 // opening the port meanwhile changes none of that.
 void TestLineFaults::floodOfUnaskedBytes() {
     startModule({"--fault", "flood", "--flood-ms", "1"});
-    const pid_t pid = SimPid();
+    const auto pid = static_cast<pid_t>(sim_->pid());
     QVERIFY(pid > 0);
     const cComm& link = *window_->oComm();
     const int from = static_cast<int>(monitor().size());
