@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing need, when they are missing.
 # Sourced by run.sh and test.sh.
 # The offscreen and X11 platform plugins come with the Qt runtime (libqt6gui6), and OpenGL's
-# headers with qt6-base-dev.
+# headers with qt6-base-dev. Xvfb, xauth and ImageMagick's import are for looking at the
+# windows without a desktop (screenshots, the benchmarks' Xvfb run).
 kt26_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-serialport-dev qt6-svg-dev
@@ -10,6 +11,7 @@ kt26_packages=(
     libmodbus-dev mbpoll
     libbenchmark-dev
     clang-14 libclang-rt-14-dev
+    xvfb xauth imagemagick
 )
 
 kt26_install_deps() {
