@@ -1,4 +1,4 @@
-#include "artwork.h"
+#include "app/artwork.h"
 
 #include <QImage>
 #include <QPainter>
@@ -25,6 +25,8 @@ QPixmap splashPicture() {
 }
 
 // The SVG icon engine draws each size when it is first asked for, so start-up pays for none.
-QIcon appIcon() { return QIcon(QStringLiteral(":/kt26/kt26tool.svg")); }
+QIcon appIcon() {
+    return QIcon(QStringLiteral(":/kt26/kt26tool.svg"));
+}
 
 } // namespace kt26

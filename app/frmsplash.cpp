@@ -1,10 +1,10 @@
-#include "frmsplash.h"
+#include "app/frmsplash.h"
 
-#include "artwork.h"
-#include "layout.h"
-#include "splashtexts.h"
-#include "texts.h"
-#include "timesource.h"
+#include "app/artwork.h"
+#include "app/splashtexts.h"
+#include "toolkit/timesource.h"
+#include "ui/main/layout.h"
+#include "ui/main/texts.h"
 
 #include <QGroupBox>
 #include <QLabel>

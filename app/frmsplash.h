@@ -2,8 +2,8 @@
 // The splash window: the module's picture, the product line and the maker's link. It shows the
 // main window at tick 15 of its 100 ms timer and closes itself at tick 20.
 
-#include "modopenfile.h"
-#include "module1.h"
+#include "app/modopenfile.h"
+#include "app/module1.h"
 
 #include <QPixmap>
 #include <QWidget>

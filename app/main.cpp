@@ -1,13 +1,13 @@
 // kt26tool: the splash, then the main window; the program ends when its last window closes.
 
-#include "artwork.h"
-#include "frmmain.h"
-#include "frmsplash.h"
-#include "module1.h"
-#include "qtseriallibrary.h"
-#include "settings.h"
-#include "timesource.h"
-#include "widgetmessages.h"
+#include "app/artwork.h"
+#include "app/frmsplash.h"
+#include "app/module1.h"
+#include "link/qtseriallibrary.h"
+#include "toolkit/settings.h"
+#include "toolkit/timesource.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/widgetmessages.h"
 
 #include <QApplication>
 #include <QPointer>

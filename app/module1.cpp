@@ -1,6 +1,6 @@
-#include "module1.h"
+#include "app/module1.h"
 
-#include "frmsplash.h"
+#include "app/frmsplash.h"
 
 namespace kt26::Module1 {
 

@@ -2,12 +2,12 @@
 // time with the fake serial library, offscreen. "painted" also lets the window repaint, as the
 // event loop does after each line in the program.
 
-#include "fakeseriallibrary.h"
-#include "frmmain.h"
-#include "messages.h"
-#include "monitoredit.h"
-#include "settings.h"
-#include "timesource.h"
+#include "testing/fakeseriallibrary.h"
+#include "toolkit/messages.h"
+#include "toolkit/settings.h"
+#include "toolkit/timesource.h"
+#include "ui/main/frmmain.h"
+#include "ui/widgets/monitoredit.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

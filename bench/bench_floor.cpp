@@ -1,7 +1,7 @@
 // The floor: a bare Qt Widgets window, started as the tool is, reporting when it is first on
 // screen and its peak resident memory then.
 
-#include "exposeclock.h"
+#include "bench/exposeclock.h"
 
 #include <QLabel>
 #include <QTimer>

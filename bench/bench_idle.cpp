@@ -1,8 +1,8 @@
 // Idle cost: CPU time of the real window with the port open on kt26sim while nothing is asked,
 // so that only the link's 50 ms poll runs; beside it the same window with the port closed.
 
-#include "benchutil.h"
-#include "realwindow.h"
+#include "bench/benchutil.h"
+#include "bench/realwindow.h"
 
 #include <QApplication>
 #include <cstdio>

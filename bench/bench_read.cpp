@@ -2,8 +2,8 @@
 // real time and the real serial backend against kt26sim on a pseudo-terminal; beside it the
 // timing model of a read and mbpoll's time for the same read against the same simulator.
 
-#include "benchutil.h"
-#include "realwindow.h"
+#include "bench/benchutil.h"
+#include "bench/realwindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

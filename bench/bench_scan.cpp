@@ -3,14 +3,14 @@
 // the code keeps, exactly) and on real time with the real serial backend over pseudo-terminals
 // pinned as COM1 to COM16 (what it costs on a PC); beside both the sum that the design asks.
 
-#include "benchutil.h"
-#include "fakeseriallibrary.h"
-#include "frmmain.h"
-#include "messages.h"
-#include "monitoredit.h"
-#include "realwindow.h"
-#include "settings.h"
-#include "timesource.h"
+#include "bench/benchutil.h"
+#include "bench/realwindow.h"
+#include "testing/fakeseriallibrary.h"
+#include "toolkit/messages.h"
+#include "toolkit/settings.h"
+#include "toolkit/timesource.h"
+#include "ui/main/frmmain.h"
+#include "ui/widgets/monitoredit.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -5,18 +5,18 @@
 // Without --child this is the launcher: it runs both programs --runs times, alternating, and
 // prints the medians. With --child it is the tool, built as its start routine builds it.
 
-#include "artwork.h"
-#include "benchutil.h"
-#include "exposeclock.h"
-#include "frmmain.h"
-#include "frmsplash.h"
-#include "layout.h"
-#include "module1.h"
-#include "monitoredit.h"
-#include "qtseriallibrary.h"
-#include "settings.h"
-#include "timesource.h"
-#include "widgetmessages.h"
+#include "app/artwork.h"
+#include "app/frmsplash.h"
+#include "app/module1.h"
+#include "bench/benchutil.h"
+#include "bench/exposeclock.h"
+#include "link/qtseriallibrary.h"
+#include "toolkit/settings.h"
+#include "toolkit/timesource.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/layout.h"
+#include "ui/main/widgetmessages.h"
+#include "ui/widgets/monitoredit.h"
 
 #include <QPointer>
 #include <QTimer>

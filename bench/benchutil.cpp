@@ -1,4 +1,4 @@
-#include "benchutil.h"
+#include "bench/benchutil.h"
 
 #include <QDir>
 #include <QEventLoop>

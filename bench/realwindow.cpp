@@ -1,4 +1,4 @@
-#include "realwindow.h"
+#include "bench/realwindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>

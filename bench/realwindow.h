@@ -2,11 +2,11 @@
 // The real main window on real time and the real serial backend, as the program builds it,
 // with message boxes captured (a benchmark cannot press OK) and settings in memory.
 
-#include "frmmain.h"
-#include "messages.h"
-#include "qtseriallibrary.h"
-#include "settings.h"
-#include "timesource.h"
+#include "link/qtseriallibrary.h"
+#include "toolkit/messages.h"
+#include "toolkit/settings.h"
+#include "toolkit/timesource.h"
+#include "ui/main/frmmain.h"
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "frame.h"
+#include "codec/frame.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "numtext.h"
+#include "codec/numtext.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "cautocomm.h"
+#include "detect/cautocomm.h"
 
-#include "replywait.h"
+#include "detect/replywait.h"
 
 #include <charconv>
 

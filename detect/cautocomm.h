@@ -2,11 +2,11 @@
 // cAutoComm: looks for a module that answers, trying ports 1 to 16 and on each a list of
 // rates, with a probe frame per try. Borrows the window's link and step timer.
 
-#include "ccomm.h"
-#include "event.h"
-#include "frame.h"
-#include "timer.h"
-#include "timesource.h"
+#include "codec/frame.h"
+#include "link/ccomm.h"
+#include "toolkit/event.h"
+#include "toolkit/timer.h"
+#include "toolkit/timesource.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "replywait.h"
+#include "detect/replywait.h"
 
 #include <algorithm>
 

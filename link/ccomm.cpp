@@ -1,4 +1,4 @@
-#include "ccomm.h"
+#include "link/ccomm.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 // writes frames, and collects received bytes with a 50 ms poll timer; bytes followed by more
 // than IdleTimeoutMs without a new byte make a frame, announced by OnComm.
 
-#include "event.h"
-#include "global.h"
-#include "linemode.h"
-#include "seriallibrary.h"
-#include "timer.h"
-#include "timesource.h"
+#include "link/global.h"
+#include "link/linemode.h"
+#include "link/seriallibrary.h"
+#include "toolkit/event.h"
+#include "toolkit/timer.h"
+#include "toolkit/timesource.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "global.h"
+#include "link/global.h"
 
 #include <array>
 #include <charconv>

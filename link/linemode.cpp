@@ -1,4 +1,4 @@
-#include "linemode.h"
+#include "link/linemode.h"
 
 namespace kt26 {
 

@@ -1,6 +1,6 @@
-#include "qtseriallibrary.h"
+#include "link/qtseriallibrary.h"
 
-#include "global.h"
+#include "link/global.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

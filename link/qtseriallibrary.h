@@ -3,9 +3,9 @@
 // writes wait at most the write timeout, and a device that goes away while open is closed at
 // once and reported as Lost.
 
-#include "linemode.h"
-#include "porttable.h"
-#include "seriallibrary.h"
+#include "link/linemode.h"
+#include "link/porttable.h"
+#include "link/seriallibrary.h"
 
 #include <QList>
 #include <QSerialPortInfo>

@@ -1,8 +1,8 @@
-#include "analogscaling.h"
+#include "protocol/analogscaling.h"
 
-#include "numtext.h"
-#include "protocoltexts.h"
-#include "sensortable.h"
+#include "codec/numtext.h"
+#include "protocol/protocoltexts.h"
+#include "protocol/sensortable.h"
 
 #include <array>
 #include <charconv>

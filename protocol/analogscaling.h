@@ -2,8 +2,8 @@
 // Raw AD readings (reply kinds 37, 60, 61) shown in their field and, for the voltage and
 // current types, as a reading in MAV.
 
-#include "frame.h"
-#include "panel.h"
+#include "codec/frame.h"
+#include "protocol/panel.h"
 
 #include <cstdint>
 

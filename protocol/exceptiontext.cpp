@@ -1,6 +1,6 @@
-#include "numtext.h"
-#include "protocol.h"
-#include "protocoltexts.h"
+#include "codec/numtext.h"
+#include "protocol/protocol.h"
+#include "protocol/protocoltexts.h"
 
 namespace kt26 {
 

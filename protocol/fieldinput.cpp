@@ -1,7 +1,7 @@
-#include "fieldinput.h"
+#include "protocol/fieldinput.h"
 
-#include "numtext.h"
-#include "protocoltexts.h"
+#include "codec/numtext.h"
+#include "protocol/protocoltexts.h"
 
 #include <array>
 #include <limits>

@@ -2,7 +2,7 @@
 // Reading the numbers a technician typed into the window's fields. Every field is checked
 // before a command changes anything, so a bad text never becomes a guessed request.
 
-#include "panel.h"
+#include "protocol/panel.h"
 
 #include <cstdint>
 #include <optional>

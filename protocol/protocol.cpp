@@ -1,8 +1,8 @@
-#include "protocol.h"
+#include "protocol/protocol.h"
 
-#include "replydecoding.h"
-#include "requests.h"
-#include "requesttable.h"
+#include "protocol/replydecoding.h"
+#include "protocol/requests.h"
+#include "protocol/requesttable.h"
 
 namespace kt26 {
 

@@ -2,8 +2,8 @@
 // The module's protocol as the main window drives it: one command per read or set button,
 // the reply kind awaited, and the decoding of replies into the panel.
 
-#include "frame.h"
-#include "panel.h"
+#include "codec/frame.h"
+#include "protocol/panel.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "replydecoding.h"
+#include "protocol/replydecoding.h"
 
-#include "analogscaling.h"
-#include "numtext.h"
-#include "protocoltexts.h"
+#include "codec/numtext.h"
+#include "protocol/analogscaling.h"
+#include "protocol/protocoltexts.h"
 
 #include <array>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 // Showing a module reply on the panel by the kind of reply awaited.
 
-#include "frame.h"
-#include "panel.h"
-#include "protocol.h"
+#include "codec/frame.h"
+#include "protocol/panel.h"
+#include "protocol/protocol.h"
 
 #include <cstdint>
 

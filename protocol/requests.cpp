@@ -1,9 +1,9 @@
-#include "requests.h"
+#include "protocol/requests.h"
 
-#include "fieldinput.h"
-#include "numtext.h"
-#include "protocoltexts.h"
-#include "sensortable.h"
+#include "codec/numtext.h"
+#include "protocol/fieldinput.h"
+#include "protocol/protocoltexts.h"
+#include "protocol/sensortable.h"
 
 namespace kt26 {
 

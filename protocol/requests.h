@@ -1,9 +1,9 @@
 #pragma once
 // Running one button's command on the panel.
 
-#include "panel.h"
-#include "protocol.h"
-#include "requesttable.h"
+#include "protocol/panel.h"
+#include "protocol/protocol.h"
+#include "protocol/requesttable.h"
 
 #include <cstdint>
 #include <optional>

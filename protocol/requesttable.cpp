@@ -1,4 +1,4 @@
-#include "requesttable.h"
+#include "protocol/requesttable.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "sensortable.h"
+#include "protocol/sensortable.h"
 
-#include "protocol.h"
+#include "protocol/protocol.h"
 
 namespace kt26 {
 

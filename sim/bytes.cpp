@@ -1,4 +1,4 @@
-#include "bytes.h"
+#include "sim/bytes.h"
 
 namespace kt26::sim {
 

@@ -1,4 +1,4 @@
-#include "framer.h"
+#include "sim/framer.h"
 
 #include <algorithm>
 

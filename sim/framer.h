@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bytes.h"
+#include "sim/bytes.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
 // kt26sim: a virtual KT26 module on a pseudo-terminal.
-#include "options.h"
-#include "pcline.h"
-#include "portlink.h"
-#include "pseudoterminal.h"
-#include "simulator.h"
+#include "sim/options.h"
+#include "sim/pcline.h"
+#include "sim/portlink.h"
+#include "sim/pseudoterminal.h"
+#include "sim/simulator.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "modbusreplies.h"
+#include "sim/modbusreplies.h"
 
 #include <fcntl.h>
 #include <modbus.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "faults.h"
-#include "startstate.h"
+#include "sim/faults.h"
+#include "sim/startstate.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // termios2 lives in the kernel's header, which cannot share a file with <termios.h>.
-#include "pcline.h"
+#include "sim/pcline.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

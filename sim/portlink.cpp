@@ -1,4 +1,4 @@
-#include "portlink.h"
+#include "sim/portlink.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startstate.h"
+#include "sim/startstate.h"
 
 #include <cstdint>
 #include <vector>

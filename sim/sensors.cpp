@@ -1,4 +1,4 @@
-#include "sensors.h"
+#include "sim/sensors.h"
 
 #include <algorithm>
 #include <array>

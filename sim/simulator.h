@@ -1,10 +1,10 @@
 #pragma once
 
-#include "bytes.h"
-#include "faults.h"
-#include "framer.h"
-#include "modbusreplies.h"
-#include "registers.h"
+#include "sim/bytes.h"
+#include "sim/faults.h"
+#include "sim/framer.h"
+#include "sim/modbusreplies.h"
+#include "sim/registers.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "startstate.h"
+#include "sim/startstate.h"
 
 #include <array>
 

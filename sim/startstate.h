@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sensors.h"
+#include "sim/sensors.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Only web addresses reach the desktop: never a program, a local file or another scheme.
 
-#include "modopenfile.h"
+#include "app/modopenfile.h"
 
 #include <QTest>
 #include <vector>

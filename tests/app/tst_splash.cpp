@@ -1,11 +1,11 @@
 // The splash window in virtual time: when it shows the main window, when it goes, when the
 // program ends, and its link.
 
-#include "artwork.h"
-#include "frmsplash.h"
-#include "module1.h"
-#include "texts.h"
-#include "timesource.h"
+#include "app/artwork.h"
+#include "app/frmsplash.h"
+#include "app/module1.h"
+#include "toolkit/timesource.h"
+#include "ui/main/texts.h"
 
 #include <QApplication>
 #include <QGroupBox>

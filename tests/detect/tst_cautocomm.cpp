@@ -1,11 +1,11 @@
 // The port and rate scan in virtual time, on the fake serial library, with a test module
 // that answers the probe only on its own port and at its own rate.
 
-#include "cautocomm.h"
-#include "ccomm.h"
-#include "fakeseriallibrary.h"
-#include "replywait.h"
-#include "timesource.h"
+#include "detect/cautocomm.h"
+#include "detect/replywait.h"
+#include "link/ccomm.h"
+#include "testing/fakeseriallibrary.h"
+#include "toolkit/timesource.h"
 
 #include <QTest>
 #include <memory>

@@ -1,10 +1,10 @@
 // The port scan end to end: a module at 4800 bit/s on a pinned port is found through the
 // window's hidden "自动查找", and the port panel shows its port and rate.
 
-#include "frmmain.h"
-#include "monitoredit.h"
-#include "qtseriallibrary.h"
-#include "simprocess.h"
+#include "link/qtseriallibrary.h"
+#include "tests/e2e/simprocess.h"
+#include "ui/main/frmmain.h"
+#include "ui/widgets/monitoredit.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 // The tool end to end: the real window on real time, the QSerialPort backend, and kt26sim
 // modules on pseudo-terminals pinned in a private ports folder.
 
-#include "frmmain.h"
-#include "monitoredit.h"
-#include "qtseriallibrary.h"
-#include "shapewidget.h"
-#include "simprocess.h"
+#include "link/qtseriallibrary.h"
+#include "tests/e2e/simprocess.h"
+#include "ui/main/frmmain.h"
+#include "ui/widgets/monitoredit.h"
+#include "ui/widgets/shapewidget.h"
 
 #include <QComboBox>
 #include <QLineEdit>

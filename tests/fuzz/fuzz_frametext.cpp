@@ -6,9 +6,9 @@
 // text -> bytes -> text -> bytes, bytes -> text -> bytes, BuildFrame output passes CheckCRC and
 // fails it after any single-bit change.
 
-#include "frame.h"
-#include "fuzzcheck.h"
-#include "fuzzreference.h"
+#include "codec/frame.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzreference.h"
 
 #include <array>
 #include <cstddef>

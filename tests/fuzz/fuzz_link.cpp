@@ -9,9 +9,9 @@
 // in order; OnComm comes once per idle gap, only after more than 100 ms without bytes, and
 // always by the poll 150 ms after the last read while the poll timer runs.
 
-#include "ccomm.h"
-#include "fakeseriallibrary.h"
-#include "fuzzcheck.h"
+#include "link/ccomm.h"
+#include "testing/fakeseriallibrary.h"
+#include "tests/fuzz/fuzzcheck.h"
 
 #include <algorithm>
 #include <array>

@@ -9,10 +9,10 @@
 // valid UTF-8; decoding the same frame twice gives the same window. The frame is its own exact
 // allocation, so any read past its end is caught by ASan.
 
-#include "fuzzcheck.h"
-#include "fuzzreference.h"
-#include "memorypanel.h"
-#include "protocol.h"
+#include "protocol/protocol.h"
+#include "testing/memorypanel.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzreference.h"
 
 #include <array>
 #include <charconv>

@@ -13,9 +13,9 @@
 // - the module never asks to be woken at or before the time it was just run (no busy loop);
 // - the same input gives the same bytes and log twice over.
 
-#include "fuzzcheck.h"
-#include "fuzzreference.h"
-#include "simulator.h"
+#include "sim/simulator.h"
+#include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzreference.h"
 
 #include <algorithm>
 #include <array>

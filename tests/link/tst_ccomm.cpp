@@ -1,6 +1,6 @@
-#include "ccomm.h"
-#include "fakeseriallibrary.h"
-#include "linktestbytes.h"
+#include "link/ccomm.h"
+#include "testing/fakeseriallibrary.h"
+#include "tests/link/linktestbytes.h"
 
 #include <QtTest>
 #include <memory>

@@ -1,10 +1,10 @@
 // One set of checks for every serial library: the fake in virtual time, and the QSerialPort
 // backend on a pseudo-terminal pair whose slave is pinned as a port number in a ports folder.
 
-#include "ccomm.h"
-#include "fakeseriallibrary.h"
-#include "linktestbytes.h"
-#include "qtseriallibrary.h"
+#include "link/ccomm.h"
+#include "link/qtseriallibrary.h"
+#include "testing/fakeseriallibrary.h"
+#include "tests/link/linktestbytes.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // Helpers shared by the protocol tests: frames from hex with a CRC computed here (not by the
 // codec under test), and a panel whose fields hold visible old values.
 
-#include "frame.h"
-#include "memorypanel.h"
+#include "codec/frame.h"
+#include "testing/memorypanel.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,9 +2,9 @@
 // are worked by hand from the scaling formulas, e.g. 0~1V in protocol 1 at raw 34815:
 // (34815 - 32767) / 32768 = 0.0625, shown with three decimals, halves away: 0.063V.
 
-#include "memorypanel.h"
-#include "panelfixture.h"
-#include "protocol.h"
+#include "protocol/protocol.h"
+#include "testing/memorypanel.h"
+#include "tests/protocol/panelfixture.h"
 
 #include <QtTest>
 

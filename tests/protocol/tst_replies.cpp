@@ -1,9 +1,9 @@
 // Reply decoding by the kind awaited: a good frame of every kind, each kind too short, bad
 // CRCs, exception replies, and the exception texts.
 
-#include "memorypanel.h"
-#include "panelfixture.h"
-#include "protocol.h"
+#include "protocol/protocol.h"
+#include "testing/memorypanel.h"
+#include "tests/protocol/panelfixture.h"
 
 #include <QtTest>
 #include <cmath>

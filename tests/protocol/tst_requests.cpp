@@ -1,10 +1,10 @@
 // Every read and set button: request text, awaited reply kind, blanked field; bad input and
 // missing selections refused before anything changes.
 
-#include "memorypanel.h"
-#include "panelfixture.h"
-#include "protocol.h"
-#include "protocoltexts.h"
+#include "protocol/protocol.h"
+#include "protocol/protocoltexts.h"
+#include "testing/memorypanel.h"
+#include "tests/protocol/panelfixture.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // The virtual module's request handling, driven without a terminal and on given times.
 // Expected frames carry CRCs worked out apart from libmodbus (CRC-16, seed FFFF, poly A001).
-#include "options.h"
-#include "simulator.h"
+#include "sim/options.h"
+#include "sim/simulator.h"
 
 #include <QtTest>
 

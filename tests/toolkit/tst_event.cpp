@@ -1,4 +1,4 @@
-#include "event.h"
+#include "toolkit/event.h"
 
 #include <QtTest>
 #include <string>

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "toolkit/settings.h"
 
 #include <QtTest>
 

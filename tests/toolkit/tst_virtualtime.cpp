@@ -1,4 +1,4 @@
-#include "timesource.h"
+#include "toolkit/timesource.h"
 
 #include <QtTest>
 #include <string>

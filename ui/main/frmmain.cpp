@@ -1,12 +1,12 @@
-#include "frmmain.h"
+#include "ui/main/frmmain.h"
 
-#include "frame.h"
-#include "layout.h"
-#include "monitoredit.h"
-#include "porttexts.h"
-#include "storedsettings.h"
-#include "texts.h"
-#include "windowicon.h"
+#include "codec/frame.h"
+#include "ui/main/layout.h"
+#include "ui/main/porttexts.h"
+#include "ui/main/storedsettings.h"
+#include "ui/main/texts.h"
+#include "ui/main/windowicon.h"
+#include "ui/widgets/monitoredit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -2,13 +2,13 @@
 // frmMain: the operator's window. Opens the PC port, sends the request of each read and set
 // button, has the replies decoded into its controls, and keeps the monitor of the traffic.
 
-#include "cautocomm.h"
-#include "ccomm.h"
-#include "messages.h"
-#include "protocol.h"
-#include "settings.h"
-#include "timesource.h"
-#include "widgetpanel.h"
+#include "detect/cautocomm.h"
+#include "link/ccomm.h"
+#include "protocol/protocol.h"
+#include "toolkit/messages.h"
+#include "toolkit/settings.h"
+#include "toolkit/timesource.h"
+#include "ui/main/widgetpanel.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "layout.h"
+#include "ui/main/layout.h"
 
-#include "compactstyle.h"
-#include "monitoredit.h"
-#include "shapewidget.h"
-#include "texts.h"
+#include "ui/main/texts.h"
+#include "ui/widgets/compactstyle.h"
+#include "ui/widgets/monitoredit.h"
+#include "ui/widgets/shapewidget.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // definition. Places and sizes are in twips (15 twips are one pixel at 96 dpi), relative to
 // the window's client area or to the containing frame.
 
-#include "twips.h"
+#include "ui/main/twips.h"
 
 #include <QComboBox>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "porttexts.h"
+#include "ui/main/porttexts.h"
 
-#include "texts.h"
+#include "ui/main/texts.h"
 
 #include <algorithm>
 

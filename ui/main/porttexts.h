@@ -2,7 +2,7 @@
 // Monitor lines that tell a technician why a port did not open or went away, in words they
 // can act on.
 
-#include "seriallibrary.h"
+#include "link/seriallibrary.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "storedsettings.h"
+#include "ui/main/storedsettings.h"
 
 namespace kt26 {
 

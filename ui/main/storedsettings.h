@@ -1,8 +1,8 @@
 #pragma once
 // The remembered settings as the window reads and writes them.
 
-#include "protocol.h"
-#include "settings.h"
+#include "protocol/protocol.h"
+#include "toolkit/settings.h"
 
 #include <optional>
 

@@ -53,13 +53,6 @@ inline constexpr char kClear[] = "CLR";
 inline constexpr char kAutoFind[] = "自动查找";
 inline constexpr char kPleaseChoose[] = "请选择";
 inline constexpr char kMonitorStart[] = "本软件不支持43000波特率";
-// The monitor's context menu.
-inline constexpr char kMonitorUndo[] = "撤销";
-inline constexpr char kMonitorRedo[] = "重做";
-inline constexpr char kMonitorCopy[] = "复制";
-inline constexpr char kMonitorCut[] = "剪切";
-inline constexpr char kMonitorPaste[] = "粘贴";
-inline constexpr char kMonitorSelectAll[] = "全选";
 
 // Tooltips.
 inline constexpr char kTipRealTemp[] = "实时温度";

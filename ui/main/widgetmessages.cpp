@@ -1,4 +1,4 @@
-#include "widgetmessages.h"
+#include "ui/main/widgetmessages.h"
 
 #include <QMessageBox>
 

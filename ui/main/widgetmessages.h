@@ -1,7 +1,7 @@
 #pragma once
 // Message boxes of the program: modal, an OK button, no icon or the information icon.
 
-#include "messages.h"
+#include "toolkit/messages.h"
 
 #include <QPointer>
 #include <QWidget>

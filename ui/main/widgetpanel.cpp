@@ -1,7 +1,7 @@
-#include "widgetpanel.h"
+#include "ui/main/widgetpanel.h"
 
-#include "monitoredit.h"
-#include "shapewidget.h"
+#include "ui/widgets/monitoredit.h"
+#include "ui/widgets/shapewidget.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #pragma once
 // The protocol layer's view of the main window: its controls by name.
 
-#include "messages.h"
-#include "panel.h"
+#include "protocol/panel.h"
+#include "toolkit/messages.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "windowicon.h"
+#include "ui/main/windowicon.h"
 
 #include <QPainter>
 #include <QPixmap>

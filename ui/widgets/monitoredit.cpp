@@ -1,0 +1,744 @@
+#include "ui/widgets/monitoredit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QtMath>
+
+namespace kt26 {
+
+namespace {
+
+constexpr int kMargin = 4;          // pixels left of the text, as a text box leaves
+constexpr int kHorizontalStep = 20; // pixels a scroll-bar arrow moves
+constexpr int kCaretWidth = 1;
+constexpr std::size_t kUndoLimit = 1000; // edits remembered
+
+// The context menu, in the window's source language.
+constexpr char kMenuUndo[] = "撤销";
+constexpr char kMenuRedo[] = "重做";
+constexpr char kMenuCopy[] = "复制";
+constexpr char kMenuCut[] = "剪切";
+constexpr char kMenuPaste[] = "粘贴";
+constexpr char kMenuSelectAll[] = "全选";
+
+QString normalised(const QString& text) {
+    if (!text.contains(QLatin1Char('\r'))) {
+        return text;
+    }
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+bool isWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+} // namespace
+
+MonitorEdit::MonitorEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    horizontalScrollBar()->setSingleStep(kHorizontalStep);
+    measureFont();
+    updateScrollBars();
+}
+
+MonitorEdit::~MonitorEdit() = default;
+
+// ---- text ---------------------------------------------------------------------------------
+
+void MonitorEdit::setPlainText(const QString& text) {
+    undo_.clear();
+    redo_.clear();
+    const qsizetype removed = text_.size();
+    text_ = normalised(text);
+    lineStarts_.assign(1, 0);
+    for (qsizetype i = 0; i < text_.size(); ++i) {
+        if (text_[i] == QLatin1Char('\n')) {
+            lineStarts_.push_back(i + 1);
+        }
+    }
+    caret_ = anchor_ = 0;
+    preferredX_ = -1;
+    recomputeWidest();
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+    restartBlink();
+    emit contentsChange(0, int(removed), int(text_.size()));
+    emit textChanged();
+}
+
+void MonitorEdit::appendLine(const QString& line) {
+    // Appended lines only add after every position an edit remembers, so the history holds.
+    const QScopedValueRollback noRecord(recordEdits_, false);
+    replace(text_.size(), text_.size(), line + QLatin1Char('\n'));
+}
+
+void MonitorEdit::replace(qsizetype from, qsizetype to, const QString& text) {
+    const QString inserted = normalised(text);
+    // Typing and appending at the caret repaint only the lines they touch.
+    const bool atCaret = !hasSelection() && (caret_ == from || caret_ == to);
+    const int first = lineOf(from);
+    const int last = lineOf(to);
+    bool touchedWidest = false;
+    for (int l = first; l <= last && !touchedWidest; ++l) {
+        touchedWidest = widest_ > 0 && lineWidth(l) == widest_;
+    }
+
+    if (recordEdits_) {
+        undo_.push_back({from, text_.mid(from, to - from), inserted});
+        if (undo_.size() > kUndoLimit) {
+            undo_.erase(undo_.begin());
+        }
+        redo_.clear();
+    }
+    text_.replace(from, to - from, inserted);
+    const qsizetype delta = inserted.size() - (to - from);
+    auto next = lineStarts_.erase(lineStarts_.begin() + first + 1, lineStarts_.begin() + last + 1);
+    for (auto it = next; it != lineStarts_.end(); ++it) {
+        *it += delta;
+    }
+    std::vector<qsizetype> added;
+    for (qsizetype i = 0; i < inserted.size(); ++i) {
+        if (inserted[i] == QLatin1Char('\n')) {
+            added.push_back(from + i + 1);
+        }
+    }
+    lineStarts_.insert(lineStarts_.begin() + first + 1, added.begin(), added.end());
+
+    const int newLast = first + int(added.size());
+    int widest = 0;
+    for (int l = first; l <= newLast; ++l) {
+        widest = std::max(widest, lineWidth(l));
+    }
+    if (touchedWidest && widest < widest_) {
+        recomputeWidest(); // the widest line got shorter: rare, and only then a full pass
+    } else {
+        widest_ = std::max(widest_, widest);
+    }
+
+    caret_ = anchor_ = from + inserted.size();
+    preferredX_ = -1;
+    updateScrollBars();
+    ensureCaretVisible();
+    if (atCaret) {
+        updateLines(first, newLast == last ? newLast : lineCount() - 1);
+    } else {
+        viewport()->update();
+    }
+    restartBlink();
+    emit contentsChange(int(from), int(to - from), int(inserted.size()));
+    emit textChanged();
+}
+
+void MonitorEdit::insertAtCaret(const QString& inserted) {
+    replace(selectionStart(), selectionEnd(), inserted);
+}
+
+QString MonitorEdit::lineText(int line) const {
+    const qsizetype start = lineStart(line);
+    return text_.mid(start, lineEnd(line) - start);
+}
+
+qsizetype MonitorEdit::lineEnd(int line) const {
+    return line + 1 < lineCount() ? lineStarts_[std::size_t(line) + 1] - 1 : text_.size();
+}
+
+int MonitorEdit::lineOf(qsizetype position) const {
+    const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
+    return int(it - lineStarts_.begin()) - 1;
+}
+
+// ---- caret and selection ------------------------------------------------------------------
+
+void MonitorEdit::setTextCursorPosition(qsizetype position) {
+    preferredX_ = -1;
+    moveCaret(position, false);
+}
+
+void MonitorEdit::setSelection(qsizetype anchor, qsizetype position) {
+    anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
+    preferredX_ = -1;
+    moveCaret(position, true);
+}
+
+QString MonitorEdit::selectedText() const {
+    return text_.mid(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void MonitorEdit::moveCaret(qsizetype position, bool keepAnchor) {
+    caret_ = std::clamp<qsizetype>(position, 0, text_.size());
+    if (!keepAnchor) {
+        anchor_ = caret_;
+    }
+    ensureCaretVisible();
+    viewport()->update();
+    restartBlink();
+}
+
+qsizetype MonitorEdit::previousCharacter(qsizetype p) const {
+    if (p <= 0) {
+        return 0;
+    }
+    return p >= 2 && text_[p - 1].isLowSurrogate() && text_[p - 2].isHighSurrogate() ? p - 2
+                                                                                     : p - 1;
+}
+
+qsizetype MonitorEdit::nextCharacter(qsizetype p) const {
+    if (p >= text_.size()) {
+        return text_.size();
+    }
+    return p + 1 < text_.size() && text_[p].isHighSurrogate() && text_[p + 1].isLowSurrogate()
+               ? p + 2
+               : p + 1;
+}
+
+qsizetype MonitorEdit::wordStart(qsizetype p) const {
+    while (p > 0 && !isWordCharacter(text_[p - 1]) && text_[p - 1] != QLatin1Char('\n')) {
+        --p;
+    }
+    while (p > 0 && isWordCharacter(text_[p - 1])) {
+        --p;
+    }
+    return p;
+}
+
+qsizetype MonitorEdit::wordEnd(qsizetype p) const {
+    while (p < text_.size() && isWordCharacter(text_[p])) {
+        ++p;
+    }
+    while (p < text_.size() && !isWordCharacter(text_[p]) && text_[p] != QLatin1Char('\n')) {
+        ++p;
+    }
+    return p;
+}
+
+qsizetype MonitorEdit::verticalMove(int lines) const {
+    const int line = lineOf(caret_);
+    const int target = std::clamp(line + lines, 0, lineCount() - 1);
+    if (target == line) {
+        return lines < 0 ? 0 : text_.size();
+    }
+    const int x = preferredX_ >= 0 ? preferredX_ : xOf(caret_);
+    return lineStart(target) + layoutOf(target)->lineAt(0).xToCursor(x);
+}
+
+// ---- geometry -----------------------------------------------------------------------------
+
+std::unique_ptr<QTextLayout> MonitorEdit::layoutOf(int line) const {
+    auto layout = std::make_unique<QTextLayout>(lineText(line), font(), viewport());
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(false);
+    if (!preedit_.isEmpty() && line == lineOf(caret_)) {
+        layout->setPreeditArea(int(caret_ - lineStart(line)), preedit_);
+    }
+    layout->beginLayout();
+    layout->createLine().setLineWidth(viewport()->width());
+    layout->endLayout();
+    return layout;
+}
+
+int MonitorEdit::lineWidth(int line) const {
+    return fontMetrics().horizontalAdvance(lineText(line));
+}
+
+void MonitorEdit::recomputeWidest() {
+    widest_ = 0;
+    for (int l = 0; l < lineCount(); ++l) {
+        widest_ = std::max(widest_, lineWidth(l));
+    }
+}
+
+// Lines are as tall as a line that mixes the font with its Chinese fallback, so that no
+// line overlaps the next whatever it holds.
+void MonitorEdit::measureFont() {
+    QTextLayout sample(QStringLiteral("Ag本软件"), font(), viewport());
+    sample.beginLayout();
+    const QTextLine line = sample.createLine();
+    sample.endLayout();
+    ascent_ = qCeil(std::max<qreal>(line.ascent(), fontMetrics().ascent()));
+    const int descent = qCeil(std::max<qreal>(line.descent(), fontMetrics().descent()));
+    lineHeight_ = std::max({1, ascent_ + descent, fontMetrics().lineSpacing()});
+}
+
+int MonitorEdit::visibleLines() const {
+    return std::max(1, viewport()->height() / lineHeight_);
+}
+
+int MonitorEdit::xOf(qsizetype position) const {
+    const int line = lineOf(position);
+    return qRound(layoutOf(line)->lineAt(0).cursorToX(int(position - lineStart(line))));
+}
+
+QRect MonitorEdit::cursorRect(qsizetype position) const {
+    position = std::clamp<qsizetype>(position, 0, text_.size());
+    const int row = lineOf(position) - verticalScrollBar()->value();
+    const int x = kMargin + xOf(position) - horizontalScrollBar()->value();
+    return QRect(x, row * lineHeight_, kCaretWidth, lineHeight_);
+}
+
+qsizetype MonitorEdit::positionAt(const QPoint& point) const {
+    const int row = point.y() >= 0 ? point.y() / lineHeight_ : -1;
+    const int line = std::clamp(verticalScrollBar()->value() + row, 0, lineCount() - 1);
+    const int x = point.x() - kMargin + horizontalScrollBar()->value();
+    return lineStart(line) + layoutOf(line)->lineAt(0).xToCursor(x);
+}
+
+void MonitorEdit::updateScrollBars() {
+    const int visible = visibleLines();
+    verticalScrollBar()->setRange(0, std::max(0, lineCount() - visible));
+    verticalScrollBar()->setPageStep(visible);
+    verticalScrollBar()->setSingleStep(1);
+    const int contentWidth = widest_ + 2 * kMargin + kCaretWidth;
+    horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+void MonitorEdit::ensureCaretVisible() {
+    const int line = lineOf(caret_);
+    QScrollBar* v = verticalScrollBar();
+    if (line < v->value()) {
+        v->setValue(line);
+    } else if (line >= v->value() + visibleLines()) {
+        v->setValue(line - visibleLines() + 1);
+    }
+    QScrollBar* h = horizontalScrollBar();
+    const int x = xOf(caret_);
+    const int width = viewport()->width() - 2 * kMargin - kCaretWidth;
+    if (x < h->value()) {
+        h->setValue(x);
+    } else if (x > h->value() + width) {
+        h->setValue(x - width);
+    }
+}
+
+void MonitorEdit::updateLines(int first, int last) {
+    const int top = verticalScrollBar()->value();
+    const QRect rows(0, (first - top) * lineHeight_, viewport()->width(),
+                     (last - first + 1) * lineHeight_);
+    const QRect dirty = rows & viewport()->rect();
+    if (!dirty.isEmpty()) {
+        viewport()->update(dirty);
+    }
+}
+
+// ---- painting -----------------------------------------------------------------------------
+
+void MonitorEdit::paintEvent(QPaintEvent* e) {
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const int top = verticalScrollBar()->value();
+    const int first = top + e->rect().top() / lineHeight_;
+    const int last = std::min(lineCount() - 1, top + e->rect().bottom() / lineHeight_);
+    const int caretLine = lineOf(caret_);
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+    for (int line = first; line <= last; ++line) {
+        const auto layout = layoutOf(line);
+        const QTextLine textLine = layout->lineAt(0);
+        const QPointF at(kMargin - horizontalScrollBar()->value(),
+                         (line - top) * lineHeight_ + ascent_ - textLine.ascent());
+        QList<QTextLayout::FormatRange> ranges;
+        const qsizetype start = lineStart(line);
+        const qsizetype from = std::max(selectionStart(), start);
+        const qsizetype to = std::min(selectionEnd(), lineEnd(line));
+        if (hasSelection() && from < to) {
+            ranges.append({int(from - start), int(to - from), selected});
+        }
+        layout->draw(&painter, at, ranges);
+        if (caretShown_ && line == caretLine) {
+            const int column = int(caret_ - start + preedit_.size());
+            layout->drawCursor(&painter, at, column, kCaretWidth);
+        }
+    }
+}
+
+void MonitorEdit::scrollContentsBy(int dx, int dy) {
+    viewport()->scroll(dx, dy * lineHeight_);
+}
+
+// A monitor that showed its last line keeps showing it, also when the horizontal scroll bar
+// comes and takes a line's height.
+void MonitorEdit::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    QScrollBar* v = verticalScrollBar();
+    const bool atEnd = v->value() == v->maximum();
+    updateScrollBars();
+    if (atEnd) {
+        v->setValue(v->maximum());
+    }
+}
+
+void MonitorEdit::changeEvent(QEvent* e) {
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        measureFont();
+        recomputeWidest();
+        updateScrollBars();
+        viewport()->update();
+    }
+}
+
+// ---- caret blink --------------------------------------------------------------------------
+
+void MonitorEdit::restartBlink() {
+    blink_.stop();
+    caretShown_ = hasFocus();
+    const int flash = QApplication::cursorFlashTime();
+    if (caretShown_ && flash > 0) {
+        blink_.start(flash / 2, this);
+    }
+    updateLines(lineOf(caret_), lineOf(caret_));
+}
+
+void MonitorEdit::timerEvent(QTimerEvent* e) {
+    if (e->timerId() != blink_.timerId()) {
+        QAbstractScrollArea::timerEvent(e);
+        return;
+    }
+    caretShown_ = !caretShown_;
+    viewport()->update(cursorRect().adjusted(-2, 0, 2, 0));
+}
+
+void MonitorEdit::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    restartBlink();
+}
+
+void MonitorEdit::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    blink_.stop();
+    caretShown_ = false;
+    viewport()->update();
+}
+
+// ---- keys ---------------------------------------------------------------------------------
+
+bool MonitorEdit::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Editing keys belong to the text box, not to a window shortcut.
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool printable = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                               !(key->modifiers() & Qt::ControlModifier);
+        if (printable || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll) ||
+            key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+            key->key() == Qt::Key_Home || key->key() == Qt::Key_End) {
+            e->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+void MonitorEdit::keyPressEvent(QKeyEvent* e) {
+    if (moveByKey(e) || editByKey(e)) {
+        e->accept();
+        return;
+    }
+    const QString typed = e->text();
+    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !command) {
+        insertAtCaret(typed);
+        e->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool MonitorEdit::moveByKey(QKeyEvent* e) {
+    using K = QKeySequence;
+    struct Move {
+        K::StandardKey move, select;
+    };
+    static const Move kMoves[] = {
+        {K::MoveToNextChar, K::SelectNextChar},
+        {K::MoveToPreviousChar, K::SelectPreviousChar},
+        {K::MoveToNextWord, K::SelectNextWord},
+        {K::MoveToPreviousWord, K::SelectPreviousWord},
+        {K::MoveToNextLine, K::SelectNextLine},
+        {K::MoveToPreviousLine, K::SelectPreviousLine},
+        {K::MoveToNextPage, K::SelectNextPage},
+        {K::MoveToPreviousPage, K::SelectPreviousPage},
+        {K::MoveToStartOfLine, K::SelectStartOfLine},
+        {K::MoveToEndOfLine, K::SelectEndOfLine},
+        {K::MoveToStartOfBlock, K::SelectStartOfBlock},
+        {K::MoveToEndOfBlock, K::SelectEndOfBlock},
+        {K::MoveToStartOfDocument, K::SelectStartOfDocument},
+        {K::MoveToEndOfDocument, K::SelectEndOfDocument},
+    };
+    for (const Move& m : kMoves) {
+        const bool select = e->matches(m.select);
+        if (!select && !e->matches(m.move)) {
+            continue;
+        }
+        const int line = lineOf(caret_);
+        const bool vertical = m.move == K::MoveToNextLine || m.move == K::MoveToPreviousLine ||
+                              m.move == K::MoveToNextPage || m.move == K::MoveToPreviousPage;
+        if (vertical && preferredX_ < 0) {
+            preferredX_ = xOf(caret_);
+        } else if (!vertical) {
+            preferredX_ = -1;
+        }
+        qsizetype target = caret_;
+        switch (m.move) {
+        case K::MoveToNextChar:
+            target = hasSelection() && !select ? selectionEnd() : nextCharacter(caret_);
+            break;
+        case K::MoveToPreviousChar:
+            target = hasSelection() && !select ? selectionStart() : previousCharacter(caret_);
+            break;
+        case K::MoveToNextWord:
+            target = wordEnd(caret_);
+            break;
+        case K::MoveToPreviousWord:
+            target = wordStart(caret_);
+            break;
+        case K::MoveToNextLine:
+            target = verticalMove(1);
+            break;
+        case K::MoveToPreviousLine:
+            target = verticalMove(-1);
+            break;
+        case K::MoveToNextPage:
+            target = verticalMove(visibleLines());
+            break;
+        case K::MoveToPreviousPage:
+            target = verticalMove(-visibleLines());
+            break;
+        case K::MoveToStartOfLine:
+        case K::MoveToStartOfBlock:
+            target = lineStart(line);
+            break;
+        case K::MoveToEndOfLine:
+        case K::MoveToEndOfBlock:
+            target = lineEnd(line);
+            break;
+        case K::MoveToStartOfDocument:
+            target = 0;
+            break;
+        default:
+            target = text_.size();
+            break;
+        }
+        moveCaret(target, select);
+        return true;
+    }
+    return false;
+}
+
+bool MonitorEdit::editByKey(QKeyEvent* e) {
+    if (e->matches(QKeySequence::Undo)) {
+        undo();
+    } else if (e->matches(QKeySequence::Redo)) {
+        redo();
+    } else if (e->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (e->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (e->matches(QKeySequence::Cut)) {
+        cut();
+    } else if (e->matches(QKeySequence::Paste)) {
+        paste();
+    } else if (e->matches(QKeySequence::DeleteStartOfWord)) {
+        replace(hasSelection() ? selectionStart() : wordStart(caret_), selectionEnd(), {});
+    } else if (e->matches(QKeySequence::DeleteEndOfWord)) {
+        replace(selectionStart(), hasSelection() ? selectionEnd() : wordEnd(caret_), {});
+    } else if (e->key() == Qt::Key_Backspace) {
+        replace(hasSelection() ? selectionStart() : previousCharacter(caret_), selectionEnd(), {});
+    } else if (e->key() == Qt::Key_Delete) {
+        replace(selectionStart(), hasSelection() ? selectionEnd() : nextCharacter(caret_), {});
+    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        insertAtCaret(QStringLiteral("\n"));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- clipboard ----------------------------------------------------------------------------
+
+void MonitorEdit::copy() const {
+    if (hasSelection()) {
+        QGuiApplication::clipboard()->setText(selectedText());
+    }
+}
+
+void MonitorEdit::cut() {
+    if (hasSelection()) {
+        copy();
+        insertAtCaret({});
+    }
+}
+
+void MonitorEdit::paste() {
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (!pasted.isEmpty()) {
+        insertAtCaret(pasted);
+    }
+}
+
+void MonitorEdit::selectAll() {
+    setSelection(0, text_.size());
+}
+
+void MonitorEdit::undo() {
+    if (undo_.empty()) {
+        return;
+    }
+    Edit edit = std::move(undo_.back());
+    undo_.pop_back();
+    {
+        const QScopedValueRollback noRecord(recordEdits_, false);
+        replace(edit.from, edit.from + edit.inserted.size(), edit.removed);
+    }
+    redo_.push_back(std::move(edit));
+}
+
+void MonitorEdit::redo() {
+    if (redo_.empty()) {
+        return;
+    }
+    Edit edit = std::move(redo_.back());
+    redo_.pop_back();
+    {
+        const QScopedValueRollback noRecord(recordEdits_, false);
+        replace(edit.from, edit.from + edit.removed.size(), edit.inserted);
+    }
+    undo_.push_back(std::move(edit));
+}
+
+QMenu* MonitorEdit::createStandardContextMenu() {
+    auto* menu = new QMenu(this);
+    auto add = [&](const char* label, const QKeySequence& keys, auto slot, bool enabled) {
+        QAction* a = menu->addAction(QString::fromUtf8(label));
+        connect(a, &QAction::triggered, this, slot);
+        a->setShortcut(keys);
+        a->setEnabled(enabled);
+    };
+    const bool canPaste = !QGuiApplication::clipboard()->text().isEmpty();
+    add(kMenuUndo, QKeySequence::Undo, &MonitorEdit::undo, isUndoAvailable());
+    add(kMenuRedo, QKeySequence::Redo, &MonitorEdit::redo, isRedoAvailable());
+    menu->addSeparator();
+    add(kMenuCopy, QKeySequence::Copy, &MonitorEdit::copy, hasSelection());
+    add(kMenuCut, QKeySequence::Cut, &MonitorEdit::cut, hasSelection());
+    add(kMenuPaste, QKeySequence::Paste, &MonitorEdit::paste, canPaste);
+    menu->addSeparator();
+    add(kMenuSelectAll, QKeySequence::SelectAll, &MonitorEdit::selectAll, !text_.isEmpty());
+    return menu;
+}
+
+void MonitorEdit::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+// ---- mouse --------------------------------------------------------------------------------
+
+void MonitorEdit::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(e);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    preferredX_ = -1;
+    moveCaret(positionAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+}
+
+void MonitorEdit::mouseReleaseEvent(QMouseEvent* e) {
+    e->setAccepted(e->button() == Qt::LeftButton);
+}
+
+void MonitorEdit::mouseMoveEvent(QMouseEvent* e) {
+    if (e->buttons() & Qt::LeftButton) {
+        preferredX_ = -1;
+        moveCaret(positionAt(e->position().toPoint()), true);
+    }
+}
+
+void MonitorEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        return;
+    }
+    const qsizetype at = positionAt(e->position().toPoint());
+    qsizetype start = at;
+    while (start > 0 && isWordCharacter(text_[start - 1])) {
+        --start;
+    }
+    qsizetype end = at;
+    while (end < text_.size() && isWordCharacter(text_[end])) {
+        ++end;
+    }
+    setSelection(start, end);
+}
+
+// ---- input method -------------------------------------------------------------------------
+
+void MonitorEdit::inputMethodEvent(QInputMethodEvent* e) {
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+        qsizetype from = selectionStart();
+        qsizetype to = selectionEnd();
+        if (e->replacementLength() > 0 || e->replacementStart() != 0) {
+            const int line = lineOf(caret_);
+            from = std::clamp<qsizetype>(caret_ + e->replacementStart(), lineStart(line),
+                                         lineEnd(line));
+            to = std::clamp<qsizetype>(from + e->replacementLength(), from, lineEnd(line));
+        }
+        preedit_.clear();
+        replace(from, to, e->commitString());
+    }
+    preedit_ = e->preeditString();
+    updateLines(lineOf(caret_), lineOf(caret_));
+    e->accept();
+}
+
+QVariant MonitorEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const int line = lineOf(caret_);
+    const qsizetype start = lineStart(line);
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImCursorRectangle:
+        return cursorRect().translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return int(caret_ - start);
+    case Qt::ImAnchorPosition:
+        return int(std::clamp(anchor_, start, lineEnd(line)) - start);
+    case Qt::ImSurroundingText:
+        return lineText(line);
+    case Qt::ImCurrentSelection:
+        return selectedText();
+    case Qt::ImAbsolutePosition:
+        return qlonglong(caret_);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+} // namespace kt26
