@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The module's drawing: the splash picture and the window icon come from the same artwork.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/frmsplash.h"
 
 #include "app/artwork.h"

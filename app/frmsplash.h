@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The splash window: the module's picture, the product line and the maker's link. It shows the
 // main window at tick 15 of its 100 ms timer and closes itself at tick 20.

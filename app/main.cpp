@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kt26tool: the splash, then the main window; the program ends when its last window closes.
 
 #include "app/artwork.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hands a web address to the desktop, which opens it in the default browser.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The start routine: shows the splash, which shows the main window after 1.5 s.
 

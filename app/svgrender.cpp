@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time tool: renders an SVG drawing to a PNG of the given size.
 // Usage: kt26_svgrender in.svg out.png width height
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one AppendLog with a short and with a long monitor: the real window on virtual
 // time with the fake serial library, offscreen. "painted" also lets the window repaint, as the
 // event loop does after each line in the program.

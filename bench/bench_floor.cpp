@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor: a bare Qt Widgets window, started as the tool is, reporting when it is first on
 // screen and its peak resident memory then.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Idle cost: CPU time of the real window with the port open on kt26sim while nothing is asked,
 // so that only the link's 50 ms poll runs; beside it the same window with the port closed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read latency: from the click on Command8 to TC showing the temperature, the real window on
 // real time and the real serial backend against kt26sim on a pseudo-terminal; beside it the
 // timing model of a read and mbpoll's time for the same read against the same simulator.
@@ -21,8 +22,8 @@ using namespace kt26::bench;
 namespace {
 
 constexpr int kReadLimitMs = 3000;
-constexpr double kRequestBytes = 8; // 01 03 00 0A 00 01 A4 08
-constexpr double kReplyBytes = 7;   // 01 03 02 hi lo crc crc
+constexpr double kRequestBytes = 8;    // 01 03 00 0A 00 01 A4 08
+constexpr std::size_t kReplyBytes = 7; // 01 03 02 hi lo crc crc
 constexpr double kBitsPerByte = 10;
 
 // The model: the frames' time on the wire, then up to 50 ms to the poll that reads the reply,
@@ -35,7 +36,7 @@ struct Model {
 };
 
 Model modelAt(int rate) {
-    const double wire = (kRequestBytes + kReplyBytes) * kBitsPerByte * 1000.0 / rate;
+    const double wire = (kRequestBytes + double(kReplyBytes)) * kBitsPerByte * 1000.0 / rate;
     return {wire, wire + 0 + 100 + 300, wire + 50 + 150 + 300};
 }
 
@@ -219,7 +220,8 @@ bool benchRate(const std::string& simPath, const PrivateConfig& config, int rate
                 describe(figuresOf(s.reply)).c_str());
     std::printf("read rate=%d model ms: wire=%.1f window=[%.1f, %.1f] below=%d inside=%zu "
                 "above=%d p95-minus-upper=%.1f\n",
-                rate, m.wireMs, m.lowMs, m.highMs, below, s.shown.size() - below - above, above,
+                rate, m.wireMs, m.lowMs, m.highMs, below,
+                s.shown.size() - std::size_t(below) - std::size_t(above), above,
                 shown.p95 - m.highMs);
     bool ok = !s.shown.empty();
     if (mbpollReads > 0) {
@@ -247,8 +249,9 @@ bool benchRate(const std::string& simPath, const PrivateConfig& config, int rate
         }
         std::printf("read rate=%d model with the pty's round trip for the wire: window=[%.1f, "
                     "%.1f] below=%d inside=%zu above=%d p95-minus-upper=%.1f\n",
-                    rate, onPty.lowMs, onPty.highMs, lowPty, s.shown.size() - lowPty - highPty,
-                    highPty, shown.p95 - onPty.highMs);
+                    rate, onPty.lowMs, onPty.highMs, lowPty,
+                    s.shown.size() - std::size_t(lowPty) - std::size_t(highPty), highPty,
+                    shown.p95 - onPty.highMs);
         ok = ok && !raw.empty();
     }
     return ok;

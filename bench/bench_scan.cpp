@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan of ports 1 to 16 with no module: every port opens, nothing answers, so every try
 // waits its whole reply wait. Run on virtual time with the fake serial library (the schedule
 // the code keeps, exactly) and on real time with the real serial backend over pseudo-terminals

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and memory: from the launch of the process to the splash and to the main window on
 // screen, and the peak resident memory after start and after a long monitor; beside the same
 // figures of a bare Qt window (kt26_bench_floor) launched the same way.
@@ -255,9 +256,9 @@ int runLauncher(int argc, char** argv) {
     }
     if (tool.contains("rss_lines_kib")) {
         const double growth = median(tool, "rss_lines_kib") - median(tool, "rss_before_lines_kib");
-        const double text = median(tool, "monitor_utf16_kib");
-        std::printf("monitor growth %.0f KiB for %.0f KiB of text (UTF-16): %.2f x\n", growth, text,
-                    text > 0 ? growth / text : 0.0);
+        const double textKib = median(tool, "monitor_utf16_kib");
+        std::printf("monitor growth %.0f KiB for %.0f KiB of text (UTF-16): %.2f x\n", growth,
+                    textKib, textKib > 0 ? growth / textKib : 0.0);
     }
     const bool produced = tool.contains("splash_ms") && tool.contains("main_ms") &&
                           tool.contains("rss_start_kib") && bare.contains("window_ms");

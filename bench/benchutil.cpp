@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/benchutil.h"
 
 #include <QDir>
@@ -257,7 +258,7 @@ std::string largestMappings(int count) {
     }
     std::sort(sorted.rbegin(), sorted.rend());
     std::string out;
-    for (int i = 0; i < count && i < int(sorted.size()); ++i) {
+    for (std::size_t i = 0; i < std::size_t(std::max(count, 0)) && i < sorted.size(); ++i) {
         out += "  " + std::to_string(sorted[i].first) + " KiB " + sorted[i].second + "\n";
     }
     return out;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers shared by the benchmark drivers: figures from samples, the process's own accounting,
 // a private settings folder, and kt26sim as a child process on a pseudo-terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // When a window is first on screen, timed from the launch of the process. The launcher puts
 // the monotonic clock's reading just before the spawn in KT26_BENCH_T0_NS; the application

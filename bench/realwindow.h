@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real main window on real time and the real serial backend, as the program builds it,
 // with message boxes captured (a benchmark cannot press OK) and settings in memory.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs every benchmark in full, one after the other, and writes what they print to
 # bench/results/<date>.txt. Usage: bench/run.sh [build dir]  (default build-bench, Release).
 # Takes about fifteen minutes: 2 x 200 reads, 2 x 60 s idle, a scan of 16 ports in real time.

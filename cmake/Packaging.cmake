@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, and the Debian package that `cpack -G DEB` builds from it.
 # The tool's own files (binary, desktop entry, icons) are installed by app/; the virtual module
 # goes beside it when it is built.
@@ -6,6 +7,9 @@ include(GNUInstallDirs)
 if(TARGET kt26sim)
     install(TARGETS kt26sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# Debian looks for the licence as the package's copyright file.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kt26tool
+    RENAME copyright)
 
 # The maker's address is defined once, in the main window's texts.
 file(STRINGS ${CMAKE_SOURCE_DIR}/ui/main/texts.h kt26_maker_line REGEX "kMakerAddress\\[\\] = ")
@@ -14,6 +18,7 @@ string(REGEX REPLACE ".*\"(.*)\".*" "\\1" kt26_maker_address "${kt26_maker_line}
 set(CPACK_PACKAGE_NAME kt26tool)
 set(CPACK_PACKAGE_VENDOR Quorvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Set-up and test tool for the KT26 temperature transmitter module")
 set(CPACK_PACKAGE_DESCRIPTION
     "A desktop tool with which a technician sets up and checks a KT26 temperature transmitter

@@ -1,6 +1,7 @@
+# SPDX-License-Identifier: MIT
 # Every target of ours gets the same warnings; CI turns them into errors.
 add_library(kt26_warnings INTERFACE)
-target_compile_options(kt26_warnings INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(kt26_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast)
 if(KT26_WERROR)
     target_compile_options(kt26_warnings INTERFACE -Werror)
 endif()

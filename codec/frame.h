@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Frame text ("01 03 00 0A 00 01 A4 08") and byte frames, with the Modbus RTU CRC-16.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codec/numtext.h"
 
 #include <algorithm>

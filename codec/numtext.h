@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Number text of the tool: a point as decimal separator whatever the locale, and the
 // byte texts that request frames are built from.

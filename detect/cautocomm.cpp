@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detect/cautocomm.h"
 
 #include "detect/replywait.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // cAutoComm: looks for a module that answers, trying ports 1 to 16 and on each a list of
 // rates, with a probe frame per try. Borrows the window's link and step timer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detect/replywait.h"
 
 #include <algorithm>

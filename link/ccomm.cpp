@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/ccomm.h"
 
 #include <algorithm>
@@ -49,11 +50,11 @@ std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
     std::int32_t count = 0;
     for (int n = kFirstPort; n <= kLastPort; ++n) {
         if (PortOpen_ && n == Port_) {
-            outComPortList[count++] = n;
+            outComPortList[static_cast<std::size_t>(count++)] = n;
             continue;
         }
         if (library_.sio_open(n) == 0) {
-            outComPortList[count++] = n;
+            outComPortList[static_cast<std::size_t>(count++)] = n;
         }
         library_.sio_close(n);
     }

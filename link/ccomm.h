@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // cComm: the tool's one way to a serial port. Opens a port with rate, stop bits and parity,
 // writes frames, and collects received bytes with a 50 ms poll timer; bytes followed by more

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/linemode.h"
 
 namespace kt26 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The serial library's line-mode word and flow modes. The mode word is
 // parity | data bits | stop bits: 24 | 3 | 4 is even parity, eight data bits, two stop bits.

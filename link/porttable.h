@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Port numbers for a system without COM numbers: links `comN` in the per-user ports folder pin
 // number N to the device they point at; the system's serial devices that no link pins get the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The serial library over QSerialPort. Port numbers come from the ports table; reads never wait,
 // writes wait at most the write timeout, and a device that goes away while open is closed at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The serial library as the link uses it: every operation takes the port number first and
 // returns 0 on success, unless it says otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/analogscaling.h"
 
 #include "codec/numtext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Raw AD readings (reply kinds 37, 60, 61) shown in their field and, for the voltage and
 // current types, as a reading in MAV.

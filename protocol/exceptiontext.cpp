@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codec/numtext.h"
 #include "protocol/protocol.h"
 #include "protocol/protocoltexts.h"

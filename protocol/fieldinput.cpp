@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/fieldinput.h"
 
 #include "codec/numtext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading the numbers a technician typed into the window's fields. Every field is checked
 // before a command changes anything, so a bad text never becomes a guessed request.

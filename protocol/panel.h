@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window as the protocol layer sees it: controls addressed by their names ("TC", "bt",
 // "AD_High", "MAV", "autosenden", "Slaveaddr", ...). Texts are UTF-8.

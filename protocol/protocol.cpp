@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/protocol.h"
 
 #include "protocol/replydecoding.h"
@@ -10,7 +11,7 @@ void byte_to_Integer(float& Nums, std::uint8_t a, std::uint8_t B) {
     Nums = static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(a << 8 | B)));
 }
 
-Protocol::Protocol(ModuleKeys keys) : keys(keys) {}
+Protocol::Protocol(ModuleKeys moduleKeys) : keys(moduleKeys) {}
 
 const std::vector<std::string_view>& Protocol::Buttons() {
     static const std::vector<std::string_view> names = [] {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The module's protocol as the main window drives it: one command per read or set button,
 // the reply kind awaited, and the decoding of replies into the panel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every text the protocol layer puts on the window, in one place (UTF-8).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/replydecoding.h"
 
 #include "codec/numtext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Showing a module reply on the panel by the kind of reply awaited.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/requesttable.h"
 
 #include <array>

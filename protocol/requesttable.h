@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One row per read or set button: what it asks of the module and what it does to the window
 // before the request goes out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/sensortable.h"
 
 #include "protocol/protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The module's input types in the order of the sensor_type list, with their type codes.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, running and testing need, when they are missing.
 # Sourced by run.sh and test.sh.
 # The offscreen and X11 platform plugins come with the Qt runtime (libqt6gui6), and OpenGL's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer harnesses with clang and runs each for the given seconds (default 60)
 # over a copy of its committed corpus, all harnesses side by side. Fails when any harness
 # finds a crash, a sanitizer report, a broken invariant, a timeout or runaway memory.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, starts the virtual module and then the tool. Ending the
 # tool ends the virtual module.
 set -euo pipefail

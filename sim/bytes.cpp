@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/bytes.h"
 
 namespace kt26::sim {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kt26sim: a virtual KT26 module on a pseudo-terminal.
 #include "sim/options.h"
 #include "sim/pcline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/modbusreplies.h"
 
 #include <fcntl.h>
@@ -44,14 +45,14 @@ std::array<std::uint8_t, 2> ModbusReplies::crcOf(std::span<const std::uint8_t> b
 Bytes ModbusReplies::readReply(std::span<const std::uint8_t> request,
                                std::span<const std::uint16_t> registers) {
     const std::uint16_t first = wordAt(request, 2);
-    const int count = static_cast<int>(registers.size());
+    const auto count = static_cast<unsigned>(registers.size());
     modbus_mapping_t* map =
         modbus_mapping_new_start_address(0, 0, 0, 0, first, count, first, count);
     if (map == nullptr)
         return {};
-    for (int i = 0; i < count; ++i) {
-        map->tab_registers[i] = registers[static_cast<std::size_t>(i)];
-        map->tab_input_registers[i] = registers[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+        map->tab_registers[i] = registers[i];
+        map->tab_input_registers[i] = registers[i];
     }
     modbus_reply(ctx_, request.data(), static_cast<int>(kRequestLength), map);
     modbus_mapping_free(map);

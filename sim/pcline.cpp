@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // termios2 lives in the kernel's header, which cannot share a file with <termios.h>.
 #include "sim/pcline.h"
 

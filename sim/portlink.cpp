@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/portlink.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/fakeseriallibrary.h"
 
 #include "link/global.h"

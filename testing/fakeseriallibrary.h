@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A serial library in virtual time for tests: ports that open or not, bytes that arrive at
 // scripted moments, written frames recorded, a responder that plays the module.

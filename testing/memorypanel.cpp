@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testing/memorypanel.h"
 
 #include <stdexcept>

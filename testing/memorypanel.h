@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An in-memory Panel with every control the protocol layer touches, as the window starts:
 // texts, list sizes, the AD_High check box and the autosenden fill colour. It records the

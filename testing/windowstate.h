@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Everything the operator can see of the main window, control by control, so that a test can
 // say "nothing changed" and, when something did, name it.

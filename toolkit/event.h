@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A named event of an object: receivers are called at once, in the order they connected.
 

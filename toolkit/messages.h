@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Modal message boxes with a text, an OK button, no icon or the information icon, and a
 // caption. The program shows them; tests capture them.

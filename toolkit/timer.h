@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A window timer: an enabled flag and an interval in milliseconds. While enabled with an
 // interval above 0, Tick is raised once per interval on the window thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where timers, the millisecond tick count and "process pending events" come from: real time
 // in the program and the end-to-end tests, virtual time in every other test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Only web addresses reach the desktop: never a program, a local file or another scheme.
 
 #include "app/modopenfile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The splash window in virtual time: when it shows the main window, when it goes, when the
 // program ends, and its link.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "codec/frame.h"
 
 #include <QtTest>
@@ -57,7 +58,8 @@ private slots:
         const ByteFrame good = bytes({0x01, 0x03, 0x00, 0x0A, 0x00, 0x01, 0xA4, 0x08});
         QVERIFY(kt26::CheckCRC(good, 8));
         for (std::size_t i = 0; i < good.size(); ++i) {
-            for (const std::uint8_t flip : {0x01, 0x80, 0xFF}) {
+            for (const std::uint8_t flip :
+                 {std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
                 ByteFrame bad = good;
                 bad[i] ^= flip;
                 QVERIFY2(!kt26::CheckCRC(bad, 8), qPrintable(QString("byte %1").arg(i)));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port and rate scan in virtual time, on the fake serial library, with a test module
 // that answers the probe only on its own port and at its own rate.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A serial library that passes every call on and counts the bytes the link has read, so a
 // test knows how much of a flood reached the tool.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How long the event loop went without answering: a 10 ms timer records the longest gap
 // between its ticks. A handler that blocks for 300 ms shows as a gap of about 300 ms.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // kt26sim as a child process: started with its options, ready when it prints its line.
 

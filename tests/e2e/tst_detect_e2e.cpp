@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End to end on real time: the scan finds kt26sim on a pinned port at 4800 bit/s, through the
 // link and the QSerialPort backend on the simulator's pseudo-terminal.
 

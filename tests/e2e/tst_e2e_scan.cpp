@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port scan end to end: a module at 4800 bit/s on a pinned port is found through the
 // window's hidden "自动查找", and the port panel shows its port and rate.
 

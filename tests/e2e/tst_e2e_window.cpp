@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool end to end: the real window on real time, the QSerialPort backend, and kt26sim
 // modules on pseudo-terminals pinned in a private ports folder.
 
@@ -294,7 +295,7 @@ private slots:
         window->control<QPushButton>("cmdClosePort")->click();
         QVERIFY(!window->oComm()->PortOpen());
         messages.shown.clear();
-        const int lines = monitorLines().size();
+        const qsizetype lines = monitorLines().size();
         press("Command8");
         QCOMPARE(messages.shown.size(), std::size_t(1));
         QCOMPARE(messages.shown[0],

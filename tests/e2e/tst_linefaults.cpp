@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults on the line, end to end on real time: the real window and serial backend against
 // kt26sim's named faults on a pseudo-terminal. In every case the tool keeps working, shows what
 // it can, and its event loop keeps answering: a 10 ms timer in the test records the longest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak: thousands of reads on the window's whole road, SendCommand -> link -> QSerialPort
 // backend on a real pseudo-terminal -> kt26sim at 115200 bit/s -> OnComm -> Timer1 ->
 // ProcessReply -> monitor. Run in the sanitizer build, it shows no crash and no leak over the
@@ -147,7 +148,7 @@ void TestSoak::readCycles() {
     elapsed.start();
 
     for (int i = 0; i < cycles; ++i) {
-        const Read& r = kReads[i % std::size(kReads)];
+        const Read& r = kReads[std::size_t(i) % std::size(kReads)];
         window_->panel().setText(r.field, "?");
         const int lines = monitor->lineCount();
         window_->control<QPushButton>(r.button)->click();
@@ -172,7 +173,7 @@ void TestSoak::readCycles() {
     const QStringList all = monitor->toPlainText().split('\n');
     QCOMPARE(all.size(), firstLine + 4 * cycles + 1);
     for (int i = 0; i < cycles; ++i) {
-        const Read& r = kReads[i % std::size(kReads)];
+        const Read& r = kReads[std::size_t(i) % std::size(kReads)];
         const QStringList got = all.mid(firstLine + 4 * i, 4);
         const QStringList want{"发送: ", r.request, "接收: ", r.reply};
         QVERIFY2(got == want, qPrintable(QStringLiteral("cycle %1: %2").arg(i).arg(got.join('|'))));

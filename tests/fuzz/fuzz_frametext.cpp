@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame text and CRC: any text, any delimiter, any bytes. The first input byte picks the
 // delimiter and the byte to damage; the rest is the text, and also a byte frame of its own.
 //

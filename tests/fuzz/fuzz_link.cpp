@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link's framing in virtual time: bytes arrive at random moments in random sizes, the
 // clock moves on by random steps, and the owner takes the data at random moments (or in
 // OnComm), closes and reopens the port, writes, or loses the device.

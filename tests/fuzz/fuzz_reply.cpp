@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reply decoding: CheckCRC and ProcessReply for every reply kind, with AD_High off and on.
 // Input byte 0: bits 0-4 pick PendingReply from kKinds, bit 5 checks AD_High, bit 6 appends a
 // correct CRC (so the decoding paths are reached), bit 7 selects the sensor_type entry given by

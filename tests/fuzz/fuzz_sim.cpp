@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual module's request handling, on given times: raw bytes and well-formed requests
 // arrive, the clock moves on, the PC side changes its line settings, under any mix of faults.
 //
@@ -212,7 +213,7 @@ private:
             return frame;
         }
         // Any bytes at all, as a frame of its own.
-        frame.resize(in_.byte() % 40 + (in_.byte() == 0xFF ? 300 : 0));
+        frame.resize(std::size_t(in_.byte() % 40 + (in_.byte() == 0xFF ? 300 : 0)));
         for (auto& b : frame) {
             b = in_.byte();
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // References the harnesses check the code against, written here independently of it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Without libFuzzer (ordinary compilers): runs a harness over files and folders of inputs once
 // each, so the committed corpus, every case that once crashed included, is an ordinary test.
 

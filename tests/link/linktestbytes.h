@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Byte frames for the link's tests, written and compared as hex text so that a failing
 // comparison shows the bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/ccomm.h"
 #include "testing/fakeseriallibrary.h"
 #include "tests/link/linktestbytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "link/porttable.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One set of checks for every serial library: the fake in virtual time, and the QSerialPort
 // backend on a pseudo-terminal pair whose slave is pinned as a port number in a ports folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers shared by the protocol tests: frames from hex with a CRC computed here (not by the
 // codec under test), and a panel whose fields hold visible old values.

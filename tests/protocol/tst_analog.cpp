@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raw AD readings and their scaling into MAV, by reply kind and sensor type. Expected texts
 // are worked by hand from the scaling formulas, e.g. 0~1V in protocol 1 at raw 34815:
 // (34815 - 32767) / 32768 = 0.0625, shown with three decimals, halves away: 0.063V.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reply decoding by the kind awaited: a good frame of every kind, each kind too short, bad
 // CRCs, exception replies, and the exception texts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every read and set button: request text, awaited reply kind, blanked field; bad input and
 // missing selections refused before anything changes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kt26simprobe: sends one raw request over a serial device and prints what comes back,
 // one line per burst, so tests can see frames that a Modbus master would hide or refuse.
 //   kt26simprobe DEVICE BAUD STOPBITS [--no-crc] [--listen MS] [--gap MS] [--times] [HEX...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end checks of kt26sim against independent Modbus masters: mbpoll, and
 # kt26simprobe for raw frames (address 0, bad CRC, burst timing).
 #   simcheck.sh SCENARIO   with SIM, PROBE set; XDG_CONFIG_HOME points at a scratch folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual module's request handling, driven without a terminal and on given times.
 // Expected frames carry CRCs worked out apart from libmodbus (CRC-16, seed FFFF, poly A001).
 #include "sim/options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/main/frmmain.h"
 
 #include "codec/frame.h"
@@ -136,8 +137,9 @@ void frmMain::fillPortList() {
     }
     ComboPort_->clear();
     for (std::int32_t i = 0; i < n; ++i) {
-        ComboPort_->addItem(PortName(ports[i]));
-        ComboPort_->setItemData(i, PortTooltip(library_.describe(ports[i])), Qt::ToolTipRole);
+        ComboPort_->addItem(PortName(ports[static_cast<std::size_t>(i)]));
+        ComboPort_->setItemData(
+            i, PortTooltip(library_.describe(ports[static_cast<std::size_t>(i)])), Qt::ToolTipRole);
     }
     FitPopupToEntries(*ComboPort_);
     selectStored(ComboPort_, kComPortKey, true);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // frmMain: the operator's window. Opens the PC port, sends the request of each read and set
 // button, has the replies decoded into its controls, and keeps the monitor of the traffic.

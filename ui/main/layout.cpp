@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/main/layout.h"
 
 #include "ui/main/texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's controls as data: one row per control, in the order of the window's
 // definition. Places and sizes are in twips (15 twips are one pixel at 96 dpi), relative to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Monitor lines that tell a technician why a port did not open or went away, in words they
 // can act on.

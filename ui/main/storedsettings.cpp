@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/main/storedsettings.h"
 
 namespace kt26 {

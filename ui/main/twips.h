@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Window sizes and places are given in twips: 15 twips to a pixel at 96 dots per inch.
 

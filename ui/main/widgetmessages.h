@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Message boxes of the program: modal, an OK button, no icon or the information icon.
 

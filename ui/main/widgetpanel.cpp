@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/main/widgetpanel.h"
 
 #include "ui/widgets/monitoredit.h"

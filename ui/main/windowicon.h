@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's own icon, drawn in code; the start routine may set the program's icon instead.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's drop-down lists are as narrow as the first design drew them (65 px for the
 // sensor list): a slimmer arrow leaves room for entries such as "PT1000".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The monitor: an editable plain-text box that keeps its text as one string and the start of
 // each line, and paints only the lines in view. A text document keeps a block and a text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The round lamp of the auto-send state: a solid circle with a border in the window colour.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a technician mistypes, through the window with the port open: every field a command
 // reads, with each kind of text that is not a number the tool can send. The command must say
 // which field is wrong, write nothing to the port and leave the window as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's controls held against the layout of the window's definition: names,
 // kinds, frames, texts, lists, tooltips, fonts, places, visibility and the Tab order.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor: lines appended at the end, the caret after the last, "CLR", and the operator's
 // own edits left alone.
 

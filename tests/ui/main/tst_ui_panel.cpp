@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protocol layer's Panel over the window's widgets.
 
 #include "tests/ui/main/windowfixture.h"

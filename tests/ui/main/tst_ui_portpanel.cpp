@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port panel: the port list at Load, the remembered settings, opening and closing, what a
 // failed open tells the technician, and a port that goes away while open.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The words of a failed open or a lost port, and the port entries' names and tooltips.
 
 #include "ui/main/porttexts.h"

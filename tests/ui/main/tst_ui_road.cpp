@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The road of a request: button, SendCommand, the link's announcement, Timer1, ProcessReply
 // and the monitor, with its timing; and what the window does when a step cannot go on.
 

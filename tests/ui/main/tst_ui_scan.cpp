@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's side of the port scan: Command1, the monitor lines of each try, the port panel
 // set to the port and rate that answered, and the detector let go when the scan ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window on virtual time with the fake serial library, captured message boxes and
 // settings in memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The monitor widget on its own: appending, line breaks, editing by keys, mouse and input
 // method, the clipboard, scrolling and painting.
 
