@@ -46,6 +46,7 @@ void cComm::InitObject(Timer& oFrmTimer) {
 
 std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
     library_.rescanPorts();
+    sweepRefusals_.clear();
     outComPortList.assign(kPortListSize, 0);
     std::int32_t count = 0;
     for (int n = kFirstPort; n <= kLastPort; ++n) {
@@ -55,9 +56,13 @@ std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
         }
         if (library_.sio_open(n) == 0) {
             outComPortList[static_cast<std::size_t>(count++)] = n;
+        } else if (PortError e = library_.lastError(n);
+                   e.kind != PortError::Kind::None && e.kind != PortError::Kind::NoSuchDevice) {
+            sweepRefusals_.emplace(n, std::move(e));
         }
         library_.sio_close(n);
     }
+    library_.endSweep();
     return count;
 }
 

@@ -12,6 +12,7 @@
 #include "toolkit/timesource.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace kt26 {
@@ -34,6 +35,8 @@ public:
     // (the list is sized to 100 entries); returns the count. The link's own open port is
     // listed without being probed, since probing ends with closing it.
     std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
+    // The numbers of the last GetComPortList that stand for a device but did not open, and why.
+    const std::map<std::int32_t, PortError>& SweepRefusals() const { return sweepRefusals_; }
     // 0 opened, 1 the library failed to open or configure, 2 already open, 3 unknown rate.
     std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
                           std::int32_t Parity);
@@ -83,6 +86,7 @@ private:
     Timer* oTimer_ = nullptr;
     Event<>::Id tickConnection_ = 0;
     PortError lastError_;
+    std::map<std::int32_t, PortError> sweepRefusals_;
 };
 
 } // namespace kt26

@@ -7,6 +7,10 @@
 #include <QSet>
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace kt26 {
 
 namespace {
@@ -63,7 +67,65 @@ qsizetype DigitRunEnd(const QString& s, qsizetype from) {
     return from;
 }
 
+#ifdef Q_OS_UNIX
+
+// The by-id links, by the device each points at.
+std::map<QString, QString> ByIdNames(const QString& folder) {
+    std::map<QString, QString> names;
+    const auto links = QDir(folder).entryInfoList(QDir::AllEntries | QDir::System |
+                                                      QDir::NoDotAndDotDot,
+                                                  QDir::Name);
+    for (const QFileInfo& link : links) {
+        const QString device = link.canonicalFilePath();
+        if (!device.isEmpty()) {
+            names.try_emplace(device, link.fileName());
+        }
+    }
+    return names;
+}
+
+void Identify(PortEntry& e, const std::map<QString, QString>& byId) {
+    if (e.dangling) {
+        return;
+    }
+    e.identity = IdentityOf(e.device);
+    const auto it = byId.find(e.device);
+    if (it != byId.end()) {
+        e.identity.byId = it->second;
+    }
+}
+
+#endif
+
 } // namespace
+
+#ifdef Q_OS_UNIX
+DeviceIdentity IdentityOf(const QString& device) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0) {
+        return {};
+    }
+    return IdentityOf(st, IsPseudoTerminal(device));
+}
+
+DeviceIdentity IdentityOf(const struct stat& st, bool pseudoTerminal) {
+    DeviceIdentity id;
+    id.character = S_ISCHR(st.st_mode);
+    id.number = id.character ? static_cast<std::uint64_t>(st.st_rdev) : 0;
+    if (pseudoTerminal) {
+        id.madeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    }
+    return id;
+}
+#endif
+
+bool IsPseudoTerminal(const QString& device) {
+    return device.startsWith(QStringLiteral("/dev/pts/"));
+}
+
+bool SameDevice(const PortEntry& a, const PortEntry& b) {
+    return !a.dangling && !b.dangling && a.device == b.device && a.identity == b.identity;
+}
 
 bool NaturalLess(const QString& a, const QString& b) {
     qsizetype i = 0;
@@ -123,7 +185,7 @@ std::optional<PortEntry> PortTable::entry(int number) const {
         return std::nullopt;
     }
     const QString name = QStringLiteral("COM%1").arg(number);
-    return PortEntry{name, name, false, false};
+    return PortEntry{name, name, false, false, {}};
 }
 
 #else
@@ -167,7 +229,11 @@ std::map<int, PortEntry> PortTable::entries() const {
         if (number > kLastPort) {
             break;
         }
-        all[number] = PortEntry{device, device, false, false};
+        all[number] = PortEntry{device, device, false, false, {}};
+    }
+    const auto byId = ByIdNames(byIdFolder_);
+    for (auto& [n, e] : all) {
+        Identify(e, byId);
     }
     return all;
 }

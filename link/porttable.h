@@ -7,17 +7,44 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <map>
 #include <optional>
 
+struct stat;
+
 namespace kt26 {
 
+// What tells a device from another that later takes its name: the device number, the by-id
+// name of a USB adapter (it carries the adapter's serial number), and for a pseudo-terminal
+// the time its node was made, since a new terminal gets the name of one that has ended.
+struct DeviceIdentity {
+    bool character = false;  // a character device; every serial device is one
+    std::uint64_t number = 0; // major and minor device number
+    QString byId;             // the /dev/serial/by-id name that points at it, if any
+    std::int64_t madeNs = 0;  // pseudo-terminals only
+    bool operator==(const DeviceIdentity&) const = default;
+};
+
 struct PortEntry {
-    QString path;          // what to open: the comN link itself, or the system device
+    QString path;          // the comN link itself, or the system device
     QString device;        // the device behind it; a dangling link's target
     bool pinned = false;   // named by a link in the ports folder
     bool dangling = false; // a link whose device is gone (a virtual module that ended)
+    DeviceIdentity identity;
 };
+
+// Both there, and one device: the same node and the same identity.
+bool SameDevice(const PortEntry& a, const PortEntry& b);
+
+// "/dev/pts/3": a pseudo-terminal, such as a virtual module's.
+bool IsPseudoTerminal(const QString& device);
+
+#ifdef Q_OS_UNIX
+// The identity of a device node, or of what a descriptor has open; by-id is not filled in.
+DeviceIdentity IdentityOf(const QString& device);
+DeviceIdentity IdentityOf(const struct stat& st, bool pseudoTerminal);
+#endif
 
 class PortTable {
 public:
@@ -34,14 +61,18 @@ public:
     void setSystemDevices(QStringList devices);
     const QStringList& systemDevices() const { return systemDevices_; }
 
-    // Every numbered port; the folder is read afresh each time.
+    // Every numbered port; the folder is read once for each call, each device looked at once.
     std::map<int, PortEntry> entries() const;
     std::optional<PortEntry> entry(int number) const;
+
+    // Where by-id names are looked for; tests point it elsewhere.
+    void setByIdFolder(QString folder) { byIdFolder_ = std::move(folder); }
 
 private:
     std::map<int, PortEntry> pinnedEntries() const;
 
     QString folder_;
+    QString byIdFolder_ = QStringLiteral("/dev/serial/by-id");
     QStringList systemDevices_;
 };
 

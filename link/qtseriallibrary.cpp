@@ -2,13 +2,16 @@
 #include "link/qtseriallibrary.h"
 
 #include "link/global.h"
+#include "link/portaccess.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,11 +22,6 @@ namespace kt26 {
 namespace {
 
 const QString kVirtualModuleText = QStringLiteral("虚拟模块");
-const QString kPseudoTerminalPrefix = QStringLiteral("/dev/pts/");
-
-bool IsPseudoTerminal(const QString& device) {
-    return device.startsWith(kPseudoTerminalPrefix);
-}
 
 QSerialPort::Parity QtParity(Parity parity) {
     switch (parity) {
@@ -85,10 +83,31 @@ QString GroupOf(const QString& device) {
 #endif
 }
 
+// A character device that opens but is no terminal (/dev/null): the serial port's refusal
+// of its settings would blame the rate.
+bool IsTerminal(const QString& device) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return true; // cannot tell; keep the port's own reason
+    }
+    const bool tty = ::isatty(fd) == 1;
+    ::close(fd);
+    return tty;
+#else
+    Q_UNUSED(device);
+    return true;
+#endif
+}
+
 PortError OpenFailure(const QSerialPort& serial, const PortEntry& entry) {
     PortError e;
     e.device = entry.device;
     e.detail = serial.errorString();
+    if (serial.error() != QSerialPort::PermissionError && !IsTerminal(entry.device)) {
+        e.kind = PortError::Kind::NotSerial;
+        return e;
+    }
     switch (serial.error()) {
     case QSerialPort::DeviceNotFoundError:
         e.kind = PortError::Kind::NoSuchDevice;
@@ -97,6 +116,9 @@ PortError OpenFailure(const QSerialPort& serial, const PortEntry& entry) {
         if (LacksAccess(entry.device)) {
             e.kind = PortError::Kind::NoPermission;
             e.group = GroupOf(entry.device);
+            if (const auto problem = CheckAccess(entry.device)) {
+                e.advice = AccessAdvice(*problem);
+            }
         } else {
             e.kind = PortError::Kind::InUse;
         }
@@ -139,9 +161,19 @@ struct QtSerialLibrary::OpenPort {
     bool lost = false;
 };
 
+std::vector<SystemPort> ListSystemPorts() {
+    std::vector<SystemPort> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        ports.push_back({info.systemLocation(),
+                         info.description().isEmpty() ? info.manufacturer() : info.description()});
+    }
+    return ports;
+}
+
 QtSerialLibrary::QtSerialLibrary() : QtSerialLibrary(PortTable::defaultFolder()) {}
 
-QtSerialLibrary::QtSerialLibrary(QString portsFolder) : table_(std::move(portsFolder)) {}
+QtSerialLibrary::QtSerialLibrary(QString portsFolder, SystemPortLister lister)
+    : table_(std::move(portsFolder)), lister_(std::move(lister)) {}
 
 QtSerialLibrary::~QtSerialLibrary() {
     for (auto& [number, open] : open_) {
@@ -159,22 +191,58 @@ int QtSerialLibrary::fail(int port, PortError error) {
     return -1;
 }
 
+// The folder is listed and every device looked at once per sweep, not at each of its hundred
+// opens: with 100 pinned entries that was 100 x 100 lookups.
 void QtSerialLibrary::rescanPorts() {
-    systemPorts_ = QSerialPortInfo::availablePorts();
+    systemPorts_ = lister_();
     QStringList devices;
-    for (const QSerialPortInfo& info : systemPorts_) {
-        devices.append(info.systemLocation());
+    for (const SystemPort& p : systemPorts_) {
+        devices.append(p.device);
     }
     table_.setSystemDevices(devices);
+    listed_ = table_.entries();
     scanned_ = true;
+    sweeping_ = true;
 }
 
-// Enumerating takes some 15 ms, too long for each of a sweep's hundred opens: the system's
-// devices are enumerated on first use and by rescanPorts; the ports folder is read every time.
+void QtSerialLibrary::endSweep() {
+    sweeping_ = false;
+}
+
+// Enumerating takes some 15 ms: the system's devices are enumerated on first use and at each
+// sweep; an open after the sweep reads the ports folder again to see that its number still
+// means the listed device.
 void QtSerialLibrary::ensureScanned() const {
     if (!scanned_) {
-        const_cast<QtSerialLibrary*>(this)->rescanPorts();
+        auto* self = const_cast<QtSerialLibrary*>(this);
+        self->rescanPorts();
+        self->endSweep();
     }
+}
+
+// A number whose link went away may be taken by another device (a virtual module ends, the
+// system's /dev/ttyS0 moves up); one pinned after the sweep hides the listed device. Either way
+// a write would reach a device the operator did not pick.
+std::optional<PortError> QtSerialLibrary::movedSinceSweep(int port) const {
+    const auto listed = listed_.find(port);
+    const auto now = table_.entry(port);
+    const bool wasThere = listed != listed_.end() && !listed->second.dangling;
+    const bool isThere = now && !now->dangling;
+    if (!wasThere && !isThere) {
+        return std::nullopt; // nothing then, nothing now: no such device
+    }
+    if (wasThere && isThere && SameDevice(listed->second, *now)) {
+        return std::nullopt;
+    }
+    PortError e;
+    e.kind = PortError::Kind::Moved;
+    e.device = wasThere ? listed->second.device : QString();
+    e.now = isThere ? now->device : QString();
+    e.detail = QStringLiteral("COM%1 was %2 at the sweep, now %3")
+                   .arg(port)
+                   .arg(e.device.isEmpty() ? QStringLiteral("nothing") : e.device,
+                        e.now.isEmpty() ? QStringLiteral("nothing") : e.now);
+    return e;
 }
 
 int QtSerialLibrary::sio_open(int port) {
@@ -184,24 +252,38 @@ int QtSerialLibrary::sio_open(int port) {
             {PortError::Kind::InUse, already->entry.device, {}, QStringLiteral("already open")});
     }
     ensureScanned();
-    const auto entry = table_.entry(port);
-    if (!entry) {
+    if (!sweeping_) {
+        if (auto moved = movedSinceSweep(port)) {
+            return fail(port, std::move(*moved));
+        }
+    }
+    const auto listed = listed_.find(port);
+    if (listed == listed_.end()) {
         return fail(port, {PortError::Kind::NoSuchDevice,
                            {},
                            {},
                            QStringLiteral("no device has number %1").arg(port)});
     }
-    if (entry->dangling) {
+    const PortEntry& entry = listed->second;
+    if (entry.dangling) {
         return fail(
             port,
             {PortError::Kind::NoSuchDevice,
-             entry->device,
+             entry.device,
              {},
-             QStringLiteral("%1 points at %2, which is gone").arg(entry->path, entry->device)});
+             QStringLiteral("%1 points at %2, which is gone").arg(entry.path, entry.device)});
     }
+#ifdef Q_OS_UNIX
+    if (!entry.identity.character) {
+        return fail(port, {PortError::Kind::NotSerial,
+                           entry.device,
+                           {},
+                           QStringLiteral("%1 is no character device").arg(entry.device)});
+    }
+#endif
     auto open = std::make_unique<OpenPort>();
-    open->entry = *entry;
-    open->pty = IsPseudoTerminal(entry->device);
+    open->entry = entry;
+    open->pty = IsPseudoTerminal(entry.device);
     open->line = lines_[port];
     if (!openDevice(port, *open)) {
         return -1;
@@ -211,10 +293,12 @@ int QtSerialLibrary::sio_open(int port) {
     return 0;
 }
 
+// The device itself is opened, not the link: a link changed since the sweep cannot redirect
+// the open, and the lock file is the device's own (LCK..ttyUSB0), which other programs see.
 bool QtSerialLibrary::openDevice(int port, OpenPort& open) {
     open.serial = std::make_unique<QSerialPort>();
     QSerialPort& serial = *open.serial;
-    serial.setPortName(open.entry.path);
+    serial.setPortName(open.entry.device);
     ApplySettings(serial, open.line);
     bool opened = serial.open(QIODevice::ReadWrite);
     if (!opened && open.pty && open.line.mode.parity != Parity::None &&
@@ -229,10 +313,33 @@ bool QtSerialLibrary::openDevice(int port, OpenPort& open) {
         open.serial.reset();
         return false;
     }
+    if (!isListedDevice(open)) {
+        Shut(serial);
+        open.serial.reset();
+        fail(port, {PortError::Kind::Moved, open.entry.device, {},
+                    QStringLiteral("another device has taken the name"), {}, open.entry.device});
+        return false;
+    }
     serial.clearError();
     open.lost = false;
     watchForLoss(port, open);
     return true;
+}
+
+// What was opened is the node looked at during the sweep, not a new one under its name.
+bool QtSerialLibrary::isListedDevice(const OpenPort& open) const {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::fstat(open.serial->handle(), &st) != 0) {
+        return false;
+    }
+    const DeviceIdentity opened = IdentityOf(st, open.pty);
+    const DeviceIdentity& listed = open.entry.identity;
+    return opened.number == listed.number && opened.madeNs == listed.madeNs;
+#else
+    Q_UNUSED(open);
+    return true;
+#endif
 }
 
 // Once the device is gone, read() returns 0 and ReadError comes tens of thousands of times a
@@ -459,24 +566,25 @@ PortError QtSerialLibrary::lastError(int port) const {
     return it == errors_.end() ? PortError{} : it->second;
 }
 
+// As listed at the last sweep.
 PortDescription QtSerialLibrary::describe(int port) const {
     ensureScanned();
-    const auto entry = table_.entry(port);
-    if (!entry) {
+    const auto it = listed_.find(port);
+    if (it == listed_.end()) {
         return {};
     }
-    PortDescription d{entry->device, {}};
-    if (entry->dangling) {
+    const PortEntry& entry = it->second;
+    PortDescription d{entry.device, {}};
+    if (entry.dangling) {
         return d;
     }
-    if (IsPseudoTerminal(entry->device)) {
+    if (IsPseudoTerminal(entry.device)) {
         d.description = kVirtualModuleText;
         return d;
     }
-    for (const QSerialPortInfo& info : systemPorts_) {
-        if (info.portName() == entry->device ||
-            CanonicalOrSelf(info.systemLocation()) == entry->device) {
-            d.description = info.description().isEmpty() ? info.manufacturer() : info.description();
+    for (const SystemPort& p : systemPorts_) {
+        if (p.device == entry.device || CanonicalOrSelf(p.device) == entry.device) {
+            d.description = p.description;
             break;
         }
     }

@@ -8,18 +8,27 @@
 #include "link/porttable.h"
 #include "link/seriallibrary.h"
 
-#include <QList>
-#include <QSerialPortInfo>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace kt26 {
+
+// A serial device of the system, as enumeration finds it.
+struct SystemPort {
+    QString device;      // "/dev/ttyUSB0"
+    QString description; // "USB-Serial Controller"
+};
+using SystemPortLister = std::function<std::vector<SystemPort>()>;
+// QSerialPortInfo's enumeration.
+std::vector<SystemPort> ListSystemPorts();
 
 class QtSerialLibrary final : public SerialLibrary {
 public:
     // Ports folder: PortTable::defaultFolder().
     QtSerialLibrary();
-    explicit QtSerialLibrary(QString portsFolder);
+    explicit QtSerialLibrary(QString portsFolder, SystemPortLister lister = ListSystemPorts);
     ~QtSerialLibrary() override;
     QtSerialLibrary(const QtSerialLibrary&) = delete;
     QtSerialLibrary& operator=(const QtSerialLibrary&) = delete;
@@ -38,6 +47,7 @@ public:
     PortError lastError(int port) const override;
     PortDescription describe(int port) const override;
     void rescanPorts() override;
+    void endSweep() override;
 
     const PortTable& table() const { return table_; }
 
@@ -57,7 +67,9 @@ private:
 
     OpenPort* find(int port) const;
     void ensureScanned() const;
+    std::optional<PortError> movedSinceSweep(int port) const;
     bool openDevice(int port, OpenPort& open);
+    bool isListedDevice(const OpenPort& open) const;
     void watchForLoss(int port, OpenPort& open);
     int applyLine(int port, const LineSettings& wanted);
     int setModemLine(int port, bool dtr, int state);
@@ -65,8 +77,12 @@ private:
     static bool dropIfLost(OpenPort& open);
 
     mutable PortTable table_;
-    mutable QList<QSerialPortInfo> systemPorts_;
+    SystemPortLister lister_;
+    mutable std::vector<SystemPort> systemPorts_;
+    // What each number stood for at the last sweep: opens and descriptions go by it.
+    mutable std::map<int, PortEntry> listed_;
     mutable bool scanned_ = false;
+    bool sweeping_ = false;
     std::map<int, std::unique_ptr<OpenPort>> open_;
     std::map<int, LineSettings> lines_; // kept across close, like a driver's settings
     std::map<int, PortError> errors_;

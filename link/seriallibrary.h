@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 namespace kt26 {
 
@@ -18,11 +19,21 @@ struct PortError {
         UnsupportedSetting, // a rate, parity or stop bits that the device refuses
         Lost,               // the device went away while open (unplugged, module ended)
         Other,
+        NotSerial, // the number stands for something that is no serial device (/dev/null, a file)
+        Moved,     // the number stands for another device than at the last sweep; `now` names it
     };
+    PortError() = default;
+    PortError(Kind k, QString dev, QString grp = {}, QString why = {}, QString help = {},
+              QString nowDevice = {})
+        : kind(k), device(std::move(dev)), group(std::move(grp)), detail(std::move(why)),
+          advice(std::move(help)), now(std::move(nowDevice)) {}
+
     Kind kind = Kind::None;
     QString device; // path of the device behind the port number, when known
     QString group;  // owning group of the device, for NoPermission
     QString detail; // the system's own words
+    QString advice; // for NoPermission: why, and what grants access (empty when not known)
+    QString now;    // for Moved: the device the number stands for now, empty for none
 };
 
 // What a port number stands for, for the port list's tooltips.
@@ -58,9 +69,12 @@ public:
     // stands for.
     virtual PortError lastError(int port) const = 0;
     virtual PortDescription describe(int port) const = 0;
-    // Looks again for the system's devices before a sweep of the port numbers; a library
-    // whose numbers never change does nothing.
+    // Looks again for the system's devices and the ports folder before a sweep of the port
+    // numbers. From then on each number stands for the device it had at this moment: an open
+    // after endSweep first checks that the number still means that device, and fails as
+    // Moved when it does not. A library whose numbers never change does nothing.
     virtual void rescanPorts() {}
+    virtual void endSweep() {}
 };
 
 } // namespace kt26

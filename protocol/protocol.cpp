@@ -24,6 +24,21 @@ const std::vector<std::string_view>& Protocol::Buttons() {
     return names;
 }
 
+std::optional<Protocol::Key> Protocol::KeyOf(std::string_view button) {
+    const RequestRow* row = FindRequest(button);
+    if (row == nullptr) {
+        return std::nullopt;
+    }
+    switch (row->data) {
+    case DataBytes::RestartKey:
+        return Key::Restart;
+    case DataBytes::ResetKey:
+        return Key::Reset;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<std::string> Protocol::RunCommand(std::string_view button, Panel& panel) {
     const RequestRow* row = FindRequest(button);
     if (row == nullptr) {

@@ -48,6 +48,10 @@ public:
     // Names of every read and set button, in the order of the window's command tables.
     static const std::vector<std::string_view>& Buttons();
 
+    // The key a button's request carries, if any.
+    enum class Key { Restart, Reset };
+    static std::optional<Key> KeyOf(std::string_view button);
+
     // Runs the button's command: sets PendingReply, blanks its display field and returns the
     // request text (six bytes, no CRC); or shows its message on the panel and returns nothing,
     // changing nothing else.

@@ -39,6 +39,7 @@ public:
     PortError lastError(int port) const override { return inner_.lastError(port); }
     PortDescription describe(int port) const override { return inner_.describe(port); }
     void rescanPorts() override { inner_.rescanPorts(); }
+    void endSweep() override { inner_.endSweep(); }
 
 private:
     SerialLibrary& inner_;

@@ -114,7 +114,8 @@ void frmMain::setVisible(bool visible) {
 void frmMain::Load() {
     loaded_ = true;
     AllowMonitor = true;
-    protocol_.keys = StoredModuleKeys(settings_);
+    storedKeys_ = StoredModuleKeys(settings_);
+    protocol_.keys = storedKeys_.keys;
     oAC_ = std::make_unique<cAutoComm>(time_);
     oComm_ = std::make_unique<cComm>(library_, time_);
     oComm_->InitObject(*timerPCComm_);
@@ -124,7 +125,18 @@ void frmMain::Load() {
     panel_.setListIndex("StopBit", 0);
     panel_.setListIndex("Parity", 0);
     fillPortList();
+    reportRefusedPorts();
     selectStored(Combt_, kBaudrateKey, false);
+}
+
+// A device that the user may not open is not in the list; without a word here a technician
+// not yet in its group would see only "未发现串口!".
+void frmMain::reportRefusedPorts() {
+    for (const auto& [port, error] : oComm_->SweepRefusals()) {
+        if (error.kind == PortError::Kind::NoPermission) {
+            AppendLog(PortRefusedText(port, error));
+        }
+    }
 }
 
 void frmMain::fillPortList() {
@@ -238,9 +250,21 @@ void frmMain::button_Click(std::string_view button) {
     if (!oComm_) {
         return;
     }
+    if (const std::optional<QString> problem = keyProblemOf(button)) {
+        messages_.show({*problem, MessageIcon::Information});
+        return;
+    }
     if (const std::optional<std::string> request = protocol_.RunCommand(button, panel_)) {
         SendCommand(*request);
     }
+}
+
+std::optional<QString> frmMain::keyProblemOf(std::string_view button) const {
+    const std::optional<Protocol::Key> key = Protocol::KeyOf(button);
+    if (!key) {
+        return std::nullopt;
+    }
+    return *key == Protocol::Key::Restart ? storedKeys_.restartProblem : storedKeys_.resetProblem;
 }
 
 void frmMain::SendCommand(const std::string& requestText) {

@@ -9,6 +9,7 @@
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
 #include "toolkit/timesource.h"
+#include "ui/main/storedsettings.h"
 #include "ui/main/widgetpanel.h"
 
 #include <QString>
@@ -65,6 +66,8 @@ private:
     void Load();
     void Unload();
     void fillPortList();
+    void reportRefusedPorts();
+    std::optional<QString> keyProblemOf(std::string_view button) const;
     void restoreSettings();
     void saveSettings();
     void setLineSettingsEnabled(bool enabled);
@@ -97,6 +100,7 @@ private:
     std::map<QString, QWidget*> widgets_;
     WidgetPanel panel_;
     Protocol protocol_;
+    StoredKeys storedKeys_;
     MonitorEdit* txtMonitor_ = nullptr;
     QComboBox* ComboPort_ = nullptr;
     QComboBox* Combt_ = nullptr;

@@ -9,14 +9,17 @@ namespace kt26 {
 
 namespace {
 
-// Fills %1 to %5 in one pass, so a path or message holding "%2" is left as it is.
-QString fill(const char* pattern, const QString (&values)[5]) {
+constexpr int kValues = 6;
+using Values = QString[kValues];
+
+// Fills %1 to %6 in one pass, so a path or message holding "%2" is left as it is.
+QString fill(const char* pattern, const Values& values) {
     const QString in = QString::fromUtf8(pattern);
     QString out;
     for (qsizetype i = 0; i < in.size(); ++i) {
         const QChar c = in[i];
         if (c == QLatin1Char('%') && i + 1 < in.size() && in[i + 1] >= QLatin1Char('1') &&
-            in[i + 1] <= QLatin1Char('5')) {
+            in[i + 1] <= QLatin1Char('0' + kValues)) {
             out += values[in[i + 1].unicode() - '1'];
             ++i;
         } else {
@@ -41,11 +44,25 @@ const char* reasonPattern(std::int32_t status, const PortError& error) {
         return text::kWhyNoDevice;
     case Kind::UnsupportedSetting:
         return text::kWhySetting;
+    case Kind::NotSerial:
+        return text::kWhyNotSerial;
+    case Kind::Moved:
     case Kind::Other:
     case Kind::None:
         break;
     }
     return error.detail.isEmpty() ? text::kWhyUnknown : text::kWhyOther;
+}
+
+QString nowText(const PortError& error) {
+    if (error.now.isEmpty()) {
+        return QString::fromUtf8(text::kNothingNow);
+    }
+    if (error.now == error.device) {
+        const Values values = {{}, error.now, {}, {}, {}, {}};
+        return fill(text::kSameNameOtherDevice, values);
+    }
+    return error.now;
 }
 
 } // namespace
@@ -70,8 +87,18 @@ int PortNumberOf(const QString& entry) {
 
 QString OpenFailureText(int port, std::int32_t rate, std::int32_t status, const PortError& error) {
     const QString device = error.device.isEmpty() ? PortName(port) : error.device;
-    const QString values[5] = {PortName(port), device, error.group, QString::number(rate),
-                               error.detail};
+    if (status != 3 && error.kind == PortError::Kind::Moved) {
+        const QString listed =
+            error.device.isEmpty() ? QString::fromUtf8(text::kNothingNow) : error.device;
+        const Values values = {PortName(port), listed, {}, {}, {}, nowText(error)};
+        return fill(text::kPortMoved, values);
+    }
+    if (status != 3 && error.kind == PortError::Kind::NoPermission && !error.advice.isEmpty()) {
+        const Values values = {PortName(port), device, {}, {}, {}, {}};
+        return fill(text::kOpenFailed, values) + error.advice;
+    }
+    const Values values = {PortName(port), device,       error.group, QString::number(rate),
+                           error.detail,   error.now};
     QString line = fill(text::kOpenFailed, values) + fill(reasonPattern(status, error), values);
     const bool detailShown = reasonPattern(status, error) == text::kWhyOther;
     if (status != 3 && !detailShown && !error.detail.isEmpty()) {
@@ -81,12 +108,21 @@ QString OpenFailureText(int port, std::int32_t rate, std::int32_t status, const 
 }
 
 QString PortLostText(int port, const PortError& error) {
-    const QString values[5] = {PortName(port), error.device, error.group, QString(), error.detail};
+    const Values values = {PortName(port), error.device, error.group, {}, error.detail, {}};
     QString line = fill(text::kPortLost, values);
     if (!error.detail.isEmpty()) {
         line += fill(text::kDetailSuffix, values);
     }
     return line;
+}
+
+QString PortRefusedText(int port, const PortError& error) {
+    const Values values = {PortName(port), error.device, error.group, {}, error.detail, {}};
+    const QString head = fill(text::kPortRefused, values);
+    if (!error.advice.isEmpty()) {
+        return head + error.advice;
+    }
+    return head + fill(reasonPattern(1, error), values);
 }
 
 QString PortTooltip(const PortDescription& description) {

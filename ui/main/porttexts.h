@@ -18,6 +18,8 @@ int PortNumberOf(const QString& entry);
 // status is cComm::OpenComm's: 1 the library failed (error says why), 3 a rate not in the table.
 QString OpenFailureText(int port, std::int32_t rate, std::int32_t status, const PortError& error);
 QString PortLostText(int port, const PortError& error);
+// A port that the sweep found but could not open, for the monitor at Load.
+QString PortRefusedText(int port, const PortError& error);
 
 // "/dev/ttyUSB0 (USB-Serial Controller)" for a port list entry's tooltip.
 QString PortTooltip(const PortDescription& description);

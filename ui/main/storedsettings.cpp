@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/storedsettings.h"
 
+#include "protocol/modulekey.h"
+
 namespace kt26 {
 
 std::optional<int> StoredIndex(const SettingsStore& store, const QString& section,
@@ -16,25 +18,29 @@ std::optional<int> StoredIndex(const SettingsStore& store, const QString& sectio
 
 namespace {
 
-std::uint16_t storedKey(const SettingsStore& store, const QString& key, std::uint16_t fallback) {
+// A missing key is the default; a value that is no key leaves the default in place for the
+// decoding and says why, for the command that would send it.
+void storedKey(const SettingsStore& store, const QString& key, std::uint16_t& out,
+               std::optional<QString>& problem) {
     const std::optional<QString> value = store.get(kModuleSection, key);
     if (!value) {
-        return fallback;
+        return;
     }
-    const QString t = value->trimmed();
-    bool ok = false;
-    const bool hex = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
-    const uint v = hex ? t.mid(2).toUInt(&ok, 16) : t.toUInt(&ok, 10);
-    return ok && v <= 0xFFFF ? static_cast<std::uint16_t>(v) : fallback;
+    if (const auto parsed = ParseModuleKey(value->toStdString())) {
+        out = *parsed;
+        return;
+    }
+    problem = QString::fromStdString(
+        ModuleKeyProblem(kModuleSection.toStdString(), key.toStdString(), value->toStdString()));
 }
 
 } // namespace
 
-ModuleKeys StoredModuleKeys(const SettingsStore& store) {
-    ModuleKeys keys;
-    keys.restartKey = storedKey(store, kRestartKeyKey, ModuleKeys::kDefaultRestartKey);
-    keys.resetKey = storedKey(store, kResetKeyKey, ModuleKeys::kDefaultResetKey);
-    return keys;
+StoredKeys StoredModuleKeys(const SettingsStore& store) {
+    StoredKeys stored;
+    storedKey(store, kRestartKeyKey, stored.keys.restartKey, stored.restartProblem);
+    storedKey(store, kResetKeyKey, stored.keys.resetKey, stored.resetProblem);
+    return stored;
 }
 
 } // namespace kt26

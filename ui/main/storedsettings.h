@@ -21,8 +21,14 @@ inline const QString kResetKeyKey = QStringLiteral("ResetKey");
 std::optional<int> StoredIndex(const SettingsStore& store, const QString& section,
                                const QString& key);
 
-// The module's keys: decimal or 0x-hex text of a 16-bit value; a missing or bad value keeps
-// its default.
-ModuleKeys StoredModuleKeys(const SettingsStore& store);
+// The module's keys: decimal 0-65535 or 0x and one to four hex digits; a missing key keeps
+// its default. A value that is no key keeps the default too, with the message that the
+// command needing it shows instead of sending.
+struct StoredKeys {
+    ModuleKeys keys;
+    std::optional<QString> restartProblem;
+    std::optional<QString> resetProblem;
+};
+StoredKeys StoredModuleKeys(const SettingsStore& store);
 
 } // namespace kt26

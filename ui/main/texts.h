@@ -103,8 +103,15 @@ inline constexpr char kScanIndent[] = "    ";
 inline constexpr char kScanDone[] = "检测完成!";
 
 // Why a port did not open or went away; %1 is the port's name ("COM3"), %2 the device path,
-// %3 the device's group, %4 the rate, %5 the system's own words.
+// %3 the device's group, %4 the rate, %5 the system's own words, %6 the device the number
+// stands for now.
 inline constexpr char kOpenFailed[] = "串口 %1 没有打开: ";
+inline constexpr char kPortMoved[] = "%1 列出时是 %2, 现在是 %6; 请重新打开程序或刷新串口列表";
+inline constexpr char kNothingNow[] = "无设备";
+inline constexpr char kSameNameOtherDevice[] = "%2 (已是另一个设备)";
+inline constexpr char kWhyNotSerial[] = "%2 不是串口设备，请检查端口文件夹里 %1 的链接";
+// At Load, for each device that is there but may not be opened.
+inline constexpr char kPortRefused[] = "串口 %1 (%2) 不能打开: ";
 inline constexpr char kPortLost[] = "串口 %1 已断开 (设备被拔出或程序已结束)，串口已关闭";
 inline constexpr char kWhyNoPermission[] = "没有访问 %2 的权限。该设备属于 %3 组，请执行 "
                                            "sudo usermod -aG %3 $USER 然后重新登录";
