@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("kt26tool"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kt26tool"));
     QApplication::setWindowIcon(kt26::appIcon());
+    kt26::Module1::CloseOnSignals();
 
     kt26::RealTime time;
     kt26::QtSerialLibrary serial;

@@ -2,6 +2,9 @@
 #include "app/module1.h"
 
 #include "app/frmsplash.h"
+#include "toolkit/endsignals.h"
+
+#include <QApplication>
 
 namespace kt26::Module1 {
 
@@ -12,6 +15,13 @@ frmSplash* Main(TimeSource& time, MainWindowFactory createMain) {
     auto* splash = new frmSplash(time, std::move(createMain));
     splash->show();
     return splash;
+}
+
+void CloseOnSignals() {
+    EndOnSignals([](int) {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
 }
 
 } // namespace kt26::Module1

@@ -22,5 +22,9 @@ using MainWindowFactory = std::function<QWidget*()>;
 // pointer is for the caller to watch, not to own.
 frmSplash* Main(TimeSource& time, MainWindowFactory createMain);
 
+// SIGTERM, SIGINT and SIGHUP close every window, as the operator closing them would (the main
+// window's Unload closes the port), and end the program.
+void CloseOnSignals();
+
 } // namespace Module1
 } // namespace kt26

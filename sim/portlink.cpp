@@ -34,24 +34,53 @@ PortLink::PortLink(const fs::path& folder, const std::string& target, std::optio
             throw std::runtime_error("kt26sim: --com must be 1 to 100");
         if (!tryClaim(*number))
             throw std::runtime_error("kt26sim: COM" + std::to_string(*number) + " is taken: " +
-                                     (folder_ / ("com" + std::to_string(*number))).string() +
-                                     " points at a live device");
-        return;
+                                     linkOf(*number).string() + " points at a live device");
+    } else if (!claimOurOwn() && !claimLowestFree()) {
+        throw std::runtime_error("kt26sim: no free COM number in " + folder_.string());
     }
+    dropOtherLinksToUs();
+}
+
+fs::path PortLink::linkOf(int number) const {
+    return folder_ / ("com" + std::to_string(number));
+}
+
+bool PortLink::pointsAtUs(const fs::path& link) const {
+    std::error_code ec;
+    return fs::read_symlink(link, ec) == target_ && !ec;
+}
+
+// The terminal was opened a moment ago, so a link to it is no other live module's: one left
+// by a predecessor killed before it could remove it, which got the same /dev/pts/N.
+bool PortLink::claimOurOwn() {
+    for (int n = 1; n <= kMaxCom; ++n)
+        if (pointsAtUs(linkOf(n)) && tryClaim(n))
+            return true;
+    return false;
+}
+
+bool PortLink::claimLowestFree() {
     for (int n = 1; n <= kMaxCom; ++n)
         if (tryClaim(n))
-            return;
-    throw std::runtime_error("kt26sim: no free COM number in " + folder_.string());
+            return true;
+    return false;
+}
+
+// Two numbers for one terminal would show the module twice in the tool's port list.
+void PortLink::dropOtherLinksToUs() const {
+    for (int n = 1; n <= kMaxCom; ++n)
+        if (n != number_ && pointsAtUs(linkOf(n)))
+            unlink(linkOf(n).c_str());
 }
 
 bool PortLink::tryClaim(int number) {
-    const fs::path link = folder_ / ("com" + std::to_string(number));
+    const fs::path link = linkOf(number);
     // symlink() fails if the name exists, so two simulators never claim the same number.
     if (symlink(target_.c_str(), link.c_str()) != 0) {
         std::error_code ec;
-        const bool dangling = errno == EEXIST && fs::is_symlink(fs::symlink_status(link, ec)) &&
-                              !fs::exists(link, ec);
-        if (!dangling || unlink(link.c_str()) != 0 || symlink(target_.c_str(), link.c_str()) != 0)
+        const bool stale = errno == EEXIST && fs::is_symlink(fs::symlink_status(link, ec)) &&
+                           (!fs::exists(link, ec) || pointsAtUs(link));
+        if (!stale || unlink(link.c_str()) != 0 || symlink(target_.c_str(), link.c_str()) != 0)
             return false;
     }
     path_ = link;

@@ -12,7 +12,8 @@ std::filesystem::path portsFolder();
 
 // The link comN -> our terminal that puts the module in the tool's port list. A link whose
 // target still exists belongs to a live device and is never taken over; one left dangling
-// by a simulator that died is replaced.
+// by a simulator that died is replaced, and so is one that points at the terminal we have
+// just opened (a killed predecessor's, whose /dev/pts/N we were given).
 class PortLink {
 public:
     static constexpr int kMaxCom = 100;
@@ -29,6 +30,11 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    std::filesystem::path linkOf(int number) const;
+    bool pointsAtUs(const std::filesystem::path& link) const;
+    bool claimOurOwn();
+    bool claimLowestFree();
+    void dropOtherLinksToUs() const;
     bool tryClaim(int number);
 
     std::filesystem::path folder_;

@@ -265,6 +265,41 @@ scenario_ports() {
     "$SIM" --help | grep -q '^  split-reply ' || fail "--help lacks the split-reply line"
 }
 
+# kill_sim: SIGKILL, as a crash or an impatient user would: the link stays behind.
+kill_sim() {
+    kill -KILL "$sim_pid"
+    wait "$sim_pid" 2>/dev/null
+    sim_pid=
+}
+
+links_to() {
+    local n=0 l
+    for l in "$ports"/com*; do
+        [ "$(readlink "$l")" = "$1" ] && n=$((n + 1))
+    done
+    echo "$n"
+}
+
+# Started again after SIGKILL, on the same number, and without one; the system often hands
+# the new simulator the same /dev/pts/N, so the stale link points at its own terminal.
+scenario_rerun() {
+    start_sim --com 7
+    local first=$pty
+    kill_sim
+    expect "link left by SIGKILL" "$(readlink "$ports/com7")" "$first"
+    start_sim --com 7
+    expect "--com 7 after SIGKILL" "$com" 7
+    expect "link to the new terminal" "$(readlink "$ports/com7")" "$pty"
+    local second=$pty
+    kill_sim
+    start_sim
+    expect "one link to the terminal" "$(links_to "$pty")" 1
+    if [ "$pty" = "$second" ]; then
+        expect "the stale link's number again" "$com" 7
+    fi
+    stop_sim
+}
+
 scenario=${1:?scenario}
 "scenario_$scenario"
 if [ "$failures" -ne 0 ]; then
