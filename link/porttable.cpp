@@ -105,16 +105,13 @@ DeviceIdentity IdentityOf(const QString& device) {
     if (::stat(QFile::encodeName(device).constData(), &st) != 0) {
         return {};
     }
-    return IdentityOf(st, IsPseudoTerminal(device));
+    return IdentityOf(st);
 }
 
-DeviceIdentity IdentityOf(const struct stat& st, bool pseudoTerminal) {
+DeviceIdentity IdentityOf(const struct stat& st) {
     DeviceIdentity id;
     id.character = S_ISCHR(st.st_mode);
     id.number = id.character ? static_cast<std::uint64_t>(st.st_rdev) : 0;
-    if (pseudoTerminal) {
-        id.madeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    }
     return id;
 }
 #endif

@@ -15,14 +15,12 @@ struct stat;
 
 namespace kt26 {
 
-// What tells a device from another that later takes its name: the device number, the by-id
-// name of a USB adapter (it carries the adapter's serial number), and for a pseudo-terminal
-// the time its node was made, since a new terminal gets the name of one that has ended.
+// What tells a device from another that later takes its name: the device number, and the
+// by-id name of a USB adapter, which carries the adapter's serial number.
 struct DeviceIdentity {
-    bool character = false;  // a character device; every serial device is one
+    bool character = false;   // a character device; every serial device is one
     std::uint64_t number = 0; // major and minor device number
     QString byId;             // the /dev/serial/by-id name that points at it, if any
-    std::int64_t madeNs = 0;  // pseudo-terminals only
     bool operator==(const DeviceIdentity&) const = default;
 };
 
@@ -43,7 +41,7 @@ bool IsPseudoTerminal(const QString& device);
 #ifdef Q_OS_UNIX
 // The identity of a device node, or of what a descriptor has open; by-id is not filled in.
 DeviceIdentity IdentityOf(const QString& device);
-DeviceIdentity IdentityOf(const struct stat& st, bool pseudoTerminal);
+DeviceIdentity IdentityOf(const struct stat& st);
 #endif
 
 class PortTable {

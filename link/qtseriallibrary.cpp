@@ -222,27 +222,35 @@ void QtSerialLibrary::ensureScanned() const {
 
 // A number whose link went away may be taken by another device (a virtual module ends, the
 // system's /dev/ttyS0 moves up); one pinned after the sweep hides the listed device. Either way
-// a write would reach a device the operator did not pick.
-std::optional<PortError> QtSerialLibrary::movedSinceSweep(int port) const {
-    const auto listed = listed_.find(port);
-    const auto now = table_.entry(port);
-    const bool wasThere = listed != listed_.end() && !listed->second.dangling;
+// a write would reach a device the operator did not pick. A virtual module started again under
+// its own link is the same port: the link says so, whatever terminal it got this time.
+std::optional<PortEntry> QtSerialLibrary::entryToOpen(int port) {
+    const auto it = listed_.find(port);
+    const std::optional<PortEntry> listed =
+        it == listed_.end() ? std::nullopt : std::optional<PortEntry>(it->second);
+    if (sweeping_) {
+        return listed;
+    }
+    const std::optional<PortEntry> now = table_.entry(port);
+    const bool wasThere = listed && !listed->dangling;
     const bool isThere = now && !now->dangling;
-    if (!wasThere && !isThere) {
-        return std::nullopt; // nothing then, nothing now: no such device
+    const bool samePin = listed && now && listed->pinned && now->pinned && listed->path == now->path;
+    if (!isThere && (!wasThere || samePin)) {
+        return listed; // gone, or never there: no such device
     }
-    if (wasThere && isThere && SameDevice(listed->second, *now)) {
-        return std::nullopt;
+    const bool moduleBack = samePin && IsPseudoTerminal(now->device) &&
+                            (!wasThere || IsPseudoTerminal(listed->device));
+    if (moduleBack || (wasThere && SameDevice(*listed, *now))) {
+        return now;
     }
-    PortError e;
-    e.kind = PortError::Kind::Moved;
-    e.device = wasThere ? listed->second.device : QString();
+    PortError e(PortError::Kind::Moved, wasThere ? listed->device : QString());
     e.now = isThere ? now->device : QString();
     e.detail = QStringLiteral("COM%1 was %2 at the sweep, now %3")
                    .arg(port)
                    .arg(e.device.isEmpty() ? QStringLiteral("nothing") : e.device,
                         e.now.isEmpty() ? QStringLiteral("nothing") : e.now);
-    return e;
+    fail(port, std::move(e));
+    return std::nullopt;
 }
 
 int QtSerialLibrary::sio_open(int port) {
@@ -252,19 +260,18 @@ int QtSerialLibrary::sio_open(int port) {
             {PortError::Kind::InUse, already->entry.device, {}, QStringLiteral("already open")});
     }
     ensureScanned();
-    if (!sweeping_) {
-        if (auto moved = movedSinceSweep(port)) {
-            return fail(port, std::move(*moved));
+    errors_.erase(port);
+    const std::optional<PortEntry> found = entryToOpen(port);
+    if (!found) {
+        if (errors_.contains(port)) {
+            return -1; // moved
         }
-    }
-    const auto listed = listed_.find(port);
-    if (listed == listed_.end()) {
         return fail(port, {PortError::Kind::NoSuchDevice,
                            {},
                            {},
                            QStringLiteral("no device has number %1").arg(port)});
     }
-    const PortEntry& entry = listed->second;
+    const PortEntry& entry = *found;
     if (entry.dangling) {
         return fail(
             port,
@@ -333,9 +340,8 @@ bool QtSerialLibrary::isListedDevice(const OpenPort& open) const {
     if (::fstat(open.serial->handle(), &st) != 0) {
         return false;
     }
-    const DeviceIdentity opened = IdentityOf(st, open.pty);
-    const DeviceIdentity& listed = open.entry.identity;
-    return opened.number == listed.number && opened.madeNs == listed.madeNs;
+    const DeviceIdentity opened = IdentityOf(st);
+    return opened.number == open.entry.identity.number;
 #else
     Q_UNUSED(open);
     return true;

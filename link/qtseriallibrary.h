@@ -67,7 +67,8 @@ private:
 
     OpenPort* find(int port) const;
     void ensureScanned() const;
-    std::optional<PortError> movedSinceSweep(int port) const;
+    // The entry an open goes to, or nullopt: none (no error set) or moved (error set).
+    std::optional<PortEntry> entryToOpen(int port);
     bool openDevice(int port, OpenPort& open);
     bool isListedDevice(const OpenPort& open) const;
     void watchForLoss(int port, OpenPort& open);

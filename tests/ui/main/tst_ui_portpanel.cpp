@@ -265,10 +265,10 @@ private slots:
                                          << "4660"
                                          << "01 06 00 25 12 34 95 76"
                                          << "01 06 01 09 12 34 55 43";
-        QTest::newRow("out of range and junk") << "0x10000"
-                                               << "key"
-                                               << "01 06 00 25 55 AA 27 2E"
-                                               << "01 06 01 09 A5 5A A3 5F";
+        QTest::newRow("one to four hex digits, either case") << "0xa"
+                                                             << "0x00fF"
+                                                             << "01 06 00 25 00 0A 18 06"
+                                                             << "01 06 01 09 00 FF 18 74";
     }
     void moduleKeysFromSettings() {
         QFETCH(QString, restart);
@@ -287,6 +287,41 @@ private slots:
         QCOMPARE(written.size(), std::size_t(2));
         QTEST(QString::fromStdString(GetHEXString(written[0])), "restartFrame");
         QTEST(QString::fromStdString(GetHEXString(written[1])), "resetFrame");
+    }
+
+    // A value that is no key stops the command that needs it, with one message naming the
+    // key, the value and the allowed form; the other command still sends.
+    void badModuleKeySendsNothing_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        for (const char* value : {"0x1FFFF", "-1", "1e3", "", "0x+12", "0x 12", " 12", "0X12",
+                                  "65536", "0x10000", "0x", "key"}) {
+            QTest::newRow(qPrintable(QStringLiteral("RestartKey=%1").arg(value)))
+                << "RestartKey" << value;
+        }
+        QTest::newRow("ResetKey=0x1FFFF") << "ResetKey"
+                                          << "0x1FFFF";
+    }
+    void badModuleKeySendsNothing() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        f->settings.save("Module", key, value);
+        f->serial.addPort(1);
+        f->load();
+        f->openPort(1);
+        f->setText("Slaveaddr", "1");
+        const bool restart = key == "RestartKey";
+        f->click(restart ? "Command38" : "Command25");
+        QVERIFY(f->serial.written(1).empty());
+        QCOMPARE(f->messages.shown.size(), std::size_t(1));
+        const QString expected = QStringLiteral("设置中 [Module] %1 的值 \"%2\" 不能用: 只能是 0 到 "
+                                                "65535 的十进制数, 或 0x 后跟 1 到 4 位十六进制"
+                                                "数字 (例如 0x55AA)。命令没有发送")
+                                     .arg(key, value);
+        QCOMPARE(f->messages.shown[0].text, expected);
+        f->click(restart ? "Command25" : "Command38");
+        QCOMPARE(f->serial.written(1).size(), std::size_t(1));
+        QCOMPARE(f->messages.shown.size(), std::size_t(1));
     }
 
 private:
