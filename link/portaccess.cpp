@@ -19,7 +19,7 @@ namespace kt26 {
 
 namespace {
 
-// %1 the device, %2 its group, %3 its owner, %4 its mode, %5 its name under /dev.
+// %1 the device, %2 its group, %3 its owner, %4 its mode, %5 its kernel name (ttyS0).
 constexpr char kJoinGroup[] =
     "没有访问 %1 的权限。该设备属于 %2 组，请执行 sudo usermod -aG %2 $USER 然后重新登录";
 constexpr char kLogInAgain[] =
@@ -32,11 +32,7 @@ constexpr char kOtherUsersTerminal[] =
     "没有访问 %1 的权限: 这个虚拟终端属于用户 %3 (%4)。请用同一个用户启动虚拟模块和本软件";
 
 QString Fill(const char* pattern, const AccessProblem& p) {
-    QString name = p.device;
-    if (name.startsWith(QStringLiteral("/dev/"))) {
-        name = name.mid(5);
-    }
-    const QString values[5] = {p.device, p.group, p.owner, p.mode, name};
+    const QString values[5] = {p.device, p.group, p.owner, p.mode, QFileInfo(p.device).fileName()};
     const QString in = QString::fromUtf8(pattern);
     QString out;
     for (qsizetype i = 0; i < in.size(); ++i) {

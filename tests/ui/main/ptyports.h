@@ -61,7 +61,9 @@ struct PtyPorts {
     bool pin(int number, const QString& target) const {
         return QFile::link(target, ports + QStringLiteral("/com%1").arg(number));
     }
-    bool unpin(int number) const { return QFile::remove(ports + QStringLiteral("/com%1").arg(number)); }
+    bool unpin(int number) const {
+        return QFile::remove(ports + QStringLiteral("/com%1").arg(number));
+    }
     std::unique_ptr<QtSerialLibrary> library() {
         return std::make_unique<QtSerialLibrary>(ports, [this] { return system; });
     }

@@ -62,8 +62,9 @@ private slots:
         QCOMPARE(entries(), (QStringList{"COM3"}));
         QVERIFY(ports->unpin(3));
         open("COM3");
-        expectRefused(QStringLiteral("COM3 列出时是 %1, 现在是 无设备; 请重新打开程序或刷新串口列表")
-                          .arg(a->slave()));
+        expectRefused(
+            QStringLiteral("COM3 列出时是 %1, 现在是 无设备; 请重新打开程序或刷新串口列表")
+                .arg(a->slave()));
     }
 
     // Control: an entry whose number still means its device opens and writes to it.
@@ -107,9 +108,10 @@ private slots:
         QCOMPARE(library->sio_open(4), -1);
         const PortError e = library->lastError(4);
         QCOMPARE(e.kind, PortError::Kind::NotSerial);
-        QCOMPARE(OpenFailureText(4, 9600, 1, e),
-                 QStringLiteral("串口 COM4 没有打开: %1 不是串口设备，请检查端口文件夹里 COM4 的链接")
-                     .arg(target));
+        QCOMPARE(
+            OpenFailureText(4, 9600, 1, e),
+            QStringLiteral("串口 COM4 没有打开: %1 不是串口设备，请检查端口文件夹里 COM4 的链接")
+                .arg(target));
     }
 
 private:
