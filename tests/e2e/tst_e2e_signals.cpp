@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// SIGTERM, SIGINT and SIGHUP end the tool as closing its window does: the open port is closed
+// and its lock file gone, the settings are those the window saved. First the window and the
+// start routine's handler in this process on a real pseudo-terminal, then the shipped kt26tool.
+
+#include "app/module1.h"
+#include "tests/ui/main/ptyports.h"
+#include "toolkit/settings.h"
+#include "ui/main/frmmain.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <csignal>
+
+using namespace kt26;
+using namespace kt26::testing;
+
+namespace {
+
+constexpr int kEndTimeoutMs = 10000;
+constexpr int kMainWindowShownMs = 2500; // the splash shows it after 1.5 s
+
+// Where QSerialPort locks a device: LCK.. and its name under /dev, '/' as '_'.
+QString LockFileOf(const QString& device) {
+    QString name = device.mid(int(sizeof("/dev/")) - 1);
+    name.replace(u'/', u'_');
+    return QStringLiteral("/var/lock/LCK..") + name;
+}
+
+void AddSignalRows() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+} // namespace
+
+class EndSignalsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowClosesThePort_data() { AddSignalRows(); }
+    void windowClosesThePort() {
+        QFETCH(int, signal);
+        PtyPorts ports;
+        Pty pty;
+        QVERIFY(ports.config.isValid() && pty.valid());
+        QVERIFY(ports.pin(1, pty.slave()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ports.config.path()));
+        auto library = ports.library();
+        QtSettingsStore settings(QStringLiteral("kt26tool"));
+        CapturedMessages messages;
+        VirtualTime time;
+        QPointer<frmMain> window = new frmMain(time, *library, settings, messages);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        window->control<QComboBox>(QStringLiteral("Combt"))->setCurrentIndex(5);
+        window->control<QPushButton>(QStringLiteral("cmdOpenPort"))->click();
+        QVERIFY(window->oComm()->PortOpen());
+        const QString lock = LockFileOf(pty.slave());
+        QVERIFY2(QFile::exists(lock), qPrintable(lock));
+
+        Module1::CloseOnSignals();
+        QTimer::singleShot(0, [signal] { std::raise(signal); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!window || !window->loaded());
+        QVERIFY(!QFile::exists(lock));
+        delete window;
+        const QSettings stored(settings.fileName(), QSettings::IniFormat);
+        QCOMPARE(stored.value("Config/ComPort").toString(), QStringLiteral("0"));
+        QCOMPARE(stored.value("Config/Baudrate").toString(), QStringLiteral("5"));
+    }
+
+    // The shipped program, after its main window is up, and once during the splash.
+    void toolEndsNormally_data() {
+        AddSignalRows();
+        QTest::newRow("SIGTERM during the splash") << -SIGTERM;
+    }
+    void toolEndsNormally() {
+        QFETCH(int, signal);
+        PtyPorts ports;
+        Pty pty;
+        QVERIFY(ports.config.isValid() && pty.valid());
+        QVERIFY(ports.pin(1, pty.slave()));
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), ports.config.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(KT26TOOL_PATH), {});
+        QVERIFY(tool.waitForStarted());
+        QTest::qWait(signal > 0 ? kMainWindowShownMs : 300);
+        QCOMPARE(tool.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(tool.processId()), std::abs(signal)), 0);
+        QVERIFY(tool.waitForFinished(kEndTimeoutMs));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY(!QFile::exists(LockFileOf(pty.slave())));
+    }
+};
+
+QTEST_MAIN(EndSignalsTest)
+#include "tst_e2e_signals.moc"
