@@ -293,7 +293,7 @@ private:
                        std::equal(reply.begin() + 1, reply.end() - 2, frame.begin() + 1));
             return;
         }
-        const unsigned count = frame[4] << 8 | frame[5];
+        const auto count = static_cast<unsigned>(frame[4] << 8 | frame[5]);
         FUZZ_CHECK(reply[2] == 2 * count && reply.size() == 5 + 2 * count);
     }
 
