@@ -76,6 +76,32 @@ private slots:
         QCOMPARE(stored.value("Config/Baudrate").toString(), QStringLiteral("5"));
     }
 
+    // A lock left by a process of this user that has died is taken over, as QLockFile allows.
+    void staleLockOfADeadProcess() {
+        PtyPorts ports;
+        Pty pty;
+        QVERIFY(ports.config.isValid() && pty.valid());
+        QVERIFY(ports.pin(1, pty.slave()));
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        const QString lock = LockFileOf(pty.slave());
+        QFile stale(lock);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray::number(deadPid) + "\nkt26tool\n" +
+                    QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.close();
+        auto library = ports.library();
+        QVERIFY2(library->sio_open(1) == 0, qPrintable(library->lastError(1).detail));
+        QFile held(lock);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(held.readLine().trimmed(), QByteArray::number(QCoreApplication::applicationPid()));
+        QCOMPARE(library->sio_close(1), 0);
+        QVERIFY(!QFile::exists(lock));
+    }
+
     // The shipped program, after its main window is up, and once during the splash.
     void toolEndsNormally_data() {
         AddSignalRows();
