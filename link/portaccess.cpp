@@ -97,12 +97,12 @@ std::optional<AccessProblem> CheckAccess(const QString& device) {
     const group* g = ::getgrgid(st.st_gid);
     p.group = g != nullptr ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
     const passwd* owner = ::getpwuid(st.st_uid);
-    p.owner = owner != nullptr ? QString::fromLocal8Bit(owner->pw_name)
-                               : QString::number(st.st_uid);
+    p.owner =
+        owner != nullptr ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid);
     p.mode = ModeText(st.st_mode);
     // Group root grants nothing a user can be given: that is root's own device.
-    const bool groupGrants = (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) &&
-                             st.st_gid != 0;
+    const bool groupGrants =
+        (st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP) && st.st_gid != 0;
     if (!groupGrants) {
         p.remedy = AccessProblem::Remedy::AskAdministrator;
     } else if (ListedInGroup(st.st_gid)) {

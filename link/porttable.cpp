@@ -72,9 +72,8 @@ qsizetype DigitRunEnd(const QString& s, qsizetype from) {
 // The by-id links, by the device each points at.
 std::map<QString, QString> ByIdNames(const QString& folder) {
     std::map<QString, QString> names;
-    const auto links = QDir(folder).entryInfoList(QDir::AllEntries | QDir::System |
-                                                      QDir::NoDotAndDotDot,
-                                                  QDir::Name);
+    const auto links = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& link : links) {
         const QString device = link.canonicalFilePath();
         if (!device.isEmpty()) {

@@ -234,12 +234,13 @@ std::optional<PortEntry> QtSerialLibrary::entryToOpen(int port) {
     const std::optional<PortEntry> now = table_.entry(port);
     const bool wasThere = listed && !listed->dangling;
     const bool isThere = now && !now->dangling;
-    const bool samePin = listed && now && listed->pinned && now->pinned && listed->path == now->path;
+    const bool samePin =
+        listed && now && listed->pinned && now->pinned && listed->path == now->path;
     if (!isThere && (!wasThere || samePin)) {
         return listed; // gone, or never there: no such device
     }
-    const bool moduleBack = samePin && IsPseudoTerminal(now->device) &&
-                            (!wasThere || IsPseudoTerminal(listed->device));
+    const bool moduleBack =
+        samePin && IsPseudoTerminal(now->device) && (!wasThere || IsPseudoTerminal(listed->device));
     if (moduleBack || (wasThere && SameDevice(*listed, *now))) {
         return now;
     }
@@ -274,11 +275,10 @@ int QtSerialLibrary::sio_open(int port) {
     const PortEntry& entry = *found;
     if (entry.dangling) {
         return fail(
-            port,
-            {PortError::Kind::NoSuchDevice,
-             entry.device,
-             {},
-             QStringLiteral("%1 points at %2, which is gone").arg(entry.path, entry.device)});
+            port, {PortError::Kind::NoSuchDevice,
+                   entry.device,
+                   {},
+                   QStringLiteral("%1 points at %2, which is gone").arg(entry.path, entry.device)});
     }
 #ifdef Q_OS_UNIX
     if (!entry.identity.character) {
@@ -323,8 +323,12 @@ bool QtSerialLibrary::openDevice(int port, OpenPort& open) {
     if (!isListedDevice(open)) {
         Shut(serial);
         open.serial.reset();
-        fail(port, {PortError::Kind::Moved, open.entry.device, {},
-                    QStringLiteral("another device has taken the name"), {}, open.entry.device});
+        fail(port, {PortError::Kind::Moved,
+                    open.entry.device,
+                    {},
+                    QStringLiteral("another device has taken the name"),
+                    {},
+                    open.entry.device});
         return false;
     }
     serial.clearError();

@@ -31,7 +31,8 @@ bool IsHex(char c) {
 
 std::optional<std::uint16_t> Convert(std::string_view digits, int base) {
     unsigned value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (ec != std::errc() || end != digits.data() + digits.size() || value > kLargestKey) {
         return std::nullopt;
     }

@@ -297,7 +297,7 @@ scenario_rerun() {
     if [ "$pty" = "$second" ]; then
         expect "the stale link's number again" "$com" 7
     fi
-    stop_sim
+    stop_sim HUP
 }
 
 scenario=${1:?scenario}

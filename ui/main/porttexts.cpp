@@ -97,12 +97,12 @@ QString OpenFailureText(int port, std::int32_t rate, std::int32_t status, const 
         const Values values = {PortName(port), device, {}, {}, {}, {}};
         return fill(text::kOpenFailed, values) + error.advice;
     }
-    const Values values = {PortName(port), device,       error.group, QString::number(rate),
-                           error.detail,   error.now};
+    const Values values = {PortName(port),        device,       error.group,
+                           QString::number(rate), error.detail, error.now};
     QString line = fill(text::kOpenFailed, values) + fill(reasonPattern(status, error), values);
     // The system's words add nothing to "不是串口设备" but English ("Is a directory").
-    const bool detailShown = reasonPattern(status, error) == text::kWhyOther ||
-                             error.kind == PortError::Kind::NotSerial;
+    const bool detailShown =
+        reasonPattern(status, error) == text::kWhyOther || error.kind == PortError::Kind::NotSerial;
     if (status != 3 && !detailShown && !error.detail.isEmpty()) {
         line += fill(text::kDetailSuffix, values);
     }

@@ -314,10 +314,11 @@ private slots:
         f->click(restart ? "Command38" : "Command25");
         QVERIFY(f->serial.written(1).empty());
         QCOMPARE(f->messages.shown.size(), std::size_t(1));
-        const QString expected = QStringLiteral("设置中 [Module] %1 的值 \"%2\" 不能用: 只能是 0 到 "
-                                                "65535 的十进制数, 或 0x 后跟 1 到 4 位十六进制"
-                                                "数字 (例如 0x55AA)。命令没有发送")
-                                     .arg(key, value);
+        const QString expected =
+            QStringLiteral("设置中 [Module] %1 的值 \"%2\" 不能用: 只能是 0 到 "
+                           "65535 的十进制数, 或 0x 后跟 1 到 4 位十六进制"
+                           "数字 (例如 0x55AA)。命令没有发送")
+                .arg(key, value);
         QCOMPARE(f->messages.shown[0].text, expected);
         f->click(restart ? "Command25" : "Command38");
         QCOMPARE(f->serial.written(1).size(), std::size_t(1));
