@@ -241,7 +241,7 @@ std::optional<PortEntry> QtSerialLibrary::entryToOpen(int port) {
     }
     const bool moduleBack =
         samePin && IsPseudoTerminal(now->device) && (!wasThere || IsPseudoTerminal(listed->device));
-    if (moduleBack || (wasThere && SameDevice(*listed, *now))) {
+    if (moduleBack || (wasThere && isThere && SameDevice(*listed, *now))) {
         return now;
     }
     PortError e(PortError::Kind::Moved, wasThere ? listed->device : QString());
