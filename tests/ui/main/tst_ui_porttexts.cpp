@@ -46,6 +46,25 @@ private slots:
         QTest::newRow("no words at all")
             << 1 << 9600 << PortError{}
             << "串口 COM4 没有打开: 串口库没有说明原因，请检查设备和连接线";
+        QTest::newRow("moved to another device")
+            << 1 << 9600 << PortError{K::Moved, "/dev/pts/3", "", "x", "", "/dev/ttyS0"}
+            << "COM4 列出时是 /dev/pts/3, 现在是 /dev/ttyS0; 请重新打开程序或刷新串口列表";
+        QTest::newRow("moved to nothing")
+            << 1 << 9600 << PortError{K::Moved, "/dev/pts/3", "", "x", "", ""}
+            << "COM4 列出时是 /dev/pts/3, 现在是 无设备; 请重新打开程序或刷新串口列表";
+        QTest::newRow("another device under the same name")
+            << 1 << 9600 << PortError{K::Moved, "/dev/ttyUSB0", "", "x", "", "/dev/ttyUSB0"}
+            << "COM4 列出时是 /dev/ttyUSB0, 现在是 /dev/ttyUSB0 (已是另一个设备); "
+               "请重新打开程序或刷新串口列表";
+        QTest::newRow("nothing listed, something now")
+            << 1 << 9600 << PortError{K::Moved, "", "", "x", "", "/dev/pts/7"}
+            << "COM4 列出时是 无设备, 现在是 /dev/pts/7; 请重新打开程序或刷新串口列表";
+        QTest::newRow("no serial device, the system's English left out")
+            << 1 << 9600 << PortError{K::NotSerial, "/dev/null", "", "Inappropriate ioctl"}
+            << "串口 COM4 没有打开: /dev/null 不是串口设备，请检查端口文件夹里 COM4 的链接";
+        QTest::newRow("no permission, the library's advice")
+            << 1 << 9600 << PortError{K::NoPermission, "/dev/ttyS0", "root", "", "ADVICE"}
+            << "串口 COM4 没有打开: ADVICE";
     }
     void openFailure() {
         QFETCH(int, status);
