@@ -116,8 +116,8 @@ void frmMain::Load() {
     AllowMonitor = true;
     storedKeys_ = StoredModuleKeys(settings_);
     protocol_.keys = storedKeys_.keys;
-    oAC_ = std::make_unique<cAutoComm>(time_);
-    oComm_ = std::make_unique<cComm>(library_, time_);
+    oAC_ = newScanSession();
+    oComm_ = std::make_shared<cComm>(library_, time_);
     oComm_->InitObject(*timerPCComm_);
     oComm_->OnComm.connect([this] { oComm_OnComm(); });
     oComm_->OnPortLost.connect([this](const PortError& e) { oComm_OnPortLost(e); });
@@ -182,16 +182,6 @@ void frmMain::Unload() {
     loaded_ = false;
     oComm_->CloseComm();
     Timer1_->setEnabled(false);
-    disconnectDetector();
-    scanRunning_ = false;
-    if (inScanTick_) {
-        // Closed from an event processed inside the detector's tick, which goes on after this
-        // returns: its objects live until the tick is over.
-        retiredAC_ = std::move(oAC_);
-        retiredComm_ = std::move(oComm_);
-        return;
-    }
-    dropReleasedObjects();
     oAC_.reset();
     oComm_.reset();
 }
@@ -293,7 +283,6 @@ void frmMain::oComm_OnComm() {
 }
 
 void frmMain::Timer1_Timer() {
-    inScanTick_ = afterTickConnection_ != 0;
     Timer1_->setEnabled(false);
     if (protocol_.PendingReply == -1 || !oComm_) {
         return;
@@ -334,41 +323,23 @@ void frmMain::Command1_Click() {
     if (!oComm_) {
         return;
     }
-    dropReleasedObjects();
     panel_.setListIndex("bt", 0);
     panel_.setText("fhGPRSaddr", " ");
     const ByteFrame probe = BuildFrame(kProbeRequest).value();
     control(QStringLiteral("Command1"))->setEnabled(false);
     protocol_.PendingReply = -1;
-    oAC_ = std::make_unique<cAutoComm>(time_);
-    connectDetector();
-    scanRunning_ = true;
-    oAC_->InitComm(*oComm_, *Timer1_, probe);
-    // Connected after the detector's own receiver, so it runs when each tick of the scan is over.
-    afterTickConnection_ = Timer1_->Tick.connect([this] { afterTimer1Tick(); });
-    oAC_->StartAutoDetect();
+    oAC_ = newScanSession();
+    oAC_->Start(oComm_, *Timer1_, probe);
 }
 
-void frmMain::connectDetector() {
-    detectorConnections_ = {
-        oAC_->StartDetect.connect(
-            [this](std::int32_t p, std::int32_t r) { oAC_StartDetect(p, r); }),
-        oAC_->EndDetect.connect(
-            [this](std::int32_t p, std::int32_t r, bool ok) { oAC_EndDetect(p, r, ok); }),
-        oAC_->RecvData.connect([this](const Bytes& d, bool& more) { oAC_RecvData(d, more); }),
-        oAC_->AllOK.connect([this] { oAC_AllOK(); }),
-    };
-}
-
-void frmMain::disconnectDetector() {
-    if (!oAC_ || detectorConnections_.size() != 4) {
-        return;
-    }
-    oAC_->StartDetect.disconnect(detectorConnections_[0]);
-    oAC_->EndDetect.disconnect(detectorConnections_[1]);
-    oAC_->RecvData.disconnect(detectorConnections_[2]);
-    oAC_->AllOK.disconnect(detectorConnections_[3]);
-    detectorConnections_.clear();
+std::unique_ptr<ScanSession> frmMain::newScanSession() {
+    return std::make_unique<ScanSession>(
+        time_, ScanReceivers{
+                   [this](std::int32_t p, std::int32_t r) { oAC_StartDetect(p, r); },
+                   [this](std::int32_t p, std::int32_t r, bool ok) { oAC_EndDetect(p, r, ok); },
+                   [this](const Bytes& d, bool& more) { oAC_RecvData(d, more); },
+                   [this] { oAC_AllOK(); },
+               });
 }
 
 void frmMain::oAC_StartDetect(std::int32_t port, std::int32_t rate) {
@@ -386,11 +357,11 @@ void frmMain::oAC_RecvData(const Bytes& outData, bool& isContinue) {
     AppendLog(QString::fromUtf8(text::kScanReply) + QStringLiteral("\r\n") +
               QString::fromUtf8(text::kScanIndent) + hexText(outData));
     isContinue = false;
-    const int portEntry = ComboPort_->findText(PortName(oAC_->ComPort()));
+    const int portEntry = ComboPort_->findText(PortName(oAC()->ComPort()));
     if (portEntry >= 0) {
         ComboPort_->setCurrentIndex(portEntry);
     }
-    const int rateEntry = Combt_->findText(QString::number(oAC_->Baudrate()));
+    const int rateEntry = Combt_->findText(QString::number(oAC()->Baudrate()));
     if (rateEntry >= 0) {
         Combt_->setCurrentIndex(rateEntry);
     }
@@ -398,29 +369,8 @@ void frmMain::oAC_RecvData(const Bytes& outData, bool& isContinue) {
 
 void frmMain::oAC_AllOK() {
     AppendLog(QString::fromUtf8(text::kScanDone));
-    // Released: no more of its events reach the window. It is still running the tick that
-    // raised this, so afterTimer1Tick destroys it.
-    disconnectDetector();
-    retiredAC_ = std::move(oAC_);
-    scanRunning_ = false;
+    oAC_.reset(); // the detector goes when the tick that raised this has returned
     control(QStringLiteral("Command1"))->setEnabled(true);
-}
-
-void frmMain::afterTimer1Tick() {
-    inScanTick_ = false;
-    if (!scanRunning_) {
-        dropReleasedObjects();
-    }
-}
-
-// The detector's destructor unhooks it from the link and the timer.
-void frmMain::dropReleasedObjects() {
-    if (afterTickConnection_ != 0) {
-        Timer1_->Tick.disconnect(afterTickConnection_);
-        afterTickConnection_ = 0;
-    }
-    retiredAC_.reset();
-    retiredComm_.reset();
 }
 
 } // namespace kt26

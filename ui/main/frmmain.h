@@ -3,12 +3,12 @@
 // frmMain: the operator's window. Opens the PC port, sends the request of each read and set
 // button, has the replies decoded into its controls, and keeps the monitor of the traffic.
 
-#include "detect/cautocomm.h"
 #include "link/ccomm.h"
 #include "protocol/protocol.h"
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
 #include "toolkit/timesource.h"
+#include "ui/main/scansession.h"
 #include "ui/main/storedsettings.h"
 #include "ui/main/widgetpanel.h"
 
@@ -48,7 +48,7 @@ public:
     Protocol& protocol() { return protocol_; }
     Panel& panel() { return panel_; }
     cComm* oComm() const { return oComm_.get(); }
-    cAutoComm* oAC() const { return oAC_.get(); }
+    cAutoComm* oAC() const { return oAC_ ? &oAC_->detector() : nullptr; }
     Timer& timerPCComm() const { return *timerPCComm_; }
     Timer& Timer1() const { return *Timer1_; }
     QWidget* control(const QString& name) const;
@@ -83,14 +83,11 @@ private:
     void Timer1_Timer();
 
     void Command1_Click();
-    void connectDetector();
-    void disconnectDetector();
+    std::unique_ptr<ScanSession> newScanSession();
     void oAC_StartDetect(std::int32_t port, std::int32_t rate);
     void oAC_EndDetect(std::int32_t port, std::int32_t rate, bool isOK);
     void oAC_RecvData(const Bytes& outData, bool& isContinue);
     void oAC_AllOK();
-    void afterTimer1Tick();
-    void dropReleasedObjects();
 
     TimeSource& time_;
     SerialLibrary& library_;
@@ -106,20 +103,12 @@ private:
     QComboBox* Combt_ = nullptr;
     QComboBox* bt_ = nullptr;
 
-    // The timers outlive the link and the detector, which hold them.
+    // The timers outlive the link and the detector, which hold them. A running scan shares
+    // the link, so that a close from inside one of its ticks leaves the tick a live link.
     std::unique_ptr<Timer> timerPCComm_;
     std::unique_ptr<Timer> Timer1_;
-    std::unique_ptr<cComm> oComm_;
-    std::unique_ptr<cAutoComm> oAC_;
-    // Objects let go while the detector's tick is on the stack: a detector that raised AllOK,
-    // or the detector and link of a window closed from inside a tick. They are destroyed by
-    // afterTimer1Tick, Timer1's last receiver during a scan, once that tick has returned.
-    std::unique_ptr<cAutoComm> retiredAC_;
-    std::unique_ptr<cComm> retiredComm_;
-    std::vector<Event<>::Id> detectorConnections_;
-    Event<>::Id afterTickConnection_ = 0;
-    bool scanRunning_ = false;
-    bool inScanTick_ = false;
+    std::shared_ptr<cComm> oComm_;
+    std::unique_ptr<ScanSession> oAC_;
     bool loaded_ = false;
 };
 
