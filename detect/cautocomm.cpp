@@ -14,14 +14,8 @@ constexpr std::string_view kBaudsText =
 constexpr std::int32_t kLastPort = 16;
 constexpr int kStepMs = 300; // first try after the start, and the wait after an announcement
 constexpr int kReArmMs = 10; // from one try to the next
-constexpr std::int32_t kUnknownRate = 3; // OpenComm: the rate is not in the link's table
 
-enum State : std::int32_t {
-    kIdle = 0,
-    kNextTry = 1,
-    kWaiting = 2,   // probe sent, waiting for the link to announce an answer
-    kAnnounced = 3, // an answer is announced; it is taken at the next tick
-};
+using enum DetectState;
 
 std::vector<std::int32_t> ParseBauds(std::string_view text) {
     std::vector<std::int32_t> bauds;
@@ -68,7 +62,7 @@ void cAutoComm::InitComm(cComm& oFrmComm, Timer& oFrmTimer, const Bytes& arrSend
     // re-arming must come after it.
     timerConnection_ = oTimer_->Tick.connect([this] { Tick(); });
     ProbeFrame_ = arrSendBuff;
-    ScanState_ = kIdle;
+    ScanState_ = Idle;
     ComPort_ = 0;
     BaudIndex_ = -1;
 }
@@ -77,7 +71,7 @@ void cAutoComm::StartAutoDetect() {
     if (!oTimer_) {
         return;
     }
-    ScanState_ = kNextTry;
+    ScanState_ = DetectState::NextTry;
     ComPort_ = 0;
     BaudIndex_ = -1;
     oTimer_->setEnabled(true);
@@ -93,28 +87,28 @@ std::int32_t cAutoComm::Baudrate() const {
 void cAutoComm::OnCommReceived() {
     // Only a try waiting for its answer takes an announcement. An empty buffer means the
     // link announces bytes that were read before this try and thrown away at its start.
-    if ((ScanState_ != kWaiting && ScanState_ != kAnnounced) || oComm_->DataLen() == 0) {
+    if ((ScanState_ != Waiting && ScanState_ != Announced) || oComm_->DataLen() == 0) {
         return;
     }
     oTimer_->setEnabled(false);
     oTimer_->setInterval(kStepMs);
     oTimer_->setEnabled(true);
-    ScanState_ = kAnnounced;
+    ScanState_ = Announced;
 }
 
 void cAutoComm::Tick() {
-    if (ScanState_ == kIdle) {
+    if (ScanState_ == Idle) {
         return; // not scanning: the timer is the window's alone
     }
     oTimer_->setEnabled(false);
     switch (ScanState_) {
-    case kNextTry:
+    case DetectState::NextTry:
         NextTry();
         break;
-    case kWaiting:
+    case Waiting:
         TimedOut();
         break;
-    case kAnnounced:
+    case Announced:
         ReplyAnnounced();
         break;
     default:
@@ -143,7 +137,7 @@ void cAutoComm::NextTry() {
     }
     EndDetect(ComPort_, Baudrate(), false);
     // A rate the link does not know says nothing about the port: try its next rate.
-    if (status != kUnknownRate) {
+    if (status != OpenStatus::UnknownRate) {
         BaudIndex_ = lastIndex;
     }
     ReArm();
@@ -151,9 +145,14 @@ void cAutoComm::NextTry() {
 
 void cAutoComm::SendProbe() {
     oComm_->GetData(); // what an earlier try left behind is not this try's answer
-    oComm_->SendData(ProbeFrame_);
+    const bool written = oComm_->SendData(ProbeFrame_);
     time_.processEvents();
-    ScanState_ = kWaiting;
+    if (!written) {
+        // A probe that did not go out whole gets no answer: the try ends now, as if timed out.
+        TimedOut();
+        return;
+    }
+    ScanState_ = Waiting;
     oTimer_->setEnabled(false);
     oTimer_->setInterval(ReplyWaitMs(ProbeFrame_.size(), Baudrate()));
     oTimer_->setEnabled(true);
@@ -188,11 +187,11 @@ void cAutoComm::ReArm() {
     oTimer_->setEnabled(false);
     oTimer_->setInterval(kReArmMs);
     oTimer_->setEnabled(true);
-    ScanState_ = kNextTry;
+    ScanState_ = DetectState::NextTry;
 }
 
 void cAutoComm::Finish() {
-    ScanState_ = kIdle;
+    ScanState_ = Idle;
     // The receiver releases this object: raise from a copy and touch nothing afterwards.
     auto allOK = AllOK;
     allOK();

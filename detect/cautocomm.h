@@ -16,6 +16,14 @@
 
 namespace kt26 {
 
+// The detector's ScanState, with the numbers of its state machine.
+enum class DetectState : std::int32_t {
+    Idle = 0,
+    NextTry = 1,
+    Waiting = 2,   // probe sent, waiting for the link to announce an answer
+    Announced = 3, // an answer is announced; it is taken at the next tick
+};
+
 class cAutoComm {
 public:
     explicit cAutoComm(TimeSource& time);
@@ -29,7 +37,7 @@ public:
 
     std::int32_t ComPort() const { return ComPort_; }
     std::int32_t Baudrate() const;
-    std::int32_t ScanState() const { return ScanState_; }
+    DetectState ScanState() const { return ScanState_; }
     const std::vector<std::int32_t>& Bauds() const { return Bauds_; }
 
     // The frame codec, published as methods of the class.
@@ -63,7 +71,7 @@ private:
     Event<>::Id commConnection_ = 0;
     Event<>::Id timerConnection_ = 0;
     std::vector<std::int32_t> Bauds_;
-    std::int32_t ScanState_ = 0;
+    DetectState ScanState_ = DetectState::Idle;
     std::int32_t ComPort_ = 0;
     std::int32_t BaudIndex_ = -1;
     Bytes ProbeFrame_;

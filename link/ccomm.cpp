@@ -66,10 +66,10 @@ std::int32_t cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
     return count;
 }
 
-std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
-                             std::int32_t Parity) {
+OpenStatus cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
+                           std::int32_t Parity) {
     if (PortOpen_) {
-        return 2;
+        return OpenStatus::AlreadyOpen;
     }
     Port_ = ComPort;
     BaudCode_ = BaudCodeOf(Baudrate);
@@ -86,7 +86,7 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
         ParityCode_ = kParityEven;
     }
     if (BaudCode_ == -1) {
-        return 3;
+        return OpenStatus::UnknownRate;
     }
     if (oTimer_) {
         oTimer_->setEnabled(false);
@@ -94,19 +94,19 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
     if (library_.sio_open(Port_) != 0) {
         lastError_ = library_.lastError(Port_);
         library_.sio_close(Port_);
-        return 1;
+        return OpenStatus::LibraryFailed;
     }
     if (!ConfigurePort()) {
         lastError_ = library_.lastError(Port_);
         library_.sio_close(Port_);
-        return 1;
+        return OpenStatus::LibraryFailed;
     }
     lastError_ = {};
     PortOpen_ = true;
     if (oTimer_) {
         oTimer_->setEnabled(true);
     }
-    return 0;
+    return OpenStatus::Opened;
 }
 
 void cComm::CloseComm() {

@@ -19,6 +19,14 @@ namespace kt26 {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// What OpenComm did, with the numbers its callers have always been given.
+enum class OpenStatus : std::int32_t {
+    Opened = 0,
+    LibraryFailed = 1, // the library failed to open or configure the port; LastError says why
+    AlreadyOpen = 2,   // nothing changed
+    UnknownRate = 3,   // the rate is not in the rate table; the port was not touched
+};
+
 class cComm {
 public:
     static constexpr int kRxChunkSize = 1024;
@@ -34,15 +42,14 @@ public:
     // Port numbers 1..100 that open, in ascending order, in outComPortList[0 .. count-1]
     // (the list is sized to 100 entries); returns the count. The link's own open port is
     // listed without being probed, since probing ends with closing it.
-    std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
+    [[nodiscard]] std::int32_t GetComPortList(std::vector<std::int32_t>& outComPortList);
     // The numbers of the last GetComPortList that stand for a device but did not open, and why.
     const std::map<std::int32_t, PortError>& SweepRefusals() const { return sweepRefusals_; }
-    // 0 opened, 1 the library failed to open or configure, 2 already open, 3 unknown rate.
-    std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
-                          std::int32_t Parity);
+    [[nodiscard]] OpenStatus OpenComm(std::int32_t ComPort, std::int32_t Baudrate,
+                                      std::int32_t StopBit, std::int32_t Parity);
     void CloseComm();
     // True when the whole frame was written within the write timeout.
-    bool SendData(const Bytes& arrData);
+    [[nodiscard]] bool SendData(const Bytes& arrData);
     // The received bytes, buffer emptied; one element when nothing was received.
     Bytes GetData();
 

@@ -141,9 +141,9 @@ void showRaw(Panel& panel, std::string_view field, std::int64_t r, std::int64_t 
 
 } // namespace
 
-void DecodeAnalog(std::int32_t replyKind, const ByteFrame& replyBytes, Panel& panel) {
+void DecodeAnalog(ReplyKind replyKind, const ByteFrame& replyBytes, Panel& panel) {
     const std::size_t size = replyBytes.size();
-    if (replyKind == kReplyCh1) {
+    if (replyKind == ReplyKind::Ch1Ad) {
         const bool wide = panel.checked("AD_High");
         if (size < (wide ? 7U : 5U)) {
             return;
@@ -153,11 +153,12 @@ void DecodeAnalog(std::int32_t replyKind, const ByteFrame& replyBytes, Panel& pa
         showReading(kCh1, r, panel);
         return;
     }
-    if ((replyKind != kReplyAdProtocol1 && replyKind != kReplyAdProtocol2) || size < 5) {
+    if ((replyKind != ReplyKind::Ad16Protocol1 && replyKind != ReplyKind::Ad16Protocol2) ||
+        size < 5) {
         return;
     }
     const std::int64_t r = u16(replyBytes, 3);
-    const bool first = replyKind == kReplyAdProtocol1;
+    const bool first = replyKind == ReplyKind::Ad16Protocol1;
     panel.setText(first ? "CH_data16Bit" : "CH_data16BitX2", std::to_string(r));
     showReading(first ? std::span<const Scale>(kProtocol1) : std::span<const Scale>(kProtocol2), r,
                 panel);

@@ -5,17 +5,14 @@
 
 #include "codec/frame.h"
 #include "protocol/panel.h"
+#include "protocol/replykind.h"
 
 #include <cstdint>
 
 namespace kt26 {
 
-inline constexpr std::int32_t kReplyCh1 = 37;
-inline constexpr std::int32_t kReplyAdProtocol1 = 60;
-inline constexpr std::int32_t kReplyAdProtocol2 = 61;
-
 // AD_High chooses the 32-bit CH1 form when the reply is decoded. A frame too short for its
 // form changes nothing.
-void DecodeAnalog(std::int32_t replyKind, const ByteFrame& replyBytes, Panel& panel);
+void DecodeAnalog(ReplyKind replyKind, const ByteFrame& replyBytes, Panel& panel);
 
 } // namespace kt26

@@ -5,6 +5,7 @@
 
 #include "codec/frame.h"
 #include "protocol/panel.h"
+#include "protocol/replykind.h"
 
 #include <cstdint>
 #include <optional>
@@ -60,7 +61,7 @@ public:
     // Checks length and CRC, then decodes by PendingReply into the panel.
     ReplyResult ProcessReply(const ByteFrame& replyBytes, Panel& panel);
 
-    std::int32_t PendingReply = 0;
+    ReplyKind PendingReply = ReplyKind::None;
     float SignedValue = 0.0F;
     ModuleKeys keys;
 };

@@ -31,35 +31,37 @@ enum class Show {
     Analog,
 };
 
+using K = ReplyKind;
+
 struct ReplyRow {
-    std::int32_t kind;
+    ReplyKind kind;
     Show show;
     std::string_view control;
 };
 
 constexpr std::array<ReplyRow, 18> kRows{{
-    {2, Show::Temperature, "TC"},
-    {3, Show::Temperature, "Module_T"},
-    {4, Show::ResetEcho, ""},
-    {5, Show::Colour, "autosenden"},
-    {6, Show::Select, "protocol"},
+    {K::Temperature, Show::Temperature, "TC"},
+    {K::ModuleTemperature, Show::Temperature, "Module_T"},
+    {K::ResetEcho, Show::ResetEcho, ""},
+    {K::AutoSendSwitch, Show::Colour, "autosenden"},
+    {K::AutoSendProtocol, Show::Select, "protocol"},
     // The whole register: the interval 300 written by Command27 reads back as 300, not 44.
-    {7, Show::Unsigned, "SNEDTIME"},
-    {8, Show::Unsigned, "random_ID"},
-    {9, Show::Unsigned, "fhGPRSaddr"},
-    {10, Show::SelectBt, "bt"},
-    {14, Show::Tenths, "Conversion_H"},
-    {15, Show::Tenths, "Conversion_L"},
-    {31, Show::Tenths, "tadjust"},
-    {36, Show::SensorType, "sensor_type"},
-    {kReplyCh1, Show::Analog, ""},
-    {50, Show::Select, "usart_stop"},
-    {51, Show::Select, "usart_PS"},
-    {kReplyAdProtocol1, Show::Analog, ""},
-    {kReplyAdProtocol2, Show::Analog, ""},
+    {K::AutoSendInterval, Show::Unsigned, "SNEDTIME"},
+    {K::HardwareId, Show::Unsigned, "random_ID"},
+    {K::StationAddress, Show::Unsigned, "fhGPRSaddr"},
+    {K::ModuleBaudRate, Show::SelectBt, "bt"},
+    {K::UpperLimit, Show::Tenths, "Conversion_H"},
+    {K::LowerLimit, Show::Tenths, "Conversion_L"},
+    {K::Offset, Show::Tenths, "tadjust"},
+    {K::SensorType, Show::SensorType, "sensor_type"},
+    {K::Ch1Ad, Show::Analog, ""},
+    {K::StopBits, Show::Select, "usart_stop"},
+    {K::Parity, Show::Select, "usart_PS"},
+    {K::Ad16Protocol1, Show::Analog, ""},
+    {K::Ad16Protocol2, Show::Analog, ""},
 }};
 
-const ReplyRow* findRow(std::int32_t kind) {
+const ReplyRow* findRow(ReplyKind kind) {
     for (const ReplyRow& row : kRows) {
         if (row.kind == kind) {
             return &row;
@@ -72,7 +74,7 @@ std::size_t shortestFor(const ReplyRow& row, const Panel& panel) {
     if (row.show == Show::ResetEcho) {
         return 6;
     }
-    if (row.kind == kReplyCh1 && panel.checked("AD_High")) {
+    if (row.kind == ReplyKind::Ch1Ad && panel.checked("AD_High")) {
         return 7;
     }
     return 5;
@@ -130,7 +132,7 @@ void showRow(const ReplyRow& row, const ByteFrame& b, const ModuleKeys& keys, fl
 
 } // namespace
 
-ReplyResult DecodeReply(const ByteFrame& b, std::int32_t pendingReply, const ModuleKeys& keys,
+ReplyResult DecodeReply(const ByteFrame& b, ReplyKind pendingReply, const ModuleKeys& keys,
                         float& signedValue, Panel& panel) {
     if (b.size() < 2 || !CheckCRC(b)) {
         return {};

@@ -13,7 +13,7 @@ namespace kt26 {
 // Drops a frame under two bytes or with a bad CRC; accepts an exception reply (function byte
 // with its top bit set) without touching the panel; otherwise decodes by pendingReply.
 // signedValue receives the signed 16-bit value of the kinds that read one.
-ReplyResult DecodeReply(const ByteFrame& b, std::int32_t pendingReply, const ModuleKeys& keys,
+ReplyResult DecodeReply(const ByteFrame& b, ReplyKind pendingReply, const ModuleKeys& keys,
                         float& signedValue, Panel& panel);
 
 } // namespace kt26

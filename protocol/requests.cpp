@@ -105,7 +105,7 @@ void blankDisplay(const RequestRow& row, Panel& panel) {
 } // namespace
 
 std::optional<std::string> RunRequest(const RequestRow& row, Panel& panel, const ModuleKeys& keys,
-                                      std::int32_t& pendingReply) {
+                                      ReplyKind& pendingReply) {
     const auto station = ReadField(panel, kStation, InputRule::Integer32);
     if (!station) {
         showRefusal(panel, BadInputMessage(kStation, InputRule::Integer32));

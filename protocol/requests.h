@@ -16,6 +16,6 @@ namespace kt26 {
 // the row's field and returns the request text. On a bad input or a refusal it shows the
 // message, changes nothing else and returns nothing.
 std::optional<std::string> RunRequest(const RequestRow& row, Panel& panel, const ModuleKeys& keys,
-                                      std::int32_t& pendingReply);
+                                      ReplyKind& pendingReply);
 
 } // namespace kt26

@@ -3,6 +3,8 @@
 // One row per read or set button: what it asks of the module and what it does to the window
 // before the request goes out.
 
+#include "protocol/replykind.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -37,7 +39,7 @@ struct RequestRow {
     std::string_view button;
     std::uint8_t function;
     std::uint16_t reg;
-    std::int32_t pendingReply;
+    ReplyKind pendingReply;
     DataBytes data;
     std::string_view source; // field or list the data bytes come from
     std::uint16_t fixed;

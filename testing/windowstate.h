@@ -52,7 +52,7 @@ inline WindowState Snapshot(const frmMain& window) {
             state[w->objectName()] = ControlState(w);
         }
     }
-    state[QStringLiteral("#PendingReply")] = QString::number(window.PendingReply());
+    state[QStringLiteral("#PendingReply")] = QString::number(NumberOf(window.PendingReply()));
     state[QStringLiteral("#Timer1")] = window.Timer1().enabled() ? "on" : "off";
     if (const cComm* link = window.oComm()) {
         state[QStringLiteral("#PortOpen")] = link->PortOpen() ? "yes" : "no";

@@ -9,6 +9,7 @@
 #include "toolkit/timesource.h"
 
 #include <QTest>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -111,6 +112,18 @@ struct Bench {
     }
 };
 
+QStringList unanswered(int port, const std::vector<int>& rates);
+
+// The whole log of a scan with ports 1 and 2 openable and nobody answering.
+QStringList noAnswerOnTwoPorts() {
+    QStringList expected = unanswered(1, kAllRates) + unanswered(2, kAllRates);
+    for (int port = 3; port <= 16; ++port) {
+        expected += unanswered(port, {300});
+    }
+    expected << QStringLiteral("AllOK");
+    return expected;
+}
+
 // The log of tries that get no answer: a start and a failed end per rate.
 QStringList unanswered(int port, const std::vector<int>& rates) {
     QStringList lines;
@@ -151,6 +164,7 @@ private slots:
     void leftoverBytesAreNotCredited();
     void quietAfterAllOk_data();
     void quietAfterAllOk();
+    void probeNotWrittenEndsTheTryAtOnce();
 };
 
 void TestAutoComm::ratesComeFromTheList() {
@@ -159,7 +173,7 @@ void TestAutoComm::ratesComeFromTheList() {
     QCOMPARE(detector.Bauds(), std::vector<std::int32_t>(kAllRates.begin(), kAllRates.end()));
     QCOMPARE(detector.ComPort(), 0);
     QCOMPARE(detector.Baudrate(), 0); // no try yet
-    QCOMPARE(detector.ScanState(), 0);
+    QCOMPARE(detector.ScanState(), DetectState{0});
 }
 
 void TestAutoComm::noModuleTriesEveryRateOnOpenablePorts() {
@@ -169,12 +183,7 @@ void TestAutoComm::noModuleTriesEveryRateOnOpenablePorts() {
     bench.start();
     QVERIFY(bench.runScan());
 
-    QStringList expected = unanswered(1, kAllRates) + unanswered(2, kAllRates);
-    for (int port = 3; port <= 16; ++port) {
-        expected += unanswered(port, {300});
-    }
-    expected << QStringLiteral("AllOK");
-    QCOMPARE(bench.log, expected);
+    QCOMPARE(bench.log, noAnswerOnTwoPorts());
 
     // 56000 is refused by the link without touching the port; the rates after it are tried.
     std::vector<std::pair<int, int>> probes;
@@ -194,9 +203,38 @@ void TestAutoComm::noModuleTriesEveryRateOnOpenablePorts() {
 
     QVERIFY(!bench.timer1->enabled());
     QVERIFY(!bench.comm.PortOpen());
-    QCOMPARE(bench.detector->ScanState(), 0);
+    QCOMPARE(bench.detector->ScanState(), DetectState{0});
     bench.clock.advance(kAfterScanMs);
     QCOMPARE(bench.eventsAfterFinish, 0);
+}
+
+// A probe the port does not write whole cannot be answered: its try ends in the tick that
+// wrote it, without waiting, and the scan goes on as if it had timed out.
+void TestAutoComm::probeNotWrittenEndsTheTryAtOnce() {
+    Bench bench;
+    bench.serial.addPort(1);
+    bench.serial.addPort(2);
+    bench.serial.setWriteFails(1, true);
+    std::map<QString, std::int64_t> startedAt;
+    std::map<QString, std::int64_t> triedFor;
+    bench.start();
+    bench.detector->StartDetect.connect([&](std::int32_t port, std::int32_t rate) {
+        startedAt[QStringLiteral("%1/%2").arg(port).arg(rate)] = bench.clock.now();
+    });
+    bench.detector->EndDetect.connect([&](std::int32_t port, std::int32_t rate, bool) {
+        const QString key = QStringLiteral("%1/%2").arg(port).arg(rate);
+        triedFor[key] = bench.clock.now() - startedAt[key];
+    });
+    QVERIFY(bench.runScan());
+
+    QCOMPARE(bench.log, noAnswerOnTwoPorts());
+    for (int rate : kLinkRates) {
+        QCOMPARE(triedFor[QStringLiteral("1/%1").arg(rate)], std::int64_t{0});
+        QCOMPARE(triedFor[QStringLiteral("2/%1").arg(rate)],
+                 std::int64_t{ReplyWaitMs(kProbe.size(), rate)});
+    }
+    QVERIFY(bench.serial.written(1).empty());
+    QVERIFY(!bench.serial.isOpen(1));
 }
 
 void TestAutoComm::moduleOnCom2At19200IsFound() {
@@ -210,7 +248,7 @@ void TestAutoComm::moduleOnCom2At19200IsFound() {
         }
     };
     // A port the window had open before the scan is closed by it, and stays closed.
-    QCOMPARE(bench.comm.OpenComm(3, 9600, 0, 0), 0);
+    QCOMPARE(bench.comm.OpenComm(3, 9600, 0, 0), kt26::OpenStatus::Opened);
     bench.start();
     QVERIFY(bench.runScan());
 

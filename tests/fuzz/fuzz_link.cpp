@@ -103,7 +103,7 @@ public:
         comm.InitObject(*timer);
         comm.OnComm.connect([this] { onComm(); });
         comm.OnPortLost.connect([this](const kt26::PortError&) { onPortLost(); });
-        FUZZ_CHECK(comm.OpenComm(kPort, 9600, 0, 0) == 0);
+        FUZZ_CHECK(comm.OpenComm(kPort, 9600, 0, 0) == kt26::OpenStatus::Opened);
     }
 
     void arrive(std::size_t count, std::int64_t gapMs) {
@@ -143,7 +143,7 @@ public:
     void closeOrOpen(std::uint8_t arg) {
         if (comm.PortOpen()) {
             if (arg & 1) {
-                FUZZ_CHECK(comm.OpenComm(kPort, 9600, 0, 0) == 2);
+                FUZZ_CHECK(comm.OpenComm(kPort, 9600, 0, 0) == kt26::OpenStatus::AlreadyOpen);
                 FUZZ_CHECK(comm.PortOpen());
                 return;
             }
@@ -155,10 +155,12 @@ public:
         const int rate = kRates[(arg >> 1) % kRates.size()];
         const auto status = comm.OpenComm(kPort, rate, arg >> 5 & 1, (arg >> 6) % 3);
         if (rate == 56000) {
-            FUZZ_CHECK(status == 3 && !comm.PortOpen());
+            FUZZ_CHECK(status == kt26::OpenStatus::UnknownRate && !comm.PortOpen());
         } else {
-            FUZZ_CHECK(status == (lost ? 1 : 0) && comm.PortOpen() == !lost);
-            if (status == 0) {
+            FUZZ_CHECK(status ==
+                           (lost ? kt26::OpenStatus::LibraryFailed : kt26::OpenStatus::Opened) &&
+                       comm.PortOpen() == !lost);
+            if (status == kt26::OpenStatus::Opened) {
                 enabledAt = clock.now(); // the polls start afresh from here
             }
         }

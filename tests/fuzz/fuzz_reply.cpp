@@ -319,11 +319,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MemoryPanel::Controls before = panel.controls();
 
     kt26::Protocol protocol;
-    protocol.PendingReply = in.kind;
+    protocol.PendingReply = kt26::ReplyKind{in.kind};
     const bool good = crcGood(b);
     FUZZ_CHECK(kt26::CheckCRC(b) == good);
     const kt26::ReplyResult result = protocol.ProcessReply(b, panel);
-    FUZZ_CHECK(protocol.PendingReply == in.kind);
+    FUZZ_CHECK(protocol.PendingReply == kt26::ReplyKind{in.kind});
     FUZZ_CHECK(result.accepted == good);
     checkPanelSane(panel);
 

@@ -111,7 +111,7 @@ private slots:
         QFETCH(int, arrivesAt);
         QFETCH(int, announcedAt);
         Rig rig(startTick);
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kSeven), arrivesAt);
         rig.clock.advance(2000);
         QCOMPARE(rig.announcedAt(), QByteArray::number(announcedAt));
@@ -134,7 +134,7 @@ private slots:
         QFETCH(QByteArray, announced);
         QFETCH(QByteArray, frames);
         Rig rig;
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kSeven), 20);
         rig.library.arrive(1, Hex(kOtherSeven), secondAt);
         rig.clock.advance(2000);
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(rig.comm.GetData().size(), std::size_t{1});
         QCOMPARE(rig.comm.DataLen(), 0);
         // The one element is whatever the buffer's first byte holds: here the last frame's.
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kOtherSeven), 0);
         rig.clock.advance(300);
         QCOMPARE(rig.comm.DataLen(), 7);
@@ -174,7 +174,7 @@ private slots:
         QFETCH(PortError::Kind, error);
         Rig rig;
         rig.library.setOpenError(3, PortError::Kind::InUse);
-        QCOMPARE(rig.comm.OpenComm(port, rate, 0, 0), status);
+        QCOMPARE(static_cast<int>(rig.comm.OpenComm(port, rate, 0, 0)), status);
         QCOMPARE(rig.comm.PortOpen(), status == 0);
         QCOMPARE(rig.library.isOpen(port), status == 0);
         QCOMPARE(rig.timer->enabled(), status == 0);
@@ -186,8 +186,8 @@ private slots:
 
     void secondOpenKeepsTheFirstPort() {
         Rig rig;
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
-        QCOMPARE(rig.comm.OpenComm(3, 19200, 1, 2), 2);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
+        QCOMPARE(rig.comm.OpenComm(3, 19200, 1, 2), kt26::OpenStatus::AlreadyOpen);
         QCOMPARE(rig.comm.Port(), 1);
         QCOMPARE(rig.library.baud(1), 9600);
         QCOMPARE(rig.library.mode(1), 3);
@@ -197,13 +197,13 @@ private slots:
 
     void statusesAndThePollTimer() {
         Rig rig;
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.comm.CloseComm();
         QVERIFY(!rig.library.isOpen(1));
         QVERIFY(rig.timer->enabled()); // polls of a closed port find nothing
-        QCOMPARE(rig.comm.OpenComm(1, 43000, 0, 0), 3);
+        QCOMPARE(rig.comm.OpenComm(1, 43000, 0, 0), kt26::OpenStatus::UnknownRate);
         QVERIFY(rig.timer->enabled());
-        QCOMPARE(rig.comm.OpenComm(2, 9600, 0, 0), 1);
+        QCOMPARE(rig.comm.OpenComm(2, 9600, 0, 0), kt26::OpenStatus::LibraryFailed);
         QVERIFY(!rig.timer->enabled());
     }
 
@@ -224,7 +224,7 @@ private slots:
         QFETCH(int, parity);
         QFETCH(int, mode);
         Rig rig;
-        QCOMPARE(rig.comm.OpenComm(3, rate, stopBit, parity), 0);
+        QCOMPARE(rig.comm.OpenComm(3, rate, stopBit, parity), kt26::OpenStatus::Opened);
         QCOMPARE(rig.library.baud(3), rate);
         QCOMPARE(rig.library.mode(3), mode);
         QCOMPARE(rig.library.writeTimeout(3), 100u);
@@ -232,9 +232,9 @@ private slots:
 
     void unknownStopBitsAndParityKeepThePreviousCodes() {
         Rig rig;
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 1, 2), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 1, 2), kt26::OpenStatus::Opened);
         rig.comm.CloseComm();
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 7, -1), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 7, -1), kt26::OpenStatus::Opened);
         QCOMPARE(rig.library.mode(1), 31);
     }
 
@@ -254,7 +254,7 @@ private slots:
     // Probing ends with sio_close, which would close the link's own port under it.
     void portListKeepsTheOpenPortOpen() {
         Rig rig;
-        QCOMPARE(rig.comm.OpenComm(3, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(3, 9600, 0, 0), kt26::OpenStatus::Opened);
         std::vector<std::int32_t> list;
         QCOMPARE(rig.comm.GetComPortList(list), 2);
         QCOMPARE(list[1], 3);
@@ -282,7 +282,7 @@ private slots:
         };
         std::vector<Bytes> sent;
         rig.comm.OnSend.connect([&](const Bytes& b) { sent.push_back(b); });
-        QCOMPARE(rig.comm.OpenComm(1, rate, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, rate, 0, 0), kt26::OpenStatus::Opened);
         QVERIFY(rig.comm.SendData(Hex(kRequest)));
         QCOMPARE(duringWrite, timeout);
         QCOMPARE(rig.library.writeTimeout(1), 100u);
@@ -294,7 +294,7 @@ private slots:
         Rig rig;
         int sends = 0;
         rig.comm.OnSend.connect([&](const Bytes&) { ++sends; });
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.setWriteFails(1, true);
         QVERIFY(!rig.comm.SendData(Hex(kRequest)));
         QCOMPARE(sends, 1);
@@ -310,7 +310,7 @@ private slots:
         for (std::size_t i = 0; i < flood.size(); ++i) {
             flood[i] = static_cast<std::uint8_t>(i % 251);
         }
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, flood, 10);
         rig.library.arrive(1, Hex(kSeven), 3000);
         rig.clock.advance(4000);
@@ -322,7 +322,7 @@ private slots:
 
     void lostPortIsClosedAndReported() {
         Rig rig;
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kSeven), 20);
         rig.clock.advance(60);
         rig.library.loseDevice(1);
@@ -335,13 +335,13 @@ private slots:
         rig.clock.advance(1000);
         QCOMPARE(rig.lost.size(), std::size_t{1});
         QCOMPARE(rig.framesText(), kSeven); // read before the loss, still delivered
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 1);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::LibraryFailed);
         QCOMPARE(rig.comm.LastError().kind, PortError::Kind::NoSuchDevice);
     }
 
     void portLostDuringSend() {
         Rig rig;
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.loseDevice(1);
         QVERIFY(!rig.comm.SendData(Hex(kRequest)));
         QVERIFY(!rig.comm.PortOpen());
@@ -355,7 +355,7 @@ private slots:
         auto timer = clock.createTimer();
         auto comm = std::make_unique<cComm>(library, clock);
         comm->InitObject(*timer);
-        QCOMPARE(comm->OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(comm->OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         comm.reset();
         QVERIFY(!timer->enabled());
         QVERIFY(!timer->Tick.hasReceivers());
@@ -367,11 +367,11 @@ private slots:
     void receivedBytesSurviveClose() {
         Rig rig;
         rig.takeOnComm = false;
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kSeven), 0);
         rig.clock.advance(50);
         rig.comm.CloseComm();
-        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), 0);
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         QCOMPARE(HexOf(rig.comm.GetData()), kSeven);
     }
 };

@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(library().describe(kPinned).device, device());
         QCOMPARE(library().describe(kPinned).description, description());
 
-        QCOMPARE(comm.OpenComm(kPinned, 19200, 1, 2), 0);
+        QCOMPARE(comm.OpenComm(kPinned, 19200, 1, 2), kt26::OpenStatus::Opened);
         const SeenLine seen = peerLine();
         QCOMPARE(seen.baud, 19200);
         QVERIFY(seen.twoStopBits);
@@ -234,7 +234,7 @@ private slots:
         // The kernel hands a freed terminal number to the next program that asks, so a test
         // running beside this one may have brought the link's target back to life.
         if (!deviceReused()) {
-            QCOMPARE(comm.OpenComm(kPinned, 19200, 1, 2), 1);
+            QCOMPARE(comm.OpenComm(kPinned, 19200, 1, 2), kt26::OpenStatus::LibraryFailed);
             QCOMPARE(comm.LastError().kind, PortError::Kind::NoSuchDevice);
         }
     }

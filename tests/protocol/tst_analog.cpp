@@ -301,7 +301,7 @@ void TestAnalog::reading() {
     apply(want, {field + '=' + raw, "MAV=" + mav});
 
     Protocol protocol;
-    protocol.PendingReply = kind;
+    protocol.PendingReply = kt26::ReplyKind{kind};
     const QString count = wide ? "04 " : "02 ";
     QVERIFY(protocol.ProcessReply(withCrc("01 03 " + count + data), panel).accepted);
 

@@ -26,7 +26,7 @@ struct Fixture {
     explicit Fixture(int pending, const QStringList& setup = {}) {
         fillWithOldValues(panel);
         apply(panel, setup);
-        protocol.PendingReply = pending;
+        protocol.PendingReply = kt26::ReplyKind{pending};
         protocol.SignedValue = 1.5F;
     }
 };
@@ -165,7 +165,7 @@ void TestReplies::goodFrame() {
 
     QVERIFY(result.accepted);
     QCOMPARE(result.exceptionCode, std::nullopt);
-    QCOMPARE(f.protocol.PendingReply, pending);
+    QCOMPARE(f.protocol.PendingReply, kt26::ReplyKind{pending});
     QCOMPARE(diff(f.panel.controls(), want), QString());
     if (message.isEmpty()) {
         QVERIFY(f.panel.messages().empty());
@@ -261,7 +261,7 @@ void TestReplies::exceptionReply() {
                  QByteArray::number(kind) + diff(f.panel.controls(), before).toUtf8());
         QVERIFY(f.panel.messages().empty());
         QCOMPARE(f.protocol.SignedValue, 1.5F);
-        QCOMPARE(f.protocol.PendingReply, kind);
+        QCOMPARE(f.protocol.PendingReply, kt26::ReplyKind{kind});
     }
 }
 

@@ -199,12 +199,12 @@ void TestRequests::everyButton() {
         apply(want, changes);
 
         Protocol protocol;
-        protocol.PendingReply = kUntouched;
+        protocol.PendingReply = kt26::ReplyKind{kUntouched};
         const auto text = protocol.RunCommand(button.toStdString(), panel);
 
         QVERIFY(text.has_value());
         QCOMPARE(QString::fromStdString(*text), QString(addressByte) + ' ' + request);
-        QCOMPARE(protocol.PendingReply, pending);
+        QCOMPARE(protocol.PendingReply, kt26::ReplyKind{pending});
         QCOMPARE(diff(panel.controls(), want), QString());
         QVERIFY(panel.messages().empty());
     }
@@ -253,7 +253,7 @@ void TestRequests::moduleKeysFromSettings() {
              std::optional<std::string>("01 06 00 25 12 34"));
     QCOMPARE(protocol.RunCommand("Command25", panel),
              std::optional<std::string>("01 06 01 09 BE EF"));
-    QCOMPARE(protocol.PendingReply, 4);
+    QCOMPARE(protocol.PendingReply, kt26::ReplyKind{4});
 }
 
 // Published frames: the request text with the CRC the window's send path adds.
@@ -400,11 +400,11 @@ void TestRequests::badInput() {
     panel.setText(control.toStdString(), text.toStdString());
     const MemoryPanel::Controls before = panel.controls();
     Protocol protocol;
-    protocol.PendingReply = kUntouched;
+    protocol.PendingReply = kt26::ReplyKind{kUntouched};
 
     QCOMPARE(protocol.RunCommand(button.toStdString(), panel), std::nullopt);
 
-    QCOMPARE(protocol.PendingReply, kUntouched);
+    QCOMPARE(protocol.PendingReply, kt26::ReplyKind{kUntouched});
     QCOMPARE(diff(panel.controls(), before), QString());
     QCOMPARE(panel.messages().size(), 1U);
     QCOMPARE(QString::fromStdString(panel.messages().front().text), message);
@@ -438,11 +438,11 @@ void TestRequests::refusedWithoutSelection() {
     panel.setListIndex(list.toStdString(), -1);
     const MemoryPanel::Controls before = panel.controls();
     Protocol protocol;
-    protocol.PendingReply = kUntouched;
+    protocol.PendingReply = kt26::ReplyKind{kUntouched};
 
     QCOMPARE(protocol.RunCommand(button.toStdString(), panel), std::nullopt);
 
-    QCOMPARE(protocol.PendingReply, kUntouched);
+    QCOMPARE(protocol.PendingReply, kt26::ReplyKind{kUntouched});
     QCOMPARE(diff(panel.controls(), before), QString());
     const std::vector<MemoryPanel::Message> want{{"请先选择\r\n", PanelIcon::None, ""}};
     QVERIFY(panel.messages() == want);
@@ -452,9 +452,9 @@ void TestRequests::unknownButtonDoesNothing() {
     MemoryPanel panel;
     const MemoryPanel::Controls before = panel.controls();
     Protocol protocol;
-    protocol.PendingReply = kUntouched;
+    protocol.PendingReply = kt26::ReplyKind{kUntouched};
     QCOMPARE(protocol.RunCommand("Command99", panel), std::nullopt);
-    QCOMPARE(protocol.PendingReply, kUntouched);
+    QCOMPARE(protocol.PendingReply, kt26::ReplyKind{kUntouched});
     QVERIFY(panel.controls() == before);
     QVERIFY(panel.messages().empty());
 }

@@ -207,11 +207,11 @@ void frmMain::cmdOpenPort_Click() {
         return;
     }
     const std::int32_t rate = Combt_->currentText().toInt();
-    const std::int32_t status =
+    const OpenStatus status =
         oComm_->OpenComm(port, rate, panel_.listIndex("StopBit"), panel_.listIndex("Parity"));
     SetButtonState();
     saveSettings();
-    if (status == 0) {
+    if (status == OpenStatus::Opened) {
         // Only an open port fixes its line settings; after a failure the operator picks again.
         setLineSettingsEnabled(false);
     } else {
@@ -276,7 +276,7 @@ void frmMain::SendCommand(const std::string& requestText) {
 }
 
 void frmMain::oComm_OnComm() {
-    if (protocol_.PendingReply == -1) {
+    if (protocol_.PendingReply == ReplyKind::Scanning) {
         return;
     }
     Timer1_->restart();
@@ -284,7 +284,7 @@ void frmMain::oComm_OnComm() {
 
 void frmMain::Timer1_Timer() {
     Timer1_->setEnabled(false);
-    if (protocol_.PendingReply == -1 || !oComm_) {
+    if (protocol_.PendingReply == ReplyKind::Scanning || !oComm_) {
         return;
     }
     const Bytes reply = oComm_->GetData();
@@ -327,7 +327,7 @@ void frmMain::Command1_Click() {
     panel_.setText("fhGPRSaddr", " ");
     const ByteFrame probe = BuildFrame(kProbeRequest).value();
     control(QStringLiteral("Command1"))->setEnabled(false);
-    protocol_.PendingReply = -1;
+    protocol_.PendingReply = ReplyKind::Scanning;
     oAC_ = newScanSession();
     oAC_->Start(oComm_, *Timer1_, probe);
 }

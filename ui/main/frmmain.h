@@ -44,7 +44,7 @@ public:
 
     // The window's state and controls, for the start routine and the tests.
     bool loaded() const { return loaded_; }
-    std::int32_t PendingReply() const { return protocol_.PendingReply; }
+    ReplyKind PendingReply() const { return protocol_.PendingReply; }
     Protocol& protocol() { return protocol_; }
     Panel& panel() { return panel_; }
     cComm* oComm() const { return oComm_.get(); }

@@ -29,9 +29,9 @@ QString fill(const char* pattern, const Values& values) {
     return out;
 }
 
-const char* reasonPattern(std::int32_t status, const PortError& error) {
+const char* reasonPattern(OpenStatus status, const PortError& error) {
     using Kind = PortError::Kind;
-    if (status == 3) {
+    if (status == OpenStatus::UnknownRate) {
         return text::kWhyRate;
     }
     switch (error.kind) {
@@ -85,15 +85,16 @@ int PortNumberOf(const QString& entry) {
     return ok && onlyDigits && port > 0 ? port : 0;
 }
 
-QString OpenFailureText(int port, std::int32_t rate, std::int32_t status, const PortError& error) {
+QString OpenFailureText(int port, std::int32_t rate, OpenStatus status, const PortError& error) {
     const QString device = error.device.isEmpty() ? PortName(port) : error.device;
-    if (status != 3 && error.kind == PortError::Kind::Moved) {
+    if (status != OpenStatus::UnknownRate && error.kind == PortError::Kind::Moved) {
         const QString listed =
             error.device.isEmpty() ? QString::fromUtf8(text::kNothingNow) : error.device;
         const Values values = {PortName(port), listed, {}, {}, {}, nowText(error)};
         return fill(text::kPortMoved, values);
     }
-    if (status != 3 && error.kind == PortError::Kind::NoPermission && !error.advice.isEmpty()) {
+    if (status != OpenStatus::UnknownRate && error.kind == PortError::Kind::NoPermission &&
+        !error.advice.isEmpty()) {
         const Values values = {PortName(port), device, {}, {}, {}, {}};
         return fill(text::kOpenFailed, values) + error.advice;
     }
@@ -103,7 +104,7 @@ QString OpenFailureText(int port, std::int32_t rate, std::int32_t status, const 
     // The system's words add nothing to "不是串口设备" but English ("Is a directory").
     const bool detailShown =
         reasonPattern(status, error) == text::kWhyOther || error.kind == PortError::Kind::NotSerial;
-    if (status != 3 && !detailShown && !error.detail.isEmpty()) {
+    if (status != OpenStatus::UnknownRate && !detailShown && !error.detail.isEmpty()) {
         line += fill(text::kDetailSuffix, values);
     }
     return line;
@@ -124,7 +125,7 @@ QString PortRefusedText(int port, const PortError& error) {
     if (!error.advice.isEmpty()) {
         return head + error.advice;
     }
-    return head + fill(reasonPattern(1, error), values);
+    return head + fill(reasonPattern(OpenStatus::LibraryFailed, error), values);
 }
 
 QString PortTooltip(const PortDescription& description) {

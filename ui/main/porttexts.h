@@ -3,6 +3,7 @@
 // Monitor lines that tell a technician why a port did not open or went away, in words they
 // can act on.
 
+#include "link/ccomm.h"
 #include "link/seriallibrary.h"
 
 #include <QString>
@@ -15,8 +16,8 @@ QString PortName(int port);
 // The number in an entry "COM12", or 0 when the entry holds none.
 int PortNumberOf(const QString& entry);
 
-// status is cComm::OpenComm's: 1 the library failed (error says why), 3 a rate not in the table.
-QString OpenFailureText(int port, std::int32_t rate, std::int32_t status, const PortError& error);
+// status is cComm::OpenComm's: the library failed (error says why), or a rate not in the table.
+QString OpenFailureText(int port, std::int32_t rate, OpenStatus status, const PortError& error);
 QString PortLostText(int port, const PortError& error);
 // A port that the sweep found but could not open, for the monitor at Load.
 QString PortRefusedText(int port, const PortError& error);

@@ -85,7 +85,7 @@ void TestBadInput::init() {
     f->answerWith(kPort, hex("01 03 02 00 FD 79 C5"));
     f->click("Command8");
     QVERIFY(f->time.advanceUntil([this] { return f->text("TC") == "25.3"; }, kReplyWaitMs));
-    QCOMPARE(f->window->PendingReply(), 2);
+    QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{2});
     f->serial.onWrite = nullptr;
     f->messages.shown.clear();
 }
@@ -196,7 +196,7 @@ void TestBadInput::sentWhenItFits() {
     const auto written = f->serial.written(kPort);
     QCOMPARE(written.size(), framesBefore + 1);
     QCOMPARE(QString::fromStdString(GetHEXString(written.back())), frame);
-    QCOMPARE(f->window->PendingReply(), pending);
+    QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{pending});
     QStringList expected = monitorBefore;
     expected.removeLast(); // the empty line after the last break
     expected << QStringLiteral("发送: ") << frame << QString();

@@ -109,7 +109,7 @@ private slots:
         const PortError e = library->lastError(4);
         QCOMPARE(e.kind, PortError::Kind::NotSerial);
         QCOMPARE(
-            OpenFailureText(4, 9600, 1, e),
+            OpenFailureText(4, 9600, OpenStatus::LibraryFailed, e),
             QStringLiteral("串口 COM4 没有打开: %1 不是串口设备，请检查端口文件夹里 COM4 的链接")
                 .arg(target));
     }

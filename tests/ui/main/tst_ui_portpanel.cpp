@@ -79,7 +79,7 @@ private slots:
         f->serial.addPort(2);
         f->load();
         QVERIFY(f->window->AllowMonitor);
-        QCOMPARE(f->window->PendingReply(), 0);
+        QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{0});
         QCOMPARE(f->c<QComboBox>("StopBit")->currentText(), QStringLiteral("1"));
         QCOMPARE(f->c<QComboBox>("Parity")->currentText(), QStringLiteral("None"));
         QVERIFY(f->enabled("ComboPort"));

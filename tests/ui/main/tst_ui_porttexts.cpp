@@ -70,7 +70,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, rate);
         QFETCH(PortError, error);
-        QTEST(OpenFailureText(4, rate, status, error), "line");
+        QTEST(OpenFailureText(4, rate, static_cast<OpenStatus>(status), error), "line");
     }
 
     void portLost() {

@@ -35,7 +35,7 @@ private slots:
         f->setText("TC", "old");
         f->click("Command8");
         QCOMPARE(f->text("TC"), QString());
-        QCOMPARE(f->window->PendingReply(), 2);
+        QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{2});
         QCOMPARE(f->serial.written(1), std::vector<Bytes>{hex("01 03 00 0A 00 01 A4 08")});
         QCOMPARE(f->monitor(), QStringList({kFirstLine, "发送: ", "01 03 00 0A 00 01 A4 08", ""}));
 
@@ -101,7 +101,7 @@ private slots:
         f->setText("Module_T", "21.5");
         f->click("Command11");
         QCOMPARE(f->text("Module_T"), QString());
-        QCOMPARE(f->window->PendingReply(), 3);
+        QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{3});
         QCOMPARE(f->messages.shown.size(), std::size_t(1));
         QCOMPARE(f->messages.shown[0],
                  (Message{"串口未打开!", MessageIcon::Information, "KT26调试软件"}));
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(f->messages.shown.size(), std::size_t(1));
         QCOMPARE(f->messages.shown[0],
                  (Message{"请先选择\r\n", MessageIcon::None, "KT26调试软件"}));
-        QCOMPARE(f->window->PendingReply(), 2);
+        QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{2});
         QCOMPARE(f->serial.written(1).size(), std::size_t(1));
     }
 
@@ -135,7 +135,7 @@ private slots:
         f->openPort(1);
         f->answerWith(1, hex("01 06 01 09 A5 5A A3 5F"));
         f->click("Command25");
-        QCOMPARE(f->window->PendingReply(), 4);
+        QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{4});
         f->time.advance(1000);
         QCOMPARE(f->messages.shown.size(), std::size_t(1));
         QCOMPARE(f->messages.shown[0], (Message{"复位成功", MessageIcon::None, "KT26调试软件"}));
@@ -162,7 +162,7 @@ private slots:
     // While a scan owns the link (PendingReply -1) the window neither waits nor takes bytes.
     void pendingMinusOneIgnoresReplies() {
         f->openPort(1);
-        f->window->protocol().PendingReply = -1;
+        f->window->protocol().PendingReply = kt26::ReplyKind{-1};
         f->serial.arrive(1, hex("01 03 02 00 FD 79 C5"));
         f->time.advance(1000);
         QVERIFY(!f->window->Timer1().enabled());

@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(f->index("bt"), 0);
         QCOMPARE(f->text("fhGPRSaddr"), QStringLiteral(" "));
         QVERIFY(!f->enabled("Command1"));
-        QCOMPARE(f->window->PendingReply(), -1);
+        QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{-1});
         QVERIFY(f->window->oAC());
         // The first try comes at the detector's first step.
         QVERIFY(f->time.advanceUntil([this] { return f->monitor().size() > 2; }, 1000));
@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(f->c<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM2"));
         QCOMPARE(f->c<QComboBox>("Combt")->currentText(), QStringLiteral("19200"));
         QVERIFY(!f->window->oAC());
-        QCOMPARE(f->window->PendingReply(), -1);
+        QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{-1});
         QVERIFY(!f->window->oComm()->PortOpen());
     }
 
