@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/modopenfile.h"
 
+#include "app/logging.h"
+
 #include <QDesktopServices>
 
 namespace kt26::ModOpenFile {
@@ -26,7 +28,15 @@ bool OpenDocument(const QString& target, const QString& workFolder, int showComm
     Q_UNUSED(workFolder);
     Q_UNUSED(showCommand);
     const QUrl url = WebAddressOf(target);
-    return url.isValid() && open && open(url);
+    if (!url.isValid()) {
+        qCWarning(lcApp, "not a web address, not opened: %s", qUtf8Printable(target));
+        return false;
+    }
+    if (!open || !open(url)) {
+        qCWarning(lcApp, "the system did not open %s", qUtf8Printable(url.toString()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace kt26::ModOpenFile

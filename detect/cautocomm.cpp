@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "detect/cautocomm.h"
 
+#include "detect/logging.h"
 #include "detect/replywait.h"
 
 #include <charconv>
@@ -127,6 +128,7 @@ void cAutoComm::NextTry() {
         }
     }
     ++BaudIndex_;
+    qCDebug(lcDetect, "try COM%d at %d bit/s", ComPort_, Baudrate());
     StartDetect(ComPort_, Baudrate());
     oComm_->CloseComm();
     time_.processEvents();
@@ -149,6 +151,7 @@ void cAutoComm::SendProbe() {
     time_.processEvents();
     if (!written) {
         // A probe that did not go out whole gets no answer: the try ends now, as if timed out.
+        qCDebug(lcDetect, "COM%d: the probe was not written whole", ComPort_);
         TimedOut();
         return;
     }
@@ -159,6 +162,7 @@ void cAutoComm::SendProbe() {
 }
 
 void cAutoComm::TimedOut() {
+    qCDebug(lcDetect, "COM%d at %d bit/s: no answer", ComPort_, Baudrate());
     oComm_->CloseComm();
     ReArm();
     EndDetect(ComPort_, Baudrate(), false);
@@ -169,6 +173,8 @@ void cAutoComm::ReplyAnnounced() {
     bool ContinueScan = false;
     oComm_->CloseComm();
     // Noise, or what a module sends at a wrong rate, is no answer.
+    qCDebug(lcDetect, "COM%d at %d bit/s: %zu bytes announced", ComPort_, Baudrate(),
+            RecvBuf_.size());
     if (!kt26::CheckCRC(RecvBuf_)) {
         ReArm();
         EndDetect(ComPort_, Baudrate(), false);

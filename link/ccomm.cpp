@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "link/ccomm.h"
 
+#include "link/logging.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -86,23 +88,22 @@ OpenStatus cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int
         ParityCode_ = kParityEven;
     }
     if (BaudCode_ == -1) {
+        qCDebug(lcLink, "COM%d: %d bit/s is not in the rate table", Port_, Baudrate);
         return OpenStatus::UnknownRate;
     }
     if (oTimer_) {
         oTimer_->setEnabled(false);
     }
-    if (library_.sio_open(Port_) != 0) {
+    if (library_.sio_open(Port_) != 0 || !ConfigurePort()) {
         lastError_ = library_.lastError(Port_);
         library_.sio_close(Port_);
-        return OpenStatus::LibraryFailed;
-    }
-    if (!ConfigurePort()) {
-        lastError_ = library_.lastError(Port_);
-        library_.sio_close(Port_);
+        qCDebug(lcLink, "COM%d did not open: %s", Port_, qUtf8Printable(lastError_.detail));
         return OpenStatus::LibraryFailed;
     }
     lastError_ = {};
     PortOpen_ = true;
+    qCDebug(lcLink, "COM%d open at %d bit/s, mode word 0x%02X", Port_, Baudrate,
+            static_cast<unsigned>(ParityCode_ | DataBitsCode_ | StopBitsCode_));
     if (oTimer_) {
         oTimer_->setEnabled(true);
     }
@@ -149,6 +150,8 @@ bool cComm::SendData(const Bytes& arrData) {
     const int size = static_cast<int>(arrData.size());
     const int written = library_.sio_write(Port_, arrData.data(), size);
     library_.sio_SetWriteTimeouts(Port_, savedTimeout);
+    qCDebug(lcLink, "COM%d wrote %d of %d bytes: %s", Port_, std::max(written, 0), size,
+            HexForLog(arrData.data(), arrData.size()).constData());
     OnSend(arrData);
     if (written < 0) {
         CheckPortLost();
@@ -166,12 +169,15 @@ Bytes cComm::GetData() {
 void cComm::PollTick() {
     const int n = library_.sio_read(Port_, RxChunk_.data(), kRxChunkSize);
     if (n > 0) {
+        qCDebug(lcLink, "COM%d read %d bytes: %s", Port_, n,
+                HexForLog(RxChunk_.data(), static_cast<std::size_t>(n)).constData());
         StoreReceived(n);
     } else if (n < 0) {
         CheckPortLost();
     }
     if (!FrameIdle_ && FrameEnded()) {
         FrameIdle_ = true;
+        qCDebug(lcLink, "COM%d frame announced, %d bytes waiting", Port_, DataLen_);
         OnComm();
     }
 }
@@ -201,6 +207,7 @@ void cComm::CheckPortLost() {
     }
     lastError_ = error;
     CloseComm();
+    qCWarning(lcLink, "COM%d lost: %s", Port_, qUtf8Printable(error.detail));
     OnPortLost(lastError_);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "link/ccomm.h"
+#include "link/logging.h"
 #include "testing/fakeseriallibrary.h"
 #include "tests/link/linktestbytes.h"
 
@@ -288,6 +289,25 @@ private slots:
         QCOMPARE(rig.library.writeTimeout(1), 100u);
         QCOMPARE(HexOf(rig.library.written(1)), kRequest);
         QCOMPARE(HexOf(sent), kRequest);
+    }
+
+    // The trace that README's QT_LOGGING_RULES line turns on: off by default, then one line
+    // per frame written and per read that got bytes, and one when a frame is announced.
+    void traceOfFrames() {
+        QVERIFY(!lcLink().isDebugEnabled());
+        QVERIFY(lcLink().isWarningEnabled());
+        QLoggingCategory::setFilterRules(QStringLiteral("kt26.link.debug=true"));
+        Rig rig;
+        QTest::ignoreMessage(QtDebugMsg, "COM1 open at 9600 bit/s, mode word 0x03");
+        QTest::ignoreMessage(QtDebugMsg, "COM1 wrote 6 of 6 bytes: 01 03 00 0A 00 01");
+        QTest::ignoreMessage(QtDebugMsg, "COM1 read 7 bytes: 01 03 02 00 FD 78 05");
+        QTest::ignoreMessage(QtDebugMsg, "COM1 frame announced, 7 bytes waiting");
+        QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
+        QVERIFY(rig.comm.SendData(Hex("01 03 00 0A 00 01")));
+        rig.library.arrive(1, Hex("01 03 02 00 FD 78 05"), 10);
+        rig.clock.advance(300);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(!lcLink().isDebugEnabled());
     }
 
     void failedWriteIsReported() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/widgetpanel.h"
 
+#include "ui/main/logging.h"
 #include "ui/widgets/monitoredit.h"
 #include "ui/widgets/shapewidget.h"
 
@@ -29,7 +30,7 @@ WidgetPanel::WidgetPanel(const std::map<QString, QWidget*>& widgets, MessageServ
 QWidget* WidgetPanel::find(std::string_view name) const {
     const auto it = widgets_.find(fromUtf8(name));
     if (it == widgets_.end()) {
-        qCritical("Panel: no control named %.*s", int(name.size()), name.data());
+        qCCritical(lcUi, "Panel: no control named %.*s", int(name.size()), name.data());
         return nullptr;
     }
     return it->second;
@@ -39,7 +40,7 @@ template <typename T> T* WidgetPanel::as(std::string_view name) const {
     QWidget* found = find(name);
     auto* widget = qobject_cast<T*>(found);
     if (found && !widget) {
-        qCritical("Panel: control %.*s is of another kind", int(name.size()), name.data());
+        qCCritical(lcUi, "Panel: control %.*s is of another kind", int(name.size()), name.data());
     }
     return widget;
 }
@@ -60,7 +61,7 @@ std::string WidgetPanel::text(std::string_view control) const {
     } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
         value = frame->title();
     } else if (w) {
-        qCritical("Panel: control %.*s has no text", int(control.size()), control.data());
+        qCCritical(lcUi, "Panel: control %.*s has no text", int(control.size()), control.data());
     }
     return value.toStdString();
 }
@@ -81,7 +82,7 @@ void WidgetPanel::setText(std::string_view control, std::string_view text) {
     } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
         frame->setTitle(value);
     } else if (w) {
-        qCritical("Panel: control %.*s takes no text", int(control.size()), control.data());
+        qCCritical(lcUi, "Panel: control %.*s takes no text", int(control.size()), control.data());
     }
 }
 
