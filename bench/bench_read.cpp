@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
-#include <sstream>
 #include <termios.h>
 #include <unistd.h>
 
@@ -175,11 +174,17 @@ std::vector<double> rawRoundTrips(const std::string& pty, int rate, int runs, in
     return out;
 }
 
+// "9600,115200"; a piece that is no number is said and left out.
 std::vector<int> ratesFrom(const std::string& text) {
     std::vector<int> out;
-    std::stringstream in(text);
-    for (std::string piece; std::getline(in, piece, ',');) {
-        out.push_back(std::stoi(piece));
+    for (const QString& piece : QString::fromStdString(text).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int rate = piece.trimmed().toInt(&ok);
+        if (ok) {
+            out.push_back(rate);
+        } else {
+            std::printf("--rates: %s is not a rate\n", qPrintable(piece));
+        }
     }
     return out;
 }

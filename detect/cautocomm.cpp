@@ -4,37 +4,30 @@
 #include "detect/logging.h"
 #include "detect/replywait.h"
 
-#include <charconv>
-
 namespace kt26 {
 
 namespace {
 
-constexpr std::string_view kBaudsText =
-    "300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200";
 constexpr std::int32_t kLastPort = 16;
 constexpr int kStepMs = 300; // first try after the start, and the wait after an announcement
 constexpr int kReArmMs = 10; // from one try to the next
 
 using enum DetectState;
 
-std::vector<std::int32_t> ParseBauds(std::string_view text) {
-    std::vector<std::int32_t> bauds;
-    while (!text.empty()) {
-        const auto comma = text.find(',');
-        const auto piece = text.substr(0, comma);
-        std::int32_t rate = 0;
-        if (std::from_chars(piece.data(), piece.data() + piece.size(), rate).ec == std::errc{}) {
-            bauds.push_back(rate);
+// The window's rates, 300 to 115200, without the one the tool does not support.
+std::vector<std::int32_t> ScanRates() {
+    std::vector<std::int32_t> rates;
+    for (const std::int32_t rate : kWindowRates) {
+        if (rate != kUnsupportedRate) {
+            rates.push_back(rate);
         }
-        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
     }
-    return bauds;
+    return rates;
 }
 
 } // namespace
 
-cAutoComm::cAutoComm(TimeSource& time) : time_(time), Bauds_(ParseBauds(kBaudsText)) {}
+cAutoComm::cAutoComm(TimeSource& time) : time_(time), Bauds_(ScanRates()) {}
 
 cAutoComm::~cAutoComm() {
     Unbind();

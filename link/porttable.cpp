@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "link/porttable.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -44,27 +45,6 @@ PortEntry LinkEntry(const QFileInfo& link) {
 QString CanonicalOrSelf(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
-}
-
-// Compares a run of digits by value: "007" and "7" are equal, "10" > "9".
-int CompareDigitRuns(QStringView a, QStringView b) {
-    while (a.size() > 1 && a.front() == u'0') {
-        a = a.mid(1);
-    }
-    while (b.size() > 1 && b.front() == u'0') {
-        b = b.mid(1);
-    }
-    if (a.size() != b.size()) {
-        return a.size() < b.size() ? -1 : 1;
-    }
-    return a.compare(b);
-}
-
-qsizetype DigitRunEnd(const QString& s, qsizetype from) {
-    while (from < s.size() && s[from].isDigit()) {
-        ++from;
-    }
-    return from;
 }
 
 #ifdef Q_OS_UNIX
@@ -123,29 +103,17 @@ bool SameDevice(const PortEntry& a, const PortEntry& b) {
     return !a.dangling && !b.dangling && a.device == b.device && a.identity == b.identity;
 }
 
+// Numbers inside names compare by value ("ttyS2" before "ttyS10"). A fixed locale keeps the
+// order the same whatever the user's language; not the C locale, whose collation compares
+// code points and has no numeric mode.
 bool NaturalLess(const QString& a, const QString& b) {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            const qsizetype ei = DigitRunEnd(a, i);
-            const qsizetype ej = DigitRunEnd(b, j);
-            const int c =
-                CompareDigitRuns(QStringView(a).mid(i, ei - i), QStringView(b).mid(j, ej - j));
-            if (c != 0) {
-                return c < 0;
-            }
-            i = ei;
-            j = ej;
-            continue;
-        }
-        if (a[i] != b[j]) {
-            return a[i] < b[j];
-        }
-        ++i;
-        ++j;
-    }
-    return (a.size() - i) < (b.size() - j);
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::English, QLocale::UnitedStates));
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    return collator.compare(a, b) < 0;
 }
 
 QString PortTable::defaultFolder() {

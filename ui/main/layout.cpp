@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/layout.h"
 
+#include "link/global.h"
+#include "protocol/sensortable.h"
 #include "ui/main/texts.h"
 #include "ui/widgets/compactstyle.h"
 #include "ui/widgets/monitoredit.h"
@@ -21,8 +23,29 @@ namespace {
 using K = ControlKind;
 using namespace text;
 
-template <std::size_t N> std::vector<const char*> list(const std::array<const char*, N>& a) {
-    return {a.begin(), a.end()};
+template <std::size_t N> QStringList list(const std::array<const char*, N>& a) {
+    QStringList entries;
+    for (const char* entry : a) {
+        entries.append(QString::fromUtf8(entry));
+    }
+    return entries;
+}
+
+QStringList rateList() {
+    QStringList entries;
+    for (const std::int32_t rate : kWindowRates) {
+        entries.append(QString::number(rate));
+    }
+    return entries;
+}
+
+QStringList sensorList() {
+    QStringList entries;
+    for (const SensorType& sensor : kSensorTypes) {
+        entries.append(
+            QString::fromUtf8(sensor.text.data(), static_cast<qsizetype>(sensor.text.size())));
+    }
+    return entries;
 }
 
 } // namespace
@@ -81,8 +104,8 @@ const std::vector<ControlRow>& LayoutTable() {
         // px.
         {"Command23", K::Button, "", kClear, {}, "", 0, 8880, 7470, 825, 330},
         {"Frame4", K::Frame, "", kFrameSensor, {}, kTipSensorFrame, 10.5, 240, 3960, 3135, 810},
-        {"sensor_type", K::DropList, "Frame4", "", list(kSensorTypes), kTipSensor, 10.5, 1080, 360,
-         975, 330},
+        {"sensor_type", K::DropList, "Frame4", "", sensorList(), kTipSensor, 10.5, 1080, 360, 975,
+         330},
         {"Command35", K::Button, "Frame4", kRead, {}, "", 0, 2160, 360, 855, 375},
         {"Command34", K::Button, "Frame4", kSet, {}, "", 0, 120, 360, 855, 375},
         {"Frame23", K::Frame, "", kFrameParity, {}, "", 10.5, 3600, 3960, 3135, 885},
@@ -98,7 +121,7 @@ const std::vector<ControlRow>& LayoutTable() {
         {"timerPCComm", K::Timer, "", "", {}, "", 0, 0, 0, 0, 0},
         {"Timer1", K::Timer, "", "", {}, "", 0, 0, 0, 0, 0},
         {"Frame7", K::Frame, "", kFrameBaud, {}, "", 10.5, 3600, 2040, 3135, 855},
-        {"bt", K::DropList, "Frame7", "", list(kRates), kTipNo43000, 10.5, 960, 360, 1215, 330},
+        {"bt", K::DropList, "Frame7", "", rateList(), kTipNo43000, 10.5, 960, 360, 1215, 330},
         {"Command7", K::Button, "Frame7", kRead, {}, "", 0, 2280, 360, 735, 375},
         {"Command6", K::Button, "Frame7", kSet, {}, "", 0, 120, 360, 735, 375},
         {"txtMonitor", K::MultiLine, "", kMonitorStart, {}, "", 9, 240, 7800, 10050, 1605},
@@ -119,7 +142,7 @@ const std::vector<ControlRow>& LayoutTable() {
          1335,
          735,
          true},
-        {"Combt", K::DropList, "Frame1", "", list(kRates), kTipNo43000, 10.5, 1200, 240, 1215, 330},
+        {"Combt", K::DropList, "Frame1", "", rateList(), kTipNo43000, 10.5, 1200, 240, 1215, 330},
         {"ComboPort", K::DropList, "Frame1", "", {}, "", 9, 120, 240, 975, 300},
         {"cmdOpenPort", K::Button, "Frame1", kOpen, {}, "", 9, 1440, 585, 585, 345},
         {"cmdClosePort", K::Button, "Frame1", kClose, {}, "", 9, 480, 600, 555, 345},
@@ -190,14 +213,6 @@ QColor fromBgr(int bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-QStringList entries(const std::vector<const char*>& items) {
-    QStringList out;
-    for (const char* item : items) {
-        out << QString::fromUtf8(item);
-    }
-    return out;
-}
-
 QWidget* create(const ControlRow& row, QWidget* parent) {
     const QString text = QString::fromUtf8(row.text);
     switch (row.kind) {
@@ -222,7 +237,7 @@ QWidget* create(const ControlRow& row, QWidget* parent) {
         auto* combo = new QComboBox(parent);
         combo->setStyle(CompactComboStyle::instance());
         combo->setEditable(row.kind == K::DropCombo);
-        combo->addItems(entries(row.items));
+        combo->addItems(row.items);
         FitPopupToEntries(*combo);
         combo->setCurrentIndex(-1);
         if (row.kind == K::DropCombo) {

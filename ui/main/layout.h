@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <map>
 #include <string_view>
@@ -33,7 +34,7 @@ struct ControlRow {
     ControlKind kind;
     const char* parent; // "" for the window
     const char* text;   // caption, text, or an editable combo's text
-    std::vector<const char*> items;
+    QStringList items;
     const char* tooltip;
     double pointSize; // 0: the window font
     int left, top, width, height;

@@ -71,12 +71,8 @@ inline constexpr char kTipStopBit[] = "不支持1.5位";
 inline constexpr char kTipAutoFind[] = "请先关闭串口";
 
 // List entries.
-inline constexpr std::array<const char*, 12> kRates{"300",   "600",   "1200",  "2400",
-                                                    "4800",  "9600",  "19200", "38400",
-                                                    "43000", "56000", "57600", "115200"};
-inline constexpr std::array<const char*, 20> kSensorTypes{
-    "PT100",  "PT1000",   "K",    "J",    "R",    "S",    "T",     "E",     "B",       "N",
-    "0~15MV", "0~+100mV", "0~1V", "0~2V", "0~5V", "1~5V", "0~10V", "2~10V", "0~+20MA", "+4~+20MA"};
+// The rate lists bt and Combt come from the link's kWindowRates, sensor_type from the
+// protocol's kSensorTypes.
 inline constexpr std::array<const char*, 3> kModuleParity{"NONE", "ODD", "EVEN"};
 inline constexpr std::array<const char*, 3> kModuleStop{"1.0", "1.5", "2.0"};
 inline constexpr std::array<const char*, 2> kProtocols{"协议1", "协议2"};
