@@ -54,11 +54,11 @@ constexpr std::array<ReplyRow, 18> kRows{{
     {K::LowerLimit, Show::Tenths, "Conversion_L"},
     {K::Offset, Show::Tenths, "tadjust"},
     {K::SensorType, Show::SensorType, "sensor_type"},
-    {K::Ch1Ad, Show::Analog, ""},
+    {K::Ch1Ad, Show::Analog, "ADCH1"},
     {K::StopBits, Show::Select, "usart_stop"},
     {K::Parity, Show::Select, "usart_PS"},
-    {K::Ad16Protocol1, Show::Analog, ""},
-    {K::Ad16Protocol2, Show::Analog, ""},
+    {K::Ad16Protocol1, Show::Analog, "CH_data16Bit"},
+    {K::Ad16Protocol2, Show::Analog, "CH_data16BitX2"},
 }};
 
 const ReplyRow* findRow(ReplyKind kind) {
@@ -131,6 +131,11 @@ void showRow(const ReplyRow& row, const ByteFrame& b, const ModuleKeys& keys, fl
 }
 
 } // namespace
+
+std::string_view ShownIn(ReplyKind kind) {
+    const ReplyRow* row = findRow(kind);
+    return row != nullptr ? row->control : std::string_view{};
+}
 
 ReplyResult DecodeReply(const ByteFrame& b, ReplyKind pendingReply, const ModuleKeys& keys,
                         float& signedValue, Panel& panel) {
