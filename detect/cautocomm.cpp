@@ -12,8 +12,6 @@ constexpr std::int32_t kLastPort = 16;
 constexpr int kStepMs = 300; // first try after the start, and the wait after an announcement
 constexpr int kReArmMs = 10; // from one try to the next
 
-using enum DetectState;
-
 // The window's rates, 300 to 115200, without the one the tool does not support.
 std::vector<std::int32_t> ScanRates() {
     std::vector<std::int32_t> rates;
@@ -56,7 +54,7 @@ void cAutoComm::InitComm(cComm& oFrmComm, Timer& oFrmTimer, const Bytes& arrSend
     // re-arming must come after it.
     timerConnection_ = oTimer_->Tick.connect([this] { Tick(); });
     ProbeFrame_ = arrSendBuff;
-    ScanState_ = Idle;
+    ScanState_ = DetectState::Idle;
     ComPort_ = 0;
     BaudIndex_ = -1;
 }
@@ -81,17 +79,18 @@ std::int32_t cAutoComm::Baudrate() const {
 void cAutoComm::OnCommReceived() {
     // Only a try waiting for its answer takes an announcement. An empty buffer means the
     // link announces bytes that were read before this try and thrown away at its start.
-    if ((ScanState_ != Waiting && ScanState_ != Announced) || oComm_->DataLen() == 0) {
+    if ((ScanState_ != DetectState::Waiting && ScanState_ != DetectState::Announced) ||
+        oComm_->DataLen() == 0) {
         return;
     }
     oTimer_->setEnabled(false);
     oTimer_->setInterval(kStepMs);
     oTimer_->setEnabled(true);
-    ScanState_ = Announced;
+    ScanState_ = DetectState::Announced;
 }
 
 void cAutoComm::Tick() {
-    if (ScanState_ == Idle) {
+    if (ScanState_ == DetectState::Idle) {
         return; // not scanning: the timer is the window's alone
     }
     oTimer_->setEnabled(false);
@@ -99,10 +98,10 @@ void cAutoComm::Tick() {
     case DetectState::NextTry:
         NextTry();
         break;
-    case Waiting:
+    case DetectState::Waiting:
         TimedOut();
         break;
-    case Announced:
+    case DetectState::Announced:
         ReplyAnnounced();
         break;
     default:
@@ -148,7 +147,7 @@ void cAutoComm::SendProbe() {
         TimedOut();
         return;
     }
-    ScanState_ = Waiting;
+    ScanState_ = DetectState::Waiting;
     oTimer_->setEnabled(false);
     oTimer_->setInterval(ReplyWaitMs(ProbeFrame_.size(), Baudrate()));
     oTimer_->setEnabled(true);
@@ -165,9 +164,9 @@ void cAutoComm::ReplyAnnounced() {
     RecvBuf_ = oComm_->GetData();
     bool ContinueScan = false;
     oComm_->CloseComm();
-    // Noise, or what a module sends at a wrong rate, is no answer.
     qCDebug(lcDetect, "COM%d at %d bit/s: %zu bytes announced", ComPort_, Baudrate(),
             RecvBuf_.size());
+    // Noise, or what a module sends at a wrong rate, is no answer.
     if (!kt26::CheckCRC(RecvBuf_)) {
         ReArm();
         EndDetect(ComPort_, Baudrate(), false);
@@ -190,7 +189,7 @@ void cAutoComm::ReArm() {
 }
 
 void cAutoComm::Finish() {
-    ScanState_ = Idle;
+    ScanState_ = DetectState::Idle;
     // The receiver releases this object: raise from a copy and touch nothing afterwards.
     auto allOK = AllOK;
     allOK();
