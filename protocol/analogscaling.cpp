@@ -124,22 +124,40 @@ std::string readingText(std::int64_t r, const Scale& s) {
     return s.clamp ? clamped(shown, s) : shown;
 }
 
-void showReading(std::span<const Scale> table, std::int64_t r, Panel& panel) {
+std::span<const Scale> tableOf(ReplyKind replyKind) {
+    if (replyKind == ReplyKind::Ch1Ad) {
+        return kCh1;
+    }
+    return replyKind == ReplyKind::Ad16Protocol1 ? std::span<const Scale>(kProtocol1)
+                                                 : std::span<const Scale>(kProtocol2);
+}
+
+void showReading(ReplyKind replyKind, std::int64_t r, Panel& panel) {
     const auto code = SensorTypeCodeOf(panel.listIndex("sensor_type"));
     if (!code) {
         return;
     }
     // RTD and thermocouple types have no row: MAV keeps the "---" of the request.
-    if (const Scale* s = scaleFor(table, *code)) {
-        panel.setText("MAV", readingText(r, *s));
+    if (auto reading = AnalogReadingText(replyKind, r, *code)) {
+        panel.setText("MAV", *reading);
     }
 }
 
-void showRaw(Panel& panel, std::string_view field, std::int64_t r, std::int64_t limit) {
-    panel.setText(field, r > limit ? std::string(ProtocolTexts::kError) : std::to_string(r));
+} // namespace
+
+std::optional<std::string> AnalogReadingText(ReplyKind replyKind, std::int64_t raw,
+                                             std::uint8_t typeCode) {
+    if (const Scale* s = scaleFor(tableOf(replyKind), typeCode)) {
+        return readingText(raw, *s);
+    }
+    return std::nullopt;
 }
 
-} // namespace
+std::string AnalogRawText(ReplyKind replyKind, bool wide, std::int64_t raw) {
+    const bool checked = replyKind == ReplyKind::Ch1Ad;
+    const std::int64_t limit = wide ? kCh1Limit32 : kCh1Limit16;
+    return checked && raw > limit ? std::string(ProtocolTexts::kError) : std::to_string(raw);
+}
 
 void DecodeAnalog(ReplyKind replyKind, const ByteFrame& replyBytes, Panel& panel) {
     const std::size_t size = replyBytes.size();
@@ -149,8 +167,8 @@ void DecodeAnalog(ReplyKind replyKind, const ByteFrame& replyBytes, Panel& panel
             return;
         }
         const std::int64_t r = wide ? s32(replyBytes, 3) : u16(replyBytes, 3);
-        showRaw(panel, "ADCH1", r, wide ? kCh1Limit32 : kCh1Limit16);
-        showReading(kCh1, r, panel);
+        panel.setText("ADCH1", AnalogRawText(replyKind, wide, r));
+        showReading(replyKind, r, panel);
         return;
     }
     if ((replyKind != ReplyKind::Ad16Protocol1 && replyKind != ReplyKind::Ad16Protocol2) ||
@@ -159,9 +177,8 @@ void DecodeAnalog(ReplyKind replyKind, const ByteFrame& replyBytes, Panel& panel
     }
     const std::int64_t r = u16(replyBytes, 3);
     const bool first = replyKind == ReplyKind::Ad16Protocol1;
-    panel.setText(first ? "CH_data16Bit" : "CH_data16BitX2", std::to_string(r));
-    showReading(first ? std::span<const Scale>(kProtocol1) : std::span<const Scale>(kProtocol2), r,
-                panel);
+    panel.setText(first ? "CH_data16Bit" : "CH_data16BitX2", AnalogRawText(replyKind, false, r));
+    showReading(replyKind, r, panel);
 }
 
 } // namespace kt26
