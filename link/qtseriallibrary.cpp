@@ -2,20 +2,12 @@
 #include "link/qtseriallibrary.h"
 
 #include "link/global.h"
-#include "link/portaccess.h"
+#include "link/portfailure.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace kt26 {
 
@@ -54,86 +46,6 @@ void ApplySettings(QSerialPort& serial, const QtSerialLibrary::LineSettings& lin
     serial.setParity(QtParity(line.mode.parity));
     serial.setStopBits(line.mode.twoStopBits ? QSerialPort::TwoStop : QSerialPort::OneStop);
     serial.setFlowControl(QtFlow(line.flow));
-}
-
-// Permission and "busy" both come back as PermissionError; only the file's mode tells them
-// apart.
-bool LacksAccess(const QString& device) {
-#ifdef Q_OS_UNIX
-    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES;
-#else
-    Q_UNUSED(device);
-    return false;
-#endif
-}
-
-QString GroupOf(const QString& device) {
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(QFile::encodeName(device).constData(), &st) != 0) {
-        return {};
-    }
-    if (const group* g = ::getgrgid(st.st_gid)) {
-        return QString::fromLocal8Bit(g->gr_name);
-    }
-    return QString::number(st.st_gid);
-#else
-    Q_UNUSED(device);
-    return {};
-#endif
-}
-
-// A character device that opens but is no terminal (/dev/null): the serial port's refusal
-// of its settings would blame the rate.
-bool IsTerminal(const QString& device) {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return true; // cannot tell; keep the port's own reason
-    }
-    const bool tty = ::isatty(fd) == 1;
-    ::close(fd);
-    return tty;
-#else
-    Q_UNUSED(device);
-    return true;
-#endif
-}
-
-PortError OpenFailure(const QSerialPort& serial, const PortEntry& entry) {
-    PortError e;
-    e.device = entry.device;
-    e.detail = serial.errorString();
-    if (serial.error() != QSerialPort::PermissionError && !IsTerminal(entry.device)) {
-        e.kind = PortError::Kind::NotSerial;
-        return e;
-    }
-    switch (serial.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        e.kind = PortError::Kind::NoSuchDevice;
-        break;
-    case QSerialPort::PermissionError:
-        if (LacksAccess(entry.device)) {
-            e.kind = PortError::Kind::NoPermission;
-            e.group = GroupOf(entry.device);
-            if (const auto problem = CheckAccess(entry.device)) {
-                e.advice = AccessAdvice(*problem);
-            }
-        } else {
-            e.kind = PortError::Kind::InUse;
-        }
-        break;
-    case QSerialPort::OpenError:
-        e.kind = PortError::Kind::InUse;
-        break;
-    case QSerialPort::UnsupportedOperationError:
-        e.kind = PortError::Kind::UnsupportedSetting;
-        break;
-    default:
-        e.kind = PortError::Kind::Other;
-        break;
-    }
-    return e;
 }
 
 // Closes without hearing from the port again: errors raised while closing are of no interest,
@@ -316,7 +228,7 @@ bool QtSerialLibrary::openDevice(int port, OpenPort& open) {
         opened = serial.open(QIODevice::ReadWrite);
     }
     if (!opened) {
-        fail(port, OpenFailure(serial, open.entry));
+        fail(port, DescribeOpenFailure(serial, open.entry.device));
         open.serial.reset();
         return false;
     }

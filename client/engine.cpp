@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+#include "client/engine.h"
+
+#include <algorithm>
+
+namespace kt26::client {
+
+namespace {
+
+constexpr std::uint8_t kExceptionBit = 0x80;
+constexpr std::uint8_t kWriteSingle = 0x06;
+constexpr std::size_t kCrcBytes = 2;
+// Unsolicited bytes are cut into frames at a silence of 3.5 characters, but never shorter
+// than the 1.75 ms that Modbus fixes above 19200 bit/s: at 115200 bit/s 3.5 characters are
+// 0.33 ms, less than a busy system's scheduling.
+constexpr std::int64_t kLeastStrayGapUs = 1750;
+
+bool isRetryable(Failure f) {
+    return f == Failure::NoReply || f == Failure::TooShort || f == Failure::BadCrc ||
+           f == Failure::WrongStation;
+}
+
+QByteArray bytesOf(const ByteFrame& f) {
+    return {reinterpret_cast<const char*>(f.data()), static_cast<qsizetype>(f.size())};
+}
+
+} // namespace
+
+struct Engine::Transaction {
+    Request request;
+    Done done;
+    ByteFrame wire;       // as written: without the CRC over MBAP
+    std::size_t expected; // reply bytes on this transport
+    int retriesLeft = 0;
+    int attempts = 0;
+    std::int64_t firstWriteUs = 0;
+    bool awaiting = false; // written, reply not yet complete
+
+    bool isWrite() const { return wire.size() > 1 && wire[1] == kWriteSingle; }
+};
+
+Engine::Engine(Transport& transport, Clock& clock, QObject* parent)
+    : QObject(parent), transport_(transport), clock_(clock) {
+    connect(&transport_, &Transport::received, this, &Engine::onReceived);
+    connect(&transport_, &Transport::failed, this, &Engine::onFailed);
+}
+
+Engine::~Engine() = default;
+
+void Engine::setRetries(int reads, int writes) {
+    readRetries_ = std::max(reads, 0);
+    writeRetries_ = std::max(writes, 0);
+}
+
+std::size_t Engine::crcBytes() const {
+    return transport_.framing() == Transport::Framing::Rtu ? kCrcBytes : 0;
+}
+
+ByteFrame Engine::wireFrame(const ByteFrame& frame) const {
+    if (crcBytes() == 0 && frame.size() >= kCrcBytes) {
+        return {frame.begin(), frame.end() - static_cast<std::ptrdiff_t>(kCrcBytes)};
+    }
+    return frame;
+}
+
+std::int64_t Engine::silenceUs() const {
+    return transport_.characterTimeUs() * 7 / 2;
+}
+
+std::int64_t Engine::timeoutFor(const Request& request) const {
+    if (request.timeoutUs > 0) {
+        return request.timeoutUs;
+    }
+    // At 9600 bit/s the 7-byte reply is on the wire for 7.3 ms: 307.3 ms in all.
+    return static_cast<std::int64_t>(request.replyLength) * transport_.characterTimeUs() +
+           allowanceUs_;
+}
+
+void Engine::submit(Request request, Done done) {
+    auto t = std::make_unique<Transaction>();
+    t->wire = wireFrame(request.frame);
+    t->expected = request.replyLength - (kCrcBytes - crcBytes());
+    t->request = std::move(request);
+    t->done = std::move(done);
+    const int retries = t->request.retries;
+    t->retriesLeft = retries >= 0 ? retries : (t->isWrite() ? writeRetries_ : readRetries_);
+    queue_.push_back(std::move(t));
+    if (!current_ && !kick_) {
+        kick_ = clock_.callAfter(0, [this] { startNext(); });
+    }
+}
+
+void Engine::startNext() {
+    kick_.reset();
+    if (current_ || queue_.empty()) {
+        return;
+    }
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+    attempt();
+}
+
+// Waits for 3.5 characters of silence since the line last carried a byte, then writes.
+void Engine::attempt() {
+    flushStray();
+    reply_.clear();
+    current_->awaiting = false;
+    const std::int64_t now = clock_.nowUs();
+    const std::int64_t earliest = lastActivityUs_ + silenceUs();
+    if (lastActivityUs_ >= 0 && now < earliest) {
+        timer_ = clock_.callAfter(earliest - now, [this] { writeNow(); });
+        return;
+    }
+    writeNow();
+}
+
+void Engine::writeNow() {
+    timer_.reset();
+    if (!stray_.isEmpty()) {
+        attempt(); // the line spoke while we waited: wait for silence again
+        return;
+    }
+    Transaction& t = *current_;
+    if (!transport_.isOpen()) {
+        finish(Result::of(Failure::NotOpen));
+        return;
+    }
+    const std::int64_t now = clock_.nowUs();
+    if (++t.attempts == 1) {
+        t.firstWriteUs = now;
+    }
+    if (!transport_.write(bytesOf(t.wire))) {
+        finish(Result::of(Failure::WriteFailed));
+        return;
+    }
+    emit sent(bytesOf(t.wire));
+    t.awaiting = true;
+    const std::int64_t onWire =
+        static_cast<std::int64_t>(t.wire.size()) * transport_.characterTimeUs();
+    lastActivityUs_ = now + onWire;
+    timer_ = clock_.callAfter(onWire + timeoutFor(t.request), [this] { onTimeout(); });
+}
+
+void Engine::onReceived(const QByteArray& bytes) {
+    lastActivityUs_ = std::max(lastActivityUs_, clock_.nowUs());
+    if (current_ && current_->awaiting) {
+        reply_.insert(reply_.end(), bytes.begin(), bytes.end());
+        evaluate();
+        return;
+    }
+    stray_.append(bytes);
+    const std::int64_t gap = std::max(silenceUs(), kLeastStrayGapUs);
+    strayTimer_ = clock_.callAfter(gap, [this] { flushStray(); });
+}
+
+// Complete at the last byte of the reply: 5 for an exception, `expected` otherwise, or a
+// shorter whole read reply whose byte count and CRC say it is complete.
+void Engine::evaluate() {
+    const Transaction& t = *current_;
+    const std::size_t crc = crcBytes();
+    const std::size_t n = reply_.size();
+    const std::uint8_t station = t.wire[0];
+    const std::uint8_t function = t.wire[1];
+    const auto checks = [&](std::size_t len) { return crc == 0 || CheckCRC(reply_, len); };
+    const auto fromOther = [&] { return station != 0 && reply_[0] != station; };
+
+    if (n >= 2 && (reply_[1] & kExceptionBit) != 0) {
+        const std::size_t len = 3 + crc;
+        if (n < len) {
+            return;
+        }
+        reply_.resize(len); // anything after it is not part of the reply
+        if (!checks(len)) {
+            fail(Failure::BadCrc);
+        } else if (fromOther()) {
+            fail(Failure::WrongStation);
+        } else if ((reply_[1] & ~kExceptionBit) != function) {
+            fail(Failure::WrongReply);
+        } else {
+            Result r = Result::of(Failure::Exception);
+            r.exceptionCode = reply_[2];
+            finish(std::move(r));
+        }
+        return;
+    }
+    if (!t.isWrite() && n >= 3 && crc != 0) {
+        const std::size_t whole = 3U + reply_[2] + crc;
+        if (whole < t.expected && n >= whole && checks(whole)) {
+            reply_.resize(whole);
+            fail(Failure::TooShort);
+            return;
+        }
+    }
+    if (n < t.expected) {
+        return;
+    }
+    if (n > t.expected) {
+        stray_.append(reinterpret_cast<const char*>(reply_.data() + t.expected),
+                      static_cast<qsizetype>(n - t.expected));
+        reply_.resize(t.expected);
+        const std::int64_t gap = std::max(silenceUs(), kLeastStrayGapUs);
+        strayTimer_ = clock_.callAfter(gap, [this] { flushStray(); });
+    }
+    if (!checks(t.expected)) {
+        fail(Failure::BadCrc);
+    } else if (fromOther()) {
+        fail(Failure::WrongStation);
+    } else if (reply_[1] != function || (!t.isWrite() && reply_[2] + 3U + crc != t.expected)) {
+        fail(Failure::WrongReply);
+    } else if (t.isWrite() &&
+               !std::equal(reply_.begin(), reply_.end(), t.wire.begin(), t.wire.end())) {
+        fail(Failure::EchoMismatch);
+    } else {
+        finish(Result::of(Failure::None));
+    }
+}
+
+void Engine::onTimeout() {
+    timer_.reset();
+    if (current_ && current_->awaiting) {
+        fail(reply_.empty() ? Failure::NoReply : Failure::TooShort);
+    }
+}
+
+// A failure the line may not repeat is tried again while retries are left.
+void Engine::fail(Failure failure) {
+    Transaction& t = *current_;
+    if (isRetryable(failure) && t.retriesLeft > 0) {
+        --t.retriesLeft;
+        timer_.reset();
+        if (!reply_.empty()) {
+            emit replied(bytesOf(reply_));
+        }
+        attempt();
+        return;
+    }
+    Result r = Result::of(failure);
+    if (failure == Failure::WrongStation && !reply_.empty()) {
+        r.station = reply_[0];
+    }
+    finish(std::move(r));
+}
+
+void Engine::finish(Result result) {
+    timer_.reset();
+    std::unique_ptr<Transaction> t = std::move(current_);
+    t->awaiting = false;
+    if (!reply_.empty()) {
+        emit replied(bytesOf(reply_));
+    }
+    result.reply = std::move(reply_);
+    reply_.clear();
+    result.attempts = t->attempts;
+    result.elapsedUs = t->attempts > 0 ? clock_.nowUs() - t->firstWriteUs : 0;
+    if (result.ok() || result.failure == Failure::Exception ||
+        result.failure == Failure::WrongStation) {
+        result.station = result.reply.empty() ? 0 : result.reply[0];
+    }
+    t->done(result);
+    if (!current_ && !queue_.empty() && !kick_) {
+        kick_ = clock_.callAfter(0, [this] { startNext(); });
+    }
+}
+
+void Engine::onFailed(const TransportError&) {
+    std::deque<std::unique_ptr<Transaction>> waiting = std::move(queue_);
+    queue_.clear();
+    if (current_) {
+        finish(Result::of(Failure::PortLost));
+    }
+    for (auto& t : waiting) {
+        Result r = Result::of(Failure::PortLost);
+        t->done(r);
+    }
+}
+
+void Engine::flushStray() {
+    strayTimer_.reset();
+    if (!stray_.isEmpty()) {
+        const QByteArray bytes = std::move(stray_);
+        stray_.clear();
+        emit unsolicited(bytes);
+    }
+}
+
+} // namespace kt26::client

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// One transaction at a time on a transport: write the request, complete at the last byte of
+// the expected reply with its CRC checked, or fail by name. Bytes nobody asked for (late
+// replies, the module's auto-send frames) are reported as unsolicited frames and never taken
+// as the next reply.
+
+#include "client/clock.h"
+#include "client/result.h"
+#include "client/transport.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace kt26::client {
+
+struct Request {
+    ByteFrame frame;            // station, PDU and CRC, as the catalogue builds it
+    std::size_t replyLength;    // bytes of a good reply, CRC included: 7, 9 or 8
+    int retries = -1;           // -1: the engine's default, 1 for reads and 0 for writes
+    std::int64_t timeoutUs = 0; // 0: the engine's timeout for this reply
+};
+
+class Engine : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::int64_t kDefaultAllowanceUs = 300'000;
+    static constexpr int kDefaultReadRetries = 1;
+    static constexpr int kDefaultWriteRetries = 0;
+
+    using Done = std::function<void(const Result&)>;
+
+    // Both outlive the engine.
+    Engine(Transport& transport, Clock& clock, QObject* parent = nullptr);
+    ~Engine() override;
+
+    // Queued behind the transaction in progress; `done` is called exactly once, never from
+    // inside submit().
+    void submit(Request request, Done done);
+    bool busy() const { return current_ != nullptr || !queue_.empty(); }
+
+    // The default timeout of a request is its reply's wire time plus this allowance, counted
+    // from the moment the request has left the wire.
+    void setAllowanceUs(std::int64_t us) { allowanceUs_ = us; }
+    std::int64_t allowanceUs() const { return allowanceUs_; }
+    void setRetries(int reads, int writes);
+    std::int64_t timeoutFor(const Request& request) const;
+    // 3.5 characters, the least silence between two frames.
+    std::int64_t silenceUs() const;
+
+    Transport& transport() const { return transport_; }
+    Clock& clock() const { return clock_; }
+
+signals:
+    // Every frame written and every reply or unsolicited frame received, for a trace.
+    void sent(const QByteArray& frame);
+    void replied(const QByteArray& bytes);
+    // Bytes that came when no reply was awaited, cut at silences: late replies, auto-send.
+    void unsolicited(const QByteArray& bytes);
+
+private:
+    struct Transaction;
+
+    void startNext();
+    void attempt();
+    void writeNow();
+    void onReceived(const QByteArray& bytes);
+    void onFailed(const TransportError& error);
+    void evaluate();
+    void onTimeout();
+    void fail(Failure failure);
+    void finish(Result result);
+    void flushStray();
+    void noteActivity();
+    std::size_t crcBytes() const;
+    ByteFrame wireFrame(const ByteFrame& frame) const;
+
+    Transport& transport_;
+    Clock& clock_;
+    std::int64_t allowanceUs_ = kDefaultAllowanceUs;
+    int readRetries_ = kDefaultReadRetries;
+    int writeRetries_ = kDefaultWriteRetries;
+
+    std::deque<std::unique_ptr<Transaction>> queue_;
+    std::unique_ptr<Transaction> current_;
+    ByteFrame reply_;
+    QByteArray stray_;
+    std::int64_t lastActivityUs_ = -1;   // when the line last carried a byte, as far as we know
+    std::unique_ptr<PendingCall> timer_; // send after silence, or the reply timeout
+    std::unique_ptr<PendingCall> strayTimer_; // cuts unsolicited bytes at a silence
+    std::unique_ptr<PendingCall> kick_;       // starts the next transaction off submit()'s stack
+};
+
+} // namespace kt26::client

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "client/serialtransport.h"
+
+#include "link/portfailure.h"
+
+#include <QFileInfo>
+#include <QSerialPort>
+
+namespace kt26::client {
+
+namespace {
+
+QSerialPort::Parity QtParity(SerialSettings::Parity parity) {
+    switch (parity) {
+    case SerialSettings::Parity::Odd:
+        return QSerialPort::OddParity;
+    case SerialSettings::Parity::Even:
+        return QSerialPort::EvenParity;
+    case SerialSettings::Parity::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+TransportError::Kind KindOf(PortError::Kind kind) {
+    using K = PortError::Kind;
+    using T = TransportError::Kind;
+    switch (kind) {
+    case K::None:
+        return T::None;
+    case K::NoPermission:
+        return T::NoPermission;
+    case K::InUse:
+        return T::InUse;
+    case K::NoSuchDevice:
+        return T::NoSuchDevice;
+    case K::UnsupportedSetting:
+        return T::UnsupportedSetting;
+    case K::Lost:
+        return T::Lost;
+    case K::Other:
+        break;
+    }
+    return T::Other;
+}
+
+QString DeviceBehind(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
+SerialTransport::SerialTransport(QString device, SerialSettings settings, QString label,
+                                 QObject* parent)
+    : Transport(parent), device_(std::move(device)), label_(std::move(label)), settings_(settings) {
+}
+
+SerialTransport::~SerialTransport() {
+    close();
+}
+
+Transport::OpenResult SerialTransport::open() {
+    close();
+    serial_ = std::make_unique<QSerialPort>();
+    QSerialPort& serial = *serial_;
+    serial.setPortName(device_);
+    // Set before open(): a pseudo-terminal may refuse a parity change on an open descriptor.
+    serial.setBaudRate(settings_.rate);
+    serial.setDataBits(QSerialPort::Data8);
+    serial.setParity(QtParity(settings_.parity));
+    serial.setStopBits(settings_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    serial.setFlowControl(QSerialPort::NoFlowControl);
+    bool ok = serial.open(QIODevice::ReadWrite);
+    if (!ok && settings_.parity != SerialSettings::Parity::None &&
+        serial.error() == QSerialPort::UnsupportedOperationError &&
+        DeviceBehind(device_).startsWith(QStringLiteral("/dev/pts/"))) {
+        // The kernel keeps no parity on a pseudo-terminal, so the module behind it never
+        // sees one: a refusal changes nothing on the line.
+        serial.setParity(QSerialPort::NoParity);
+        ok = serial.open(QIODevice::ReadWrite);
+    }
+    if (!ok) {
+        const PortError e = DescribeOpenFailure(serial, DeviceBehind(device_));
+        error_ = {KindOf(e.kind), e.device, e.group, e.detail};
+        serial_.reset();
+        return OpenResult::Failed;
+    }
+    error_ = {};
+    connect(&serial, &QSerialPort::readyRead, this, &SerialTransport::onReadyRead);
+    connect(&serial, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError code) { onError(static_cast<int>(code)); });
+    return OpenResult::Open;
+}
+
+void SerialTransport::close() {
+    if (!serial_) {
+        return;
+    }
+    QObject::disconnect(serial_.get(), nullptr, this, nullptr);
+    if (serial_->isOpen()) {
+        serial_->close();
+    }
+    // Not destroyed from inside its own signal.
+    serial_.release()->deleteLater();
+}
+
+bool SerialTransport::isOpen() const {
+    return serial_ && serial_->isOpen();
+}
+
+bool SerialTransport::write(const QByteArray& bytes) {
+    if (!isOpen()) {
+        error_ = {TransportError::Kind::Other, device_, {}, QStringLiteral("port not open")};
+        return false;
+    }
+    if (serial_->write(bytes) != bytes.size()) {
+        error_ = {TransportError::Kind::Other, device_, {}, serial_->errorString()};
+        return false;
+    }
+    // Out now, not at the next turn of the event loop.
+    serial_->flush();
+    return true;
+}
+
+std::int64_t SerialTransport::characterTimeUs() const {
+    return settings_.bitsPerCharacter() * std::int64_t{1'000'000} / settings_.rate;
+}
+
+QString SerialTransport::name() const {
+    return label_.isEmpty() ? device_ : label_;
+}
+
+void SerialTransport::onReadyRead() {
+    const QByteArray bytes = serial_->readAll();
+    if (!bytes.isEmpty()) {
+        emit received(bytes);
+    }
+}
+
+// A device that goes away gives ResourceError, or a ReadError storm while it stays open: the
+// first one ends it.
+void SerialTransport::onError(int code) {
+    const auto error = static_cast<QSerialPort::SerialPortError>(code);
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) {
+        return;
+    }
+    error_ = {TransportError::Kind::Lost,
+              DeviceBehind(device_),
+              {},
+              error == QSerialPort::ResourceError
+                  ? serial_->errorString()
+                  : QStringLiteral("read failed: the device went away")};
+    const TransportError lost = error_;
+    close();
+    emit failed(lost);
+}
+
+} // namespace kt26::client

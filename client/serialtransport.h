@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The serial port as a transport: QSerialPort, read as its readyRead says, so nothing wakes
+// while the line is quiet.
+
+#include "client/transport.h"
+
+#include <QString>
+#include <memory>
+
+class QSerialPort;
+
+namespace kt26::client {
+
+struct SerialSettings {
+    enum class Parity { None, Odd, Even };
+    qint32 rate = 9600;
+    Parity parity = Parity::None;
+    int stopBits = 1; // 1 or 2
+
+    // Start bit, 8 data bits, parity, stop bits: 10 at 8N1, 1042 us a character at 9600.
+    int bitsPerCharacter() const { return 1 + 8 + (parity == Parity::None ? 0 : 1) + stopBits; }
+};
+
+class SerialTransport final : public Transport {
+    Q_OBJECT
+
+public:
+    // `device` is what to open ("/dev/ttyUSB0", a comN link); `label` names it in messages
+    // ("COM3"), empty for the device itself.
+    SerialTransport(QString device, SerialSettings settings, QString label = {},
+                    QObject* parent = nullptr);
+    ~SerialTransport() override;
+
+    Framing framing() const override { return Framing::Rtu; }
+    OpenResult open() override;
+    void close() override;
+    bool isOpen() const override;
+    bool write(const QByteArray& bytes) override;
+    TransportError error() const override { return error_; }
+    std::int64_t characterTimeUs() const override;
+    QString name() const override;
+
+    const SerialSettings& settings() const { return settings_; }
+
+private:
+    void onReadyRead();
+    void onError(int code);
+
+    QString device_;
+    QString label_;
+    SerialSettings settings_;
+    std::unique_ptr<QSerialPort> serial_;
+    TransportError error_;
+};
+
+} // namespace kt26::client

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "testing/faketransport.h"
+
+namespace kt26::testing {
+
+FakeTransport::FakeTransport(VirtualClock& clock, Framing framing, std::int64_t characterUs)
+    : clock_(clock), framing_(framing), characterUs_(characterUs) {}
+
+FakeTransport::~FakeTransport() = default;
+
+client::Transport::OpenResult FakeTransport::open() {
+    if (openResult == OpenResult::Failed) {
+        error_ = openError;
+        return openResult;
+    }
+    open_ = openResult == OpenResult::Open;
+    return openResult;
+}
+
+bool FakeTransport::write(const QByteArray& bytes) {
+    if (!open_ || refuseWrites) {
+        error_ = {client::TransportError::Kind::Other,
+                  QStringLiteral("fake"),
+                  {},
+                  QStringLiteral("write refused")};
+        return false;
+    }
+    written_.append(bytes);
+    writtenAt_.append(clock_.nowUs());
+    if (onWrite) {
+        onWrite(bytes);
+    }
+    return true;
+}
+
+void FakeTransport::deliver(const QByteArray& bytes) {
+    emit received(bytes);
+}
+
+void FakeTransport::deliverAfter(std::int64_t delayUs, const QByteArray& bytes) {
+    deliveries_.push_back(clock_.callAfter(delayUs, [this, bytes] { deliver(bytes); }));
+}
+
+void FakeTransport::lose() {
+    open_ = false;
+    error_ = {
+        client::TransportError::Kind::Lost, QStringLiteral("fake"), {}, QStringLiteral("gone")};
+    emit failed(error_);
+}
+
+} // namespace kt26::testing

@@ -1,0 +1,420 @@
+// SPDX-License-Identifier: MIT
+// The request engine on virtual time with the fake transport: completion at the last byte,
+// timeouts, retries, late and unsolicited bytes, exceptions, wrong stations, silence between
+// frames, a lost port and MBAP framing.
+
+#include "client/engine.h"
+#include "testing/faketransport.h"
+#include "testing/virtualclock.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <optional>
+
+using namespace kt26;
+using namespace kt26::client;
+using kt26::testing::FakeTransport;
+using kt26::testing::VirtualClock;
+
+namespace {
+
+constexpr std::int64_t kChar = FakeTransport::kCharacter9600Us;
+
+// Modbus CRC-16 written out here, so the frames do not lean on the codec under test.
+QByteArray withCrc(const char* hex) {
+    QByteArray f = QByteArray::fromHex(hex);
+    std::uint16_t crc = 0xFFFF;
+    for (const char c : f) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1U) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                                  : static_cast<std::uint16_t>(crc >> 1);
+        }
+    }
+    f.append(static_cast<char>(crc & 0xFF));
+    f.append(static_cast<char>(crc >> 8));
+    return f;
+}
+
+ByteFrame frameOf(const QByteArray& b) {
+    return ByteFrame(b.begin(), b.end());
+}
+
+Request read(const char* hex, std::size_t replyLength = 7, int retries = -1) {
+    return {frameOf(withCrc(hex)), replyLength, retries, 0};
+}
+
+const char* const kReadTemp = "01 03 00 0A 00 01";
+const char* const kTempReply = "01 03 02 00 FD";
+
+struct Rig {
+    VirtualClock clock;
+    FakeTransport transport{clock};
+    Engine engine{transport, clock};
+    std::vector<Result> results;
+    std::vector<std::int64_t> doneAtUs;
+
+    explicit Rig(FakeTransport::Framing framing = FakeTransport::Framing::Rtu)
+        : transport(clock, framing) {
+        (void)transport.open();
+    }
+
+    void submit(Request r) {
+        engine.submit(std::move(r), [this](const Result& res) {
+            results.push_back(res);
+            doneAtUs.push_back(clock.nowUs());
+        });
+    }
+    // Answers each write with `reply` split into `pieces`, the first `delayUs` after the
+    // write and the rest one character apart.
+    void answer(const QByteArray& reply, std::int64_t delayUs = 2000, int pieces = 1) {
+        transport.onWrite = [this, reply, delayUs, pieces](const QByteArray&) {
+            const qsizetype step = (reply.size() + pieces - 1) / pieces;
+            for (int i = 0; i < pieces; ++i) {
+                transport.deliverAfter(delayUs + i * kChar, reply.mid(i * step, step));
+            }
+        };
+    }
+    bool runUntilDone(std::size_t count = 1, std::int64_t limitUs = 5'000'000) {
+        return clock.advanceUntil([&] { return results.size() >= count; }, limitUs);
+    }
+};
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void completesAtTheLastByte_data();
+    void completesAtTheLastByte();
+    void defaultTimeoutIsWireTimePlusAllowance();
+    void retriesByDefault_data();
+    void retriesByDefault();
+    void failuresByName_data();
+    void failuresByName();
+    void shorterWholeReplyFailsAtOnce();
+    void exceptionIsNotRetried();
+    void broadcastTakesAnyStation();
+    void lateReplyIsUnsolicitedNeverTheNextReply();
+    void bytesBeforeARequestAreDrained();
+    void unsolicitedFramesCutAtSilenceThenNothingWakes();
+    void bytesAfterTheReplyAreUnsolicited();
+    void silenceBetweenFrames();
+    void oneTransactionAtATime();
+    void lostPortFailsCurrentAndQueued();
+    void notOpenAndRefusedWrites();
+    void mbapFramingSkipsTheCrc();
+};
+
+// A reply completes when its last byte arrives, however it is cut, with no wait for a gap.
+void TestEngine::completesAtTheLastByte_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("replyLength");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("01030200FD one register, 7 bytes")
+        << withCrc(kReadTemp) << 7 << withCrc(kTempReply) << 3 << int(Failure::None);
+    QTest::newRow("010304000493E0 two registers, 9 bytes")
+        << withCrc("01 03 03 34 00 02") << 9 << withCrc("01 03 04 00 04 93 E0") << 9
+        << int(Failure::None);
+    QTest::newRow("01060004FFFB write echo, 8 bytes")
+        << withCrc("01 06 00 04 FF FB") << 8 << withCrc("01 06 00 04 FF FB") << 2
+        << int(Failure::None);
+    QTest::newRow("018302 exception, 5 bytes")
+        << withCrc("01 03 00 30 00 01") << 7 << withCrc("01 83 02") << 5 << int(Failure::Exception);
+}
+
+void TestEngine::completesAtTheLastByte() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, replyLength);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, pieces);
+    QFETCH(int, failure);
+    Rig rig;
+    rig.answer(reply, 2000, pieces);
+    rig.submit({frameOf(request), static_cast<std::size_t>(replyLength), -1, 0});
+    QVERIFY(rig.runUntilDone());
+    const qsizetype step = (reply.size() + pieces - 1) / pieces;
+    const std::int64_t lastPieceUs = 2000 + ((reply.size() + step - 1) / step - 1) * kChar;
+    QCOMPARE(rig.doneAtUs[0], lastPieceUs);
+    QCOMPARE(int(rig.results[0].failure), failure);
+    QCOMPARE(rig.results[0].reply, frameOf(reply));
+    QCOMPARE(rig.results[0].attempts, 1);
+    QCOMPARE(rig.results[0].elapsedUs, lastPieceUs);
+    QCOMPARE(rig.transport.written(), QList<QByteArray>{request});
+}
+
+// At 9600 bit/s: the 8-byte request is on the wire for 8.3 ms, the 7-byte reply for 7.3 ms,
+// then the 300 ms allowance.
+void TestEngine::defaultTimeoutIsWireTimePlusAllowance() {
+    {
+        Rig rig;
+        rig.submit(read(kReadTemp, 7, 0));
+        QVERIFY(rig.runUntilDone());
+        QCOMPARE(rig.engine.timeoutFor(read(kReadTemp)), 7 * kChar + 300'000);
+        QCOMPARE(rig.doneAtUs[0], 8 * kChar + 7 * kChar + 300'000);
+        QCOMPARE(int(rig.results[0].failure), int(Failure::NoReply));
+    }
+    {
+        Rig rig;
+        rig.engine.setAllowanceUs(50'000);
+        rig.submit(read(kReadTemp, 7, 0));
+        QVERIFY(rig.runUntilDone());
+        QCOMPARE(rig.doneAtUs[0], 15 * kChar + 50'000);
+    }
+    {
+        Rig rig;
+        Request r = read(kReadTemp, 7, 0);
+        r.timeoutUs = 20'000;
+        rig.submit(r);
+        QVERIFY(rig.runUntilDone());
+        QCOMPARE(rig.doneAtUs[0], 8 * kChar + 20'000);
+    }
+}
+
+void TestEngine::retriesByDefault_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("replyLength");
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<int>("writes");
+    QTest::newRow("read: one retry") << withCrc(kReadTemp) << 7 << -1 << 2;
+    QTest::newRow("write: none") << withCrc("01 06 00 04 00 05") << 8 << -1 << 1;
+    QTest::newRow("read: three asked") << withCrc(kReadTemp) << 7 << 3 << 4;
+    QTest::newRow("write: one asked") << withCrc("01 06 00 04 00 05") << 8 << 1 << 2;
+}
+
+void TestEngine::retriesByDefault() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, replyLength);
+    QFETCH(int, retries);
+    QFETCH(int, writes);
+    Rig rig;
+    rig.submit({frameOf(request), static_cast<std::size_t>(replyLength), retries, 0});
+    QVERIFY(rig.runUntilDone());
+    QCOMPARE(int(rig.results[0].failure), int(Failure::NoReply));
+    QCOMPARE(rig.transport.written().size(), writes);
+    QCOMPARE(rig.results[0].attempts, writes);
+    // Each retry waits 3.5 characters after the previous try's timeout, then writes the same.
+    for (int i = 1; i < writes; ++i) {
+        QCOMPARE(rig.transport.written()[i], request);
+        QVERIFY(rig.transport.writtenAtUs()[i] - rig.transport.writtenAtUs()[i - 1] >=
+                rig.engine.timeoutFor({frameOf(request), std::size_t(replyLength), 0, 0}));
+    }
+}
+
+void TestEngine::failuresByName_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("station");
+    QByteArray badCrc = withCrc(kTempReply);
+    badCrc[6] = static_cast<char>(badCrc[6] ^ 0xFF);
+    QTest::newRow("01030200FD with its last byte changed: bad CRC")
+        << badCrc << int(Failure::BadCrc) << 0;
+    QTest::newRow("0203020 0FD: another station")
+        << withCrc("02 03 02 00 FD") << int(Failure::WrongStation) << 2;
+    QTest::newRow("01040200FD: another function")
+        << withCrc("01 04 02 00 FD") << int(Failure::WrongReply) << 0;
+    QTest::newRow("0103: four bytes, then nothing: too short")
+        << QByteArray::fromHex("01 03 02 00") << int(Failure::TooShort) << 0;
+    QTest::newRow("018402: exception of another function")
+        << withCrc("01 84 02") << int(Failure::WrongReply) << 0;
+}
+
+// A bad CRC, another station's frame and a reply cut short are tried once more; then the
+// failure is named.
+void TestEngine::failuresByName() {
+    QFETCH(QByteArray, reply);
+    QFETCH(int, failure);
+    QFETCH(int, station);
+    Rig rig;
+    rig.answer(reply);
+    rig.submit(read(kReadTemp));
+    QVERIFY(rig.runUntilDone());
+    const Result& r = rig.results[0];
+    QCOMPARE(int(r.failure), failure);
+    QCOMPARE(int(r.station), station);
+    QCOMPARE(r.reply, frameOf(reply));
+    const bool retried = failure != int(Failure::WrongReply);
+    QCOMPARE(rig.transport.written().size(), retried ? 2 : 1);
+}
+
+void TestEngine::shorterWholeReplyFailsAtOnce() {
+    Rig rig;
+    rig.answer(withCrc(kTempReply));
+    rig.submit(read("01 03 03 34 00 02", 9, 0));
+    QVERIFY(rig.runUntilDone());
+    QCOMPARE(int(rig.results[0].failure), int(Failure::TooShort));
+    QCOMPARE(rig.doneAtUs[0], 2000); // at its own last byte, not at the timeout
+}
+
+void TestEngine::exceptionIsNotRetried() {
+    Rig rig;
+    rig.answer(withCrc("01 83 02"));
+    rig.submit(read("01 03 00 30 00 01"));
+    QVERIFY(rig.runUntilDone());
+    QCOMPARE(int(rig.results[0].failure), int(Failure::Exception));
+    QCOMPARE(rig.results[0].exceptionCode, 0x02);
+    QCOMPARE(QString::fromUtf8(ExceptionName(0x02).data()), "illegal data address");
+    QCOMPARE(rig.transport.written().size(), 1);
+    // Published frame: 01 83 02 C0 F1.
+    QCOMPARE(rig.results[0].reply, frameOf(QByteArray::fromHex("018302C0F1")));
+}
+
+// Station 0: the module answers from its own address.
+void TestEngine::broadcastTakesAnyStation() {
+    Rig rig;
+    rig.answer(withCrc("07 03 02 00 07"));
+    rig.submit(read("00 03 00 01 00 01"));
+    QVERIFY(rig.runUntilDone());
+    QVERIFY(rig.results[0].ok());
+    QCOMPARE(rig.results[0].station, 7);
+}
+
+// A reply that comes after its request timed out is reported as unsolicited, and the next
+// request waits for its own reply.
+void TestEngine::lateReplyIsUnsolicitedNeverTheNextReply() {
+    Rig rig;
+    QSignalSpy stray(&rig.engine, &Engine::unsolicited);
+    const QByteArray late = withCrc("01 03 02 00 11");
+    int writes = 0;
+    rig.transport.onWrite = [&](const QByteArray&) {
+        if (++writes == 1) {
+            rig.transport.deliverAfter(400'000, late);
+        } else {
+            rig.transport.deliverAfter(3000, withCrc(kTempReply));
+        }
+    };
+    rig.submit(read(kReadTemp, 7, 0));
+    QVERIFY(rig.runUntilDone());
+    QCOMPARE(int(rig.results[0].failure), int(Failure::NoReply));
+    rig.clock.advanceMs(200); // the late reply arrives while nothing is asked
+    QCOMPARE(stray.size(), 1);
+    QCOMPARE(stray[0][0].toByteArray(), late);
+    rig.submit(read(kReadTemp, 7, 0));
+    QVERIFY(rig.runUntilDone(2));
+    QVERIFY(rig.results[1].ok());
+    QCOMPARE(rig.results[1].reply, frameOf(withCrc(kTempReply)));
+}
+
+// Bytes still arriving when a request is due are reported, and the request waits for
+// silence after them.
+void TestEngine::bytesBeforeARequestAreDrained() {
+    Rig rig;
+    QSignalSpy stray(&rig.engine, &Engine::unsolicited);
+    rig.answer(withCrc(kTempReply));
+    rig.transport.deliver(QByteArray::fromHex("01 03 02"));
+    rig.submit(read(kReadTemp));
+    rig.clock.advanceUs(1000);
+    rig.transport.deliver(QByteArray::fromHex("00 11"));
+    QVERIFY(rig.runUntilDone());
+    QVERIFY(rig.results[0].ok());
+    QCOMPARE(rig.results[0].reply, frameOf(withCrc(kTempReply)));
+    QCOMPARE(stray.size(), 2);
+    QCOMPARE(stray[0][0].toByteArray() + stray[1][0].toByteArray(),
+             QByteArray::fromHex("01 03 02 00 11"));
+    QVERIFY(rig.transport.writtenAtUs()[0] >= 1000 + rig.engine.silenceUs());
+}
+
+void TestEngine::unsolicitedFramesCutAtSilenceThenNothingWakes() {
+    Rig rig;
+    QSignalSpy stray(&rig.engine, &Engine::unsolicited);
+    const QByteArray a = withCrc("01 03 02 00 FD");
+    const QByteArray b = withCrc("01 03 02 00 FE");
+    rig.transport.deliver(a.left(3));
+    rig.clock.advanceUs(kChar);
+    rig.transport.deliver(a.mid(3));
+    rig.clock.advanceMs(100);
+    rig.transport.deliver(b);
+    rig.clock.advanceMs(100);
+    QCOMPARE(stray.size(), 2);
+    QCOMPARE(stray[0][0].toByteArray(), a);
+    QCOMPARE(stray[1][0].toByteArray(), b);
+    QCOMPARE(rig.clock.pending(), std::size_t{0});
+}
+
+void TestEngine::bytesAfterTheReplyAreUnsolicited() {
+    Rig rig;
+    QSignalSpy stray(&rig.engine, &Engine::unsolicited);
+    rig.answer(withCrc(kTempReply) + QByteArray::fromHex("FF EE"));
+    rig.submit(read(kReadTemp));
+    QVERIFY(rig.runUntilDone());
+    QVERIFY(rig.results[0].ok());
+    rig.clock.advanceMs(10);
+    QCOMPARE(stray.size(), 1);
+    QCOMPARE(stray[0][0].toByteArray(), QByteArray::fromHex("FF EE"));
+}
+
+// 3.5 characters at 9600 bit/s are 3.6 ms: the next request waits that long after the last
+// reply byte, and the line counts as busy until the request itself has left the wire.
+void TestEngine::silenceBetweenFrames() {
+    Rig rig;
+    rig.answer(withCrc(kTempReply), 10'000);
+    rig.submit(read(kReadTemp));
+    rig.submit(read(kReadTemp));
+    QVERIFY(rig.runUntilDone(2));
+    QCOMPARE(rig.engine.silenceUs(), 3647);
+    QCOMPARE(rig.transport.writtenAtUs()[1] - rig.doneAtUs[0], 3647);
+}
+
+void TestEngine::oneTransactionAtATime() {
+    Rig rig;
+    rig.answer(withCrc(kTempReply), 5000);
+    for (int i = 0; i < 3; ++i) {
+        rig.submit(read(kReadTemp));
+    }
+    rig.clock.advanceUs(4000);
+    QCOMPARE(rig.transport.written().size(), 1);
+    QVERIFY(rig.engine.busy());
+    QVERIFY(rig.runUntilDone(3));
+    QCOMPARE(rig.transport.written().size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        QVERIFY(rig.transport.writtenAtUs()[i] > rig.doneAtUs[std::size_t(i - 1)]);
+    }
+    QVERIFY(!rig.engine.busy());
+}
+
+void TestEngine::lostPortFailsCurrentAndQueued() {
+    Rig rig;
+    rig.submit(read(kReadTemp));
+    rig.submit(read(kReadTemp));
+    rig.clock.advanceMs(5);
+    rig.transport.lose();
+    QCOMPARE(rig.results.size(), std::size_t{2});
+    QCOMPARE(int(rig.results[0].failure), int(Failure::PortLost));
+    QCOMPARE(int(rig.results[1].failure), int(Failure::PortLost));
+    QCOMPARE(rig.transport.written().size(), 1);
+}
+
+void TestEngine::notOpenAndRefusedWrites() {
+    {
+        Rig rig;
+        rig.transport.close();
+        rig.submit(read(kReadTemp));
+        QVERIFY(rig.runUntilDone());
+        QCOMPARE(int(rig.results[0].failure), int(Failure::NotOpen));
+        QVERIFY(rig.transport.written().isEmpty());
+    }
+    {
+        Rig rig;
+        rig.transport.refuseWrites = true;
+        rig.submit(read(kReadTemp));
+        QVERIFY(rig.runUntilDone());
+        QCOMPARE(int(rig.results[0].failure), int(Failure::WriteFailed));
+    }
+}
+
+// Over MBAP the transport carries the header: no CRC goes out, none is expected back.
+void TestEngine::mbapFramingSkipsTheCrc() {
+    Rig rig(FakeTransport::Framing::Mbap);
+    rig.answer(QByteArray::fromHex("01 03 02 00 FD"));
+    rig.submit(read(kReadTemp));
+    QVERIFY(rig.runUntilDone());
+    QVERIFY(rig.results[0].ok());
+    QCOMPARE(rig.transport.written()[0], QByteArray::fromHex("01 03 00 0A 00 01"));
+    QCOMPARE(rig.results[0].reply, frameOf(QByteArray::fromHex("01 03 02 00 FD")));
+}
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_engine.moc"
