@@ -68,7 +68,7 @@ const std::array<Entry, 20> kEntries{{
     {"lower_limit", "lower limit of the physical quantity", T::Tenths, 0x0050, kReadHolding, 1, true, "", kS16Min, kS16Max, kNone, A::None, false},
     // Write only: a read of this register gives the temperature.
     {"auto_send", "automatic sending on or off", T::Choice, 0x000A, 0, 1, true, "", 0, 0, kSwitch, A::None, false},
-    {"auto_send_interval", "automatic sending interval", T::Unsigned, 0x000B, kReadHolding, 1, true, "0.1s", 1, 65535, kNone, A::None, false},
+    {"auto_send_interval", "automatic sending interval", T::Unsigned, 0x000B, kReadHolding, 1, true, "x 0.1 s", 1, 65535, kNone, A::None, false},
     {"auto_send_protocol", "layout of the automatically sent frames", T::Choice, 0x000C, kReadHolding, 1, true, "", 0, 0, kProtocols, A::None, false},
     {"hardware_id", "hardware random ID", T::Unsigned, 0x0021, kReadHolding, 1, false, "", 0, 0, kNone, A::None, false},
     {"ch1_ad", "CH1 AD value, 16-bit", T::Analog, 0x0190, kReadHolding, 1, false, "", 0, 0, kNone, A::Ch1, false},

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// kt26ctl: the module's values by name from the shell.
+
+#include "cli/options.h"
+#include "cli/session.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kt26ctl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KT26_VERSION));
+    const kt26::cli::Parsed parsed = kt26::cli::ParseCommandLine(QCoreApplication::arguments());
+    if (!parsed.options) {
+        const QByteArray text = parsed.message.toUtf8();
+        if (parsed.exit == kt26::cli::ExitCode::Ok) {
+            std::fputs(text.constData(), stdout);
+        } else {
+            std::fprintf(stderr, "kt26ctl: %s\n", text.constData());
+        }
+        return static_cast<int>(parsed.exit);
+    }
+    kt26::cli::Session session(*parsed.options);
+    QTimer::singleShot(0, &session, [&session] { session.start(); });
+    return QCoreApplication::exec();
+}

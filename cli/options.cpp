@@ -1,0 +1,388 @@
+// SPDX-License-Identifier: MIT
+#include "cli/options.h"
+
+#include <QCommandLineParser>
+#include <cmath>
+
+namespace kt26::cli {
+
+namespace {
+
+// The PC side's rates: the module's list without 43000 and 56000, which the port refuses.
+constexpr std::array<qint32, 10> kPcRates{300,  600,   1200,  2400,  4800,
+                                          9600, 19200, 38400, 57600, 115200};
+
+const char* const kDescription = R"(Reads and sets a KT26 temperature transmitter module by name.
+
+Commands:
+  ports                      list the ports as COM numbers with their devices
+  get [NAME...]              read values (all readable ones when no name is given)
+  set NAME=VALUE...          write values; each is checked by its echo and read back
+  restart                    restart the module (it takes its stored line settings)
+  reset [--wait SECONDS]     reset the line settings to station 1, 9600 8N1; the module
+                             takes it only in its first 2 s after power-up, so --wait
+                             keeps trying that long while you switch it on
+  watch [NAME...] [--interval S] [--count N]
+                             read the values again and again, a timestamped line each
+  listen [--count N]         decode the frames the module sends by itself (auto-send)
+
+Exit codes:
+  0  success
+  1  usage: an unknown name, a bad value, a port that does not exist, conflicting flags
+  2  the port could not be opened (the reason and what to do are printed)
+  3  no reply, or no whole reply with a good CRC from the station asked
+  4  the module answered with an exception
+  5  a value read back differs from the value written
+
+Examples:
+  kt26ctl ports
+  kt26ctl -p COM3 get temperature sensor_type
+  kt26ctl -p /dev/ttyUSB0 -b 19200 --json get
+  kt26ctl -p COM3 set sensor_type=+4~+20MA lower_limit=0 upper_limit=100
+  kt26ctl -p COM3 reset --wait 30
+  kt26ctl -p COM3 watch temperature --interval 0.5
+
+Names:
+)";
+
+QString namesHelp() {
+    QString out;
+    for (const catalogue::Entry& e : catalogue::Entries()) {
+        QString line = QStringLiteral("  %1").arg(
+            QString::fromUtf8(e.name.data(), qsizetype(e.name.size())), -20);
+        line += QString::fromUtf8(e.description.data(), qsizetype(e.description.size()));
+        if (e.type != catalogue::Type::Command) {
+            QStringList how;
+            if (e.readable()) {
+                how << QStringLiteral("read");
+            }
+            if (e.writable) {
+                const std::string allowed = catalogue::AllowedText(e);
+                how << QStringLiteral("set: ") + QString::fromStdString(allowed);
+            }
+            line += QStringLiteral(" (") + how.join(QStringLiteral("; ")) + QLatin1Char(')');
+        }
+        out += line + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString rateList() {
+    QStringList rates;
+    for (const qint32 r : kPcRates) {
+        rates << QString::number(r);
+    }
+    return rates.join(QStringLiteral(", "));
+}
+
+QString entryName(const catalogue::Entry& e) {
+    return QString::fromUtf8(e.name.data(), qsizetype(e.name.size()));
+}
+
+QString readableNames() {
+    QStringList names;
+    for (const catalogue::Entry& e : catalogue::Entries()) {
+        if (e.readable()) {
+            names << entryName(e);
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString settableNames() {
+    QStringList names;
+    for (const catalogue::Entry& e : catalogue::Entries()) {
+        if (e.writable && e.type != catalogue::Type::Command) {
+            names << entryName(e);
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+Parsed usage(const QString& message) {
+    return {std::nullopt, ExitCode::Usage, message};
+}
+
+std::optional<Command> commandOf(const QString& word) {
+    static const std::array<std::pair<const char*, Command>, 7> kCommands{{
+        {"ports", Command::Ports},
+        {"get", Command::Get},
+        {"set", Command::Set},
+        {"restart", Command::Restart},
+        {"reset", Command::Reset},
+        {"watch", Command::Watch},
+        {"listen", Command::Listen},
+    }};
+    for (const auto& [name, command] : kCommands) {
+        if (word == QLatin1String(name)) {
+            return command;
+        }
+    }
+    return std::nullopt;
+}
+
+// A positive number of seconds, as "0.5" or "30".
+std::optional<double> seconds(const QString& text) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok && std::isfinite(v) && v > 0 ? std::optional<double>(v) : std::nullopt;
+}
+
+struct Flags {
+    QCommandLineOption port{{"p", "port"}, "COM number (COM3) or device path.", "PORT"};
+    QCommandLineOption baud{{"b", "baud"}, "PC-side rate in bit/s (default 9600).", "RATE"};
+    QCommandLineOption parity{"parity", "none, odd or even (default none).", "PARITY"};
+    QCommandLineOption stop{"stop", "1 or 2 stop bits (default 1).", "BITS"};
+    QCommandLineOption address{
+        {"a", "address"}, "Station address 0-247; 0 reaches any one module (default 1).", "N"};
+    QCommandLineOption timeout{
+        "timeout", "Milliseconds to wait beyond the reply's wire time (default 300).", "MS"};
+    QCommandLineOption retries{"retries",
+                               "Tries after a failed one (default 1 for reads, 0 for "
+                               "writes).",
+                               "N"};
+    QCommandLineOption json{"json", "One JSON object (one a line for watch and listen)."};
+    QCommandLineOption csv{"csv", "Comma-separated values with a header line."};
+    QCommandLineOption verbose{{"v", "verbose"},
+                               "Print every frame sent and received, in hex with milliseconds, "
+                               "on standard error."};
+    QCommandLineOption wait{"wait", "reset: keep trying for this many seconds.", "SECONDS"};
+    QCommandLineOption interval{"interval", "watch: seconds between readings (default 1).", "S"};
+    QCommandLineOption count{"count", "watch, listen: stop after N readings or frames.", "N"};
+};
+
+std::optional<QString> checkLine(const QCommandLineParser& p, const Flags& f, Options& o) {
+    if (p.isSet(f.baud)) {
+        bool ok = false;
+        const int rate = p.value(f.baud).toInt(&ok);
+        if (!ok || std::find(kPcRates.begin(), kPcRates.end(), rate) == kPcRates.end()) {
+            return QStringLiteral("-b %1: not a rate the port can use; allowed %2")
+                .arg(p.value(f.baud), rateList());
+        }
+        o.line.rate = rate;
+    }
+    if (p.isSet(f.parity)) {
+        const QString v = p.value(f.parity).toLower();
+        using P = client::SerialSettings::Parity;
+        if (v == QLatin1String("none")) {
+            o.line.parity = P::None;
+        } else if (v == QLatin1String("odd")) {
+            o.line.parity = P::Odd;
+        } else if (v == QLatin1String("even")) {
+            o.line.parity = P::Even;
+        } else {
+            return QStringLiteral("--parity %1: allowed none, odd, even").arg(p.value(f.parity));
+        }
+    }
+    if (p.isSet(f.stop)) {
+        const QString v = p.value(f.stop);
+        if (v != QLatin1String("1") && v != QLatin1String("2")) {
+            return QStringLiteral("--stop %1: allowed 1, 2 (the PC side has no 1.5)").arg(v);
+        }
+        o.line.stopBits = v.toInt();
+    }
+    if (p.isSet(f.address)) {
+        bool ok = false;
+        const int a = p.value(f.address).toInt(&ok);
+        if (!ok || a < 0 || a > 247) {
+            return QStringLiteral("-a %1: allowed 0 to 247").arg(p.value(f.address));
+        }
+        o.station = static_cast<std::uint8_t>(a);
+    }
+    if (p.isSet(f.timeout)) {
+        bool ok = false;
+        const int ms = p.value(f.timeout).toInt(&ok);
+        if (!ok || ms < 1 || ms > 60000) {
+            return QStringLiteral("--timeout %1: allowed 1 to 60000 ms").arg(p.value(f.timeout));
+        }
+        o.allowanceMs = ms;
+    }
+    if (p.isSet(f.retries)) {
+        bool ok = false;
+        const int n = p.value(f.retries).toInt(&ok);
+        if (!ok || n < 0 || n > 10) {
+            return QStringLiteral("--retries %1: allowed 0 to 10").arg(p.value(f.retries));
+        }
+        o.retries = n;
+    }
+    return std::nullopt;
+}
+
+// Flags that belong to one command only.
+std::optional<QString> checkCommandFlags(const QCommandLineParser& p, const Flags& f, Options& o) {
+    const auto only = [&](const QCommandLineOption& flag, std::initializer_list<Command> commands,
+                          const char* names) -> std::optional<QString> {
+        if (p.isSet(flag) &&
+            std::find(commands.begin(), commands.end(), o.command) == commands.end()) {
+            return QStringLiteral("--%1 goes with %2 only").arg(flag.names().last(), names);
+        }
+        return std::nullopt;
+    };
+    if (auto e = only(f.wait, {Command::Reset}, "reset")) {
+        return e;
+    }
+    if (auto e = only(f.interval, {Command::Watch}, "watch")) {
+        return e;
+    }
+    if (auto e = only(f.count, {Command::Watch, Command::Listen}, "watch and listen")) {
+        return e;
+    }
+    if (p.isSet(f.wait)) {
+        const auto s = seconds(p.value(f.wait));
+        if (!s || *s > 3600) {
+            return QStringLiteral("--wait %1: allowed more than 0 up to 3600 seconds")
+                .arg(p.value(f.wait));
+        }
+        o.waitSeconds = *s;
+    }
+    if (p.isSet(f.interval)) {
+        const auto s = seconds(p.value(f.interval));
+        if (!s || *s < 0.05 || *s > 86400) {
+            return QStringLiteral("--interval %1: allowed 0.05 to 86400 seconds")
+                .arg(p.value(f.interval));
+        }
+        o.intervalSeconds = *s;
+    }
+    if (p.isSet(f.count)) {
+        bool ok = false;
+        const int n = p.value(f.count).toInt(&ok);
+        if (!ok || n < 1) {
+            return QStringLiteral("--count %1: allowed a whole number from 1")
+                .arg(p.value(f.count));
+        }
+        o.count = n;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> checkNames(const QStringList& words, Options& o) {
+    for (const QString& word : words) {
+        const catalogue::Entry* e = catalogue::Find(word.toStdString());
+        if (e == nullptr || !e->readable()) {
+            return QStringLiteral("%1: %2; readable names are %3")
+                .arg(word,
+                     e == nullptr ? QStringLiteral("no such value")
+                                  : QStringLiteral("cannot be read"),
+                     readableNames());
+        }
+        o.names.push_back(e);
+    }
+    if (o.names.empty()) {
+        for (const catalogue::Entry& e : catalogue::Entries()) {
+            if (e.readable()) {
+                o.names.push_back(&e);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> checkAssignments(const QStringList& words, Options& o) {
+    if (words.isEmpty()) {
+        return QStringLiteral("set: give NAME=VALUE; settable names are %1").arg(settableNames());
+    }
+    for (const QString& word : words) {
+        const auto at = word.indexOf(QLatin1Char('='));
+        if (at <= 0) {
+            return QStringLiteral("set %1: write NAME=VALUE, e.g. offset=-0.5").arg(word);
+        }
+        const QString name = word.left(at);
+        const catalogue::Entry* e = catalogue::Find(name.toStdString());
+        if (e == nullptr || !e->writable || e->type == catalogue::Type::Command) {
+            return QStringLiteral("%1: %2; settable names are %3")
+                .arg(name,
+                     e == nullptr ? QStringLiteral("no such value")
+                                  : QStringLiteral("cannot be set"),
+                     settableNames());
+        }
+        for (const Assignment& a : o.assignments) {
+            if (a.entry == e) {
+                return QStringLiteral("%1 is given twice").arg(name);
+            }
+        }
+        const QString text = word.mid(at + 1);
+        const catalogue::Parsed parsed = catalogue::ParseValue(*e, text.toStdString());
+        if (!parsed.value) {
+            return QString::fromStdString(parsed.error);
+        }
+        o.assignments.push_back({e, *parsed.value, text});
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Parsed ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QString::fromUtf8(kDescription) + namesHelp());
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    const Flags f;
+    p.addOptions({f.port, f.baud, f.parity, f.stop, f.address, f.timeout, f.retries, f.json, f.csv,
+                  f.verbose, f.wait, f.interval, f.count});
+    const QCommandLineOption help = p.addHelpOption();
+    // -v is --verbose here, so the version has its long name only.
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Displays version information."));
+    p.addOption(version);
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See the commands above."),
+                            QStringLiteral("COMMAND [ARGS...]"));
+    if (!p.parse(arguments)) {
+        return usage(p.errorText() + QStringLiteral(" (kt26ctl --help lists the options)"));
+    }
+    if (p.isSet(help)) {
+        return {std::nullopt, ExitCode::Ok, p.helpText()};
+    }
+    if (p.isSet(version)) {
+        return {std::nullopt, ExitCode::Ok,
+                QStringLiteral("kt26ctl ") + QCoreApplication::applicationVersion() +
+                    QLatin1Char('\n')};
+    }
+    QStringList words = p.positionalArguments();
+    if (words.isEmpty()) {
+        return usage(QStringLiteral("no command: give one of ports, get, set, restart, reset, "
+                                    "watch, listen (kt26ctl --help)"));
+    }
+    Options o;
+    const auto command = commandOf(words.front());
+    if (!command) {
+        return usage(QStringLiteral("%1: not a command; allowed ports, get, set, restart, reset, "
+                                    "watch, listen")
+                         .arg(words.front()));
+    }
+    o.command = *command;
+    const QString commandWord = words.takeFirst();
+    if (p.isSet(f.json) && p.isSet(f.csv)) {
+        return usage(QStringLiteral("--json and --csv together: choose one"));
+    }
+    o.format = p.isSet(f.json) ? Format::Json : (p.isSet(f.csv) ? Format::Csv : Format::Table);
+    o.verbose = p.isSet(f.verbose);
+    if (auto e = checkLine(p, f, o)) {
+        return usage(*e);
+    }
+    if (auto e = checkCommandFlags(p, f, o)) {
+        return usage(*e);
+    }
+    o.port = p.value(f.port);
+    const bool takesNames = o.command == Command::Get || o.command == Command::Watch;
+    if (!takesNames && o.command != Command::Set && !words.isEmpty()) {
+        return usage(QStringLiteral("%1 takes no arguments, got \"%2\"")
+                         .arg(commandWord, words.join(QLatin1Char(' '))));
+    }
+    if (takesNames) {
+        if (auto e = checkNames(words, o)) {
+            return usage(*e);
+        }
+    }
+    if (o.command == Command::Set) {
+        if (auto e = checkAssignments(words, o)) {
+            return usage(*e);
+        }
+    }
+    if (o.command != Command::Ports && o.port.isEmpty()) {
+        return usage(QStringLiteral("no port: give -p COM3 or -p /dev/ttyUSB0 (kt26ctl ports "
+                                    "lists them)"));
+    }
+    return {std::move(o), ExitCode::Ok, {}};
+}
+
+} // namespace kt26::cli

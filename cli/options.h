@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// kt26ctl's command line: what to do, on which port and line, and how to print it. Every
+// check happens here, before a port is opened, so bad input sends nothing.
+
+#include "client/serialtransport.h"
+#include "protocol/catalogue.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kt26::cli {
+
+enum class ExitCode {
+    Ok = 0,
+    Usage = 1,
+    PortNotOpened = 2,
+    NoReply = 3,
+    Exception = 4,
+    VerifyMismatch = 5,
+};
+
+enum class Command { Ports, Get, Set, Restart, Reset, Watch, Listen };
+enum class Format { Table, Json, Csv };
+
+struct Assignment {
+    const catalogue::Entry* entry;
+    std::uint16_t value;
+    QString text; // as typed
+};
+
+struct Options {
+    Command command = Command::Get;
+    QString port;
+    client::SerialSettings line;
+    std::uint8_t station = 1;
+    Format format = Format::Table;
+    bool verbose = false;
+    std::int64_t allowanceMs = 300;
+    std::optional<int> retries;
+    std::vector<const catalogue::Entry*> names; // get, watch
+    std::vector<Assignment> assignments;        // set
+    double waitSeconds = 0;                     // reset
+    double intervalSeconds = 1;                 // watch
+    std::optional<int> count;                   // watch, listen: stop after this many
+};
+
+struct Parsed {
+    std::optional<Options> options;
+    ExitCode exit = ExitCode::Ok; // Usage with `message`, or Ok after --help and --version
+    QString message;              // the one line for standard error, or the help text
+};
+
+Parsed ParseCommandLine(const QStringList& arguments);
+
+} // namespace kt26::cli

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "cli/portadvice.h"
+
+namespace kt26::cli {
+
+namespace {
+
+using Kind = client::TransportError::Kind;
+
+QString reason(qint32 rate, const client::TransportError& e, bool& detailShown) {
+    const QString device = e.device;
+    switch (e.kind) {
+    case Kind::NoPermission:
+        if (!e.group.isEmpty()) {
+            return QStringLiteral("no permission for %1; the device belongs to group %2: run "
+                                  "sudo usermod -aG %2 $USER, then log in again")
+                .arg(device, e.group);
+        }
+        return QStringLiteral("no permission for %1; see its group with ls -l %1, run sudo "
+                              "usermod -aG <group> $USER, then log in again")
+            .arg(device);
+    case Kind::InUse:
+        return QStringLiteral("%1 is in use by another program; close that program first")
+            .arg(device);
+    case Kind::NoSuchDevice:
+    case Kind::Lost:
+        return QStringLiteral("there is no device %1; check the cable or plug the adapter in "
+                              "again")
+            .arg(device);
+    case Kind::UnsupportedSetting:
+        return QStringLiteral("%1 does not take the rate %2, the stop bits or the parity; choose "
+                              "other settings")
+            .arg(device)
+            .arg(rate);
+    case Kind::Unreachable:
+    case Kind::Other:
+    case Kind::None:
+        break;
+    }
+    detailShown = true;
+    return e.detail.isEmpty()
+               ? QStringLiteral("the serial library gave no reason; check the device and the "
+                                "cable")
+               : e.detail;
+}
+
+} // namespace
+
+QString OpenFailureLine(const QString& label, qint32 rate, const client::TransportError& error) {
+    bool detailShown = false;
+    const QString where = error.device.isEmpty() || error.device == label
+                              ? label
+                              : QStringLiteral("%1 (%2)").arg(label, error.device);
+    QString line = QStringLiteral("cannot open %1: ").arg(where) + reason(rate, error, detailShown);
+    if (!detailShown && !error.detail.isEmpty()) {
+        line += QStringLiteral(" (%1)").arg(error.detail);
+    }
+    return line;
+}
+
+} // namespace kt26::cli

@@ -1,0 +1,388 @@
+// SPDX-License-Identifier: MIT
+#include "cli/session.h"
+
+#include "cli/output.h"
+#include "cli/portadvice.h"
+#include "client/portchoice.h"
+#include "codec/frame.h"
+#include "protocol/modulekey.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSettings>
+#include <cstdio>
+#include <unistd.h>
+
+namespace kt26::cli {
+
+namespace {
+
+constexpr std::uint8_t kIllegalValue = 0x03;
+constexpr char kModuleKeyForm[] = "decimal 0 to 65535, or 0x and 1 to 4 hex digits";
+// Between two tries of a reset the module refused: often enough to catch its 2 s window.
+constexpr std::int64_t kResetPauseUs = 100'000;
+
+ExitCode exitFor(client::Failure f) {
+    using client::Failure;
+    switch (f) {
+    case Failure::None:
+        return ExitCode::Ok;
+    case Failure::Exception:
+        return ExitCode::Exception;
+    case Failure::EchoMismatch:
+    case Failure::VerifyMismatch:
+        return ExitCode::VerifyMismatch;
+    default:
+        return ExitCode::NoReply;
+    }
+}
+
+// Worse failures first: a mismatch over an exception over no reply.
+int severity(ExitCode c) {
+    switch (c) {
+    case ExitCode::VerifyMismatch:
+        return 3;
+    case ExitCode::Exception:
+        return 2;
+    case ExitCode::NoReply:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Reading on after these would only wait out a timeout per value.
+bool linePointless(client::Failure f) {
+    return f == client::Failure::NoReply || f == client::Failure::PortLost ||
+           f == client::Failure::NotOpen || f == client::Failure::WriteFailed;
+}
+
+} // namespace
+
+StoredKeys ReadStoredKeys() {
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kt26tool"),
+                       QStringLiteral("kt26tool"));
+    StoredKeys out;
+    const auto one = [&](const char* key, std::uint16_t& into) {
+        const QString path = QStringLiteral("Module/") + QLatin1String(key);
+        if (!settings.contains(path)) {
+            return true;
+        }
+        const QString text = settings.value(path).toString().trimmed();
+        const auto v = ParseModuleKey(text.toStdString());
+        if (!v) {
+            out.error = QStringLiteral("setting Module/%1 in %2 is \"%3\"; it must be %4")
+                            .arg(QLatin1String(key), settings.fileName(), text, qs(kModuleKeyForm));
+            return false;
+        }
+        into = *v;
+        return true;
+    };
+    if (one("RestartKey", out.keys.restartKey)) {
+        one("ResetKey", out.keys.resetKey);
+    }
+    return out;
+}
+
+Session::Session(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), stdout_(::stdout), stderr_(::stderr) {
+    stderrIsTerminal_ = ::isatty(STDERR_FILENO) != 0;
+    startUs_ = clock_.nowUs();
+}
+
+Session::~Session() = default;
+
+void Session::out(const QString& text) {
+    if (progressShown_) {
+        stderr_ << "\r\033[K";
+        stderr_.flush();
+        progressShown_ = false;
+    }
+    stdout_ << text;
+    stdout_.flush();
+}
+
+void Session::progress(const QString& line) {
+    if (!stderrIsTerminal_) {
+        return;
+    }
+    stderr_ << "\r\033[K" << line;
+    stderr_.flush();
+    progressShown_ = true;
+}
+
+void Session::trace(char direction, const QByteArray& bytes) {
+    const double ms = static_cast<double>(clock_.nowUs() - startUs_) / 1000.0;
+    const ByteFrame f(bytes.begin(), bytes.end());
+    if (progressShown_) {
+        stderr_ << "\r\033[K";
+        progressShown_ = false;
+    }
+    stderr_ << QStringLiteral("%1 ms  %2 %3\n")
+                   .arg(ms, 10, 'f', 3)
+                   .arg(QLatin1Char(direction))
+                   .arg(QString::fromStdString(GetHEXString(f)));
+    stderr_.flush();
+}
+
+void Session::finish(ExitCode code) {
+    if (progressShown_) {
+        stderr_ << '\n';
+        stderr_.flush();
+        progressShown_ = false;
+    }
+    next_.reset();
+    QCoreApplication::exit(static_cast<int>(code));
+}
+
+void Session::failLine(const client::ValueResult& v) {
+    const QString what = v.entry ? qs(v.entry->name) : QStringLiteral("request");
+    QString line = QStringLiteral("%1: %2").arg(what, FailureText(v));
+    if (v.io.failure == client::Failure::NoReply) {
+        line += QStringLiteral(" from station %1 on %2 (%3 %4)")
+                    .arg(module_->station())
+                    .arg(transport_->name())
+                    .arg(v.io.attempts)
+                    .arg(v.io.attempts == 1 ? QStringLiteral("try") : QStringLiteral("tries"));
+    }
+    stderr_ << "kt26ctl: " << line << '\n';
+    stderr_.flush();
+}
+
+ExitCode Session::prepare() {
+    const bool needsKeys =
+        options_.command == Command::Restart || options_.command == Command::Reset;
+    if (needsKeys) {
+        const StoredKeys stored = ReadStoredKeys();
+        if (!stored.error.isEmpty()) {
+            stderr_ << "kt26ctl: " << stored.error << '\n';
+            stderr_.flush();
+            return ExitCode::Usage;
+        }
+        keys_ = stored.keys;
+    }
+    PortTable table;
+    const client::PortChoice port = client::ChoosePort(options_.port, table);
+    if (!port.error.isEmpty()) {
+        stderr_ << "kt26ctl: " << port.error << '\n';
+        stderr_.flush();
+        return ExitCode::Usage;
+    }
+    transport_ = std::make_unique<client::SerialTransport>(
+        port.device, options_.line, port.label == port.device ? QString() : port.label);
+    if (transport_->open() != client::Transport::OpenResult::Open) {
+        stderr_ << "kt26ctl: "
+                << OpenFailureLine(port.label, options_.line.rate, transport_->error()) << '\n';
+        stderr_.flush();
+        return ExitCode::PortNotOpened;
+    }
+    engine_ = std::make_unique<client::Engine>(*transport_, clock_);
+    engine_->setAllowanceUs(options_.allowanceMs * 1000);
+    if (options_.retries) {
+        engine_->setRetries(*options_.retries, *options_.retries);
+    }
+    if (options_.verbose) {
+        connect(engine_.get(), &client::Engine::sent, this,
+                [this](const QByteArray& b) { trace('>', b); });
+        connect(engine_.get(), &client::Engine::replied, this,
+                [this](const QByteArray& b) { trace('<', b); });
+        connect(engine_.get(), &client::Engine::unsolicited, this,
+                [this](const QByteArray& b) { trace('?', b); });
+    }
+    module_ = std::make_unique<client::ModuleClient>(*engine_, options_.station, keys_);
+    return ExitCode::Ok;
+}
+
+void Session::start() {
+    if (options_.command == Command::Ports) {
+        PortTable table;
+        const QString text = PortsText(client::ListPorts(table), options_.format);
+        if (text.isEmpty()) {
+            stderr_ << "kt26ctl: no serial ports found\n";
+            stderr_.flush();
+        }
+        out(text);
+        finish(ExitCode::Ok);
+        return;
+    }
+    if (const ExitCode c = prepare(); c != ExitCode::Ok) {
+        finish(c);
+        return;
+    }
+    switch (options_.command) {
+    case Command::Get:
+        runGet();
+        break;
+    case Command::Set:
+        runSet(0, {});
+        break;
+    case Command::Restart:
+        runRestart();
+        break;
+    case Command::Reset:
+        runReset();
+        break;
+    case Command::Watch:
+        runWatch();
+        break;
+    case Command::Listen:
+        runListen();
+        break;
+    case Command::Ports:
+        break;
+    }
+}
+
+void Session::runGet() {
+    if (options_.names.size() > 1) {
+        progress(QStringLiteral("reading %1 values").arg(options_.names.size()));
+    }
+    module_->readMany(options_.names, [this](const std::vector<client::ValueResult>& values) {
+        std::vector<client::ValueResult> shown;
+        ExitCode worst = ExitCode::Ok;
+        for (const client::ValueResult& v : values) {
+            shown.push_back(v);
+            if (!v.ok()) {
+                failLine(v);
+                const ExitCode c = exitFor(v.io.failure);
+                worst = severity(c) > severity(worst) ? c : worst;
+                if (linePointless(v.io.failure)) {
+                    break;
+                }
+            }
+        }
+        out(ValuesText(shown, options_.format));
+        finish(worst);
+    });
+}
+
+// One after another; a failure stops the rest, which are reported as not sent.
+void Session::runSet(std::size_t next, std::vector<client::ValueResult> done) {
+    if (next >= options_.assignments.size()) {
+        out(SetText(done, options_.assignments, options_.format));
+        finish(ExitCode::Ok);
+        return;
+    }
+    const Assignment& a = options_.assignments[next];
+    module_->write(*a.entry, a.value, true,
+                   [this, next, done](const client::ValueResult& v) mutable {
+                       done.push_back(v);
+                       if (!v.ok()) {
+                           failLine(v);
+                           out(SetText(done, options_.assignments, options_.format));
+                           finish(exitFor(v.io.failure));
+                           return;
+                       }
+                       runSet(next + 1, std::move(done));
+                   });
+}
+
+void Session::runRestart() {
+    module_->command(catalogue::Command::Restart, [this](const client::ValueResult& v) {
+        if (!v.ok()) {
+            failLine(v);
+            finish(exitFor(v.io.failure));
+            return;
+        }
+        out(QStringLiteral("restart: done; the module now uses its stored line settings\n"));
+        finish(ExitCode::Ok);
+    });
+}
+
+void Session::runReset() {
+    deadlineUs_ = clock_.nowUs() + static_cast<std::int64_t>(options_.waitSeconds * 1e6);
+    if (options_.waitSeconds > 0) {
+        // Each try stands alone: the loop does the retrying.
+        engine_->setRetries(0, 0);
+    }
+    resetTry();
+}
+
+// The module takes the reset only in its first 2 s after power-up and refuses it later with
+// exception 03; while it is off nothing answers. Both are tried again until --wait runs out.
+void Session::resetTry() {
+    ++seen_;
+    module_->command(catalogue::Command::Reset, [this](const client::ValueResult& v) {
+        if (v.ok()) {
+            out(QStringLiteral("reset: done; the module is at station 1, 9600 bit/s 8N1\n"));
+            finish(ExitCode::Ok);
+            return;
+        }
+        const bool refused =
+            v.io.failure == client::Failure::Exception && v.io.exceptionCode == kIllegalValue;
+        const bool silent = v.io.failure == client::Failure::NoReply;
+        const std::int64_t now = clock_.nowUs();
+        if ((refused || silent) && now < deadlineUs_) {
+            const double left = static_cast<double>(deadlineUs_ - now) / 1e6;
+            progress(QStringLiteral("reset: %1; switch the module on now (%2 s left, try %3)")
+                         .arg(refused ? QStringLiteral("refused, not within 2 s of power-up")
+                                      : QStringLiteral("no reply"))
+                         .arg(left, 0, 'f', 0)
+                         .arg(seen_));
+            next_ = clock_.callAfter(refused ? kResetPauseUs : 0, [this] { resetTry(); });
+            return;
+        }
+        failLine(v);
+        if (refused) {
+            stderr_ << "kt26ctl: reset: the module takes it only in its first 2 s after power-up; "
+                       "switch it off, run kt26ctl reset --wait 30 and switch it on\n";
+            stderr_.flush();
+        }
+        finish(exitFor(v.io.failure));
+    });
+}
+
+void Session::runWatch() {
+    out(WatchHeader(options_.names, options_.format));
+    startUs_ = clock_.nowUs();
+    watchOnce();
+}
+
+// Readings start at fixed multiples of the interval from the first; between them the only
+// thing pending is the timer of the next.
+void Session::watchOnce() {
+    const QDateTime at = QDateTime::currentDateTime();
+    module_->readMany(options_.names, [this, at](const std::vector<client::ValueResult>& values) {
+        out(WatchLine(at, values, options_.format));
+        for (const client::ValueResult& v : values) {
+            if (v.io.failure == client::Failure::PortLost) {
+                failLine(v);
+                finish(ExitCode::NoReply);
+                return;
+            }
+        }
+        if (options_.count && ++seen_ >= *options_.count) {
+            finish(ExitCode::Ok);
+            return;
+        }
+        const auto intervalUs = static_cast<std::int64_t>(options_.intervalSeconds * 1e6);
+        const std::int64_t elapsed = clock_.nowUs() - startUs_;
+        const std::int64_t nextAt = (elapsed / intervalUs + 1) * intervalUs;
+        next_ = clock_.callAfter(nextAt - elapsed, [this] { watchOnce(); });
+    });
+}
+
+void Session::runListen() {
+    out(ListenHeader(options_.format));
+    progress(QStringLiteral("listening on %1 for the module's own frames; Ctrl+C ends")
+                 .arg(transport_->name()));
+    connect(engine_.get(), &client::Engine::unsolicited, this, [this](const QByteArray& frame) {
+        out(ListenLine(QDateTime::currentDateTime(), frame, options_.format));
+        if (options_.count && ++seen_ >= *options_.count) {
+            finish(ExitCode::Ok);
+        }
+    });
+    connect(transport_.get(), &client::Transport::failed, this,
+            [this](const client::TransportError& e) {
+                stderr_ << "kt26ctl: listen: " << transport_->name() << " went away: " << e.detail
+                        << '\n';
+                stderr_.flush();
+                finish(ExitCode::NoReply);
+            });
+}
+
+} // namespace kt26::cli

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// One run of kt26ctl: opens the port, runs the command on the event loop, and ends the
+// loop with the exit code.
+
+#include "cli/options.h"
+#include "client/clock.h"
+#include "client/engine.h"
+#include "client/moduleclient.h"
+#include "client/serialtransport.h"
+
+#include <QObject>
+#include <QTextStream>
+#include <memory>
+
+namespace kt26::cli {
+
+class Session : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Session(Options options, QObject* parent = nullptr);
+    ~Session() override;
+
+    // Runs the command; the event loop ends with its exit code.
+    void start();
+
+private:
+    ExitCode prepare();
+    void runGet();
+    void runSet(std::size_t next, std::vector<client::ValueResult> done);
+    void runRestart();
+    void runReset();
+    void resetTry();
+    void runWatch();
+    void watchOnce();
+    void runListen();
+    void finish(ExitCode code);
+    void failLine(const client::ValueResult& v);
+    void trace(char direction, const QByteArray& bytes);
+    void progress(const QString& line);
+    void out(const QString& text);
+
+    Options options_;
+    client::RealClock clock_;
+    std::unique_ptr<client::SerialTransport> transport_;
+    std::unique_ptr<client::Engine> engine_;
+    std::unique_ptr<client::ModuleClient> module_;
+    std::unique_ptr<client::PendingCall> next_;
+    QTextStream stdout_;
+    QTextStream stderr_;
+    bool progressShown_ = false;
+    bool stderrIsTerminal_ = false;
+    int seen_ = 0;
+    std::int64_t startUs_ = 0;
+    std::int64_t deadlineUs_ = 0;
+    ModuleKeys keys_;
+};
+
+// The module's keys from the settings store ("Module" RestartKey and ResetKey), or the line
+// that says which one is wrong.
+struct StoredKeys {
+    ModuleKeys keys;
+    QString error;
+};
+StoredKeys ReadStoredKeys();
+
+} // namespace kt26::cli
