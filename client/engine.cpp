@@ -100,11 +100,31 @@ void Engine::startNext() {
     attempt();
 }
 
+// A reply that comes after its try timed out would be taken as the answer to whatever is
+// asked next. So after a timeout a different request waits until the owed replies have come
+// (each is drained as unsolicited), or for two timeouts after the last try was written. A
+// retry of the same request need not wait: a late answer to it is the answer it wants.
+bool Engine::waitForOwedReplies() {
+    if (owed_ <= 0 || current_->attempts > 0) {
+        return false;
+    }
+    const std::int64_t now = clock_.nowUs();
+    if (now >= owedUntilUs_) {
+        owed_ = 0;
+        return false;
+    }
+    timer_ = clock_.callAfter(owedUntilUs_ - now, [this] { attempt(); });
+    return true;
+}
+
 // Waits for 3.5 characters of silence since the line last carried a byte, then writes.
 void Engine::attempt() {
     flushStray();
     reply_.clear();
     current_->awaiting = false;
+    if (waitForOwedReplies()) {
+        return;
+    }
     const std::int64_t now = clock_.nowUs();
     const std::int64_t earliest = lastActivityUs_ + silenceUs();
     if (lastActivityUs_ >= 0 && now < earliest) {
@@ -138,7 +158,10 @@ void Engine::writeNow() {
     const std::int64_t onWire =
         static_cast<std::int64_t>(t.wire.size()) * transport_.characterTimeUs();
     lastActivityUs_ = now + onWire;
-    timer_ = clock_.callAfter(onWire + timeoutFor(t.request), [this] { onTimeout(); });
+    const std::int64_t timeout = timeoutFor(t.request);
+    // Should this try time out, its reply is owed until two timeouts after it.
+    owedUntilUs_ = std::max(owedUntilUs_, now + onWire + 2 * timeout);
+    timer_ = clock_.callAfter(onWire + timeout, [this] { onTimeout(); });
 }
 
 void Engine::onReceived(const QByteArray& bytes) {
@@ -218,6 +241,7 @@ void Engine::evaluate() {
 void Engine::onTimeout() {
     timer_.reset();
     if (current_ && current_->awaiting) {
+        ++owed_;
         fail(reply_.empty() ? Failure::NoReply : Failure::TooShort);
     }
 }
@@ -276,10 +300,15 @@ void Engine::onFailed(const TransportError&) {
 
 void Engine::flushStray() {
     strayTimer_.reset();
-    if (!stray_.isEmpty()) {
-        const QByteArray bytes = std::move(stray_);
-        stray_.clear();
-        emit unsolicited(bytes);
+    if (stray_.isEmpty()) {
+        return;
+    }
+    const QByteArray bytes = std::move(stray_);
+    stray_.clear();
+    emit unsolicited(bytes);
+    if (owed_ > 0 && --owed_ == 0 && current_ && !current_->awaiting && timer_) {
+        // The last owed reply is in: the request waiting for it may go after the silence.
+        timer_ = clock_.callAfter(0, [this] { attempt(); });
     }
 }
 

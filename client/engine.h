@@ -67,6 +67,7 @@ private:
 
     void startNext();
     void attempt();
+    bool waitForOwedReplies();
     void writeNow();
     void onReceived(const QByteArray& bytes);
     void onFailed(const TransportError& error);
@@ -89,8 +90,12 @@ private:
     std::unique_ptr<Transaction> current_;
     ByteFrame reply_;
     QByteArray stray_;
-    std::int64_t lastActivityUs_ = -1;   // when the line last carried a byte, as far as we know
-    std::unique_ptr<PendingCall> timer_; // send after silence, or the reply timeout
+    std::int64_t lastActivityUs_ = -1; // when the line last carried a byte, as far as we know
+    // Replies of timed-out tries that may still come, and until when a different request
+    // waits for them.
+    int owed_ = 0;
+    std::int64_t owedUntilUs_ = 0;
+    std::unique_ptr<PendingCall> timer_;      // send after silence, or the reply timeout
     std::unique_ptr<PendingCall> strayTimer_; // cuts unsolicited bytes at a silence
     std::unique_ptr<PendingCall> kick_;       // starts the next transaction off submit()'s stack
 };

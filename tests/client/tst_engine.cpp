@@ -98,6 +98,8 @@ private slots:
     void broadcastTakesAnyStation();
     void lateReplyIsUnsolicitedNeverTheNextReply();
     void bytesBeforeARequestAreDrained();
+    void slowModuleNeverAnswersTheNextRequest();
+    void owedReplyThatNeverComesCostsOneTimeout();
     void unsolicitedFramesCutAtSilenceThenNothingWakes();
     void bytesAfterTheReplyAreUnsolicited();
     void silenceBetweenFrames();
@@ -296,6 +298,40 @@ void TestEngine::lateReplyIsUnsolicitedNeverTheNextReply() {
     QVERIFY(rig.runUntilDone(2));
     QVERIFY(rig.results[1].ok());
     QCOMPARE(rig.results[1].reply, frameOf(withCrc(kTempReply)));
+}
+
+// A module that answers 400 ms late, past the 307 ms timeout: the first try times out, the
+// retry takes the late answer to the same request, and the next, different request waits
+// until the retry's own answer has come and gone, so it gets its own.
+void TestEngine::slowModuleNeverAnswersTheNextRequest() {
+    Rig rig;
+    QSignalSpy stray(&rig.engine, &Engine::unsolicited);
+    const QByteArray temperature = withCrc(kTempReply);
+    const QByteArray sensor = withCrc("01 03 02 00 42");
+    rig.transport.onWrite = [&](const QByteArray& request) {
+        rig.transport.deliverAfter(400'000, request == withCrc(kReadTemp) ? temperature : sensor);
+    };
+    rig.submit(read(kReadTemp));
+    rig.submit(read("01 03 00 07 00 01"));
+    QVERIFY(rig.runUntilDone(2));
+    QVERIFY(rig.results[0].ok());
+    QCOMPARE(rig.results[0].attempts, 2);
+    QCOMPARE(rig.results[0].reply, frameOf(temperature));
+    QVERIFY(rig.results[1].ok());
+    QCOMPARE(rig.results[1].reply, frameOf(sensor));
+    QCOMPARE(stray.size(), 1);
+    QCOMPARE(stray[0][0].toByteArray(), temperature);
+}
+
+// With nothing answering, the next request waits one more timeout, then goes.
+void TestEngine::owedReplyThatNeverComesCostsOneTimeout() {
+    Rig rig;
+    rig.submit(read(kReadTemp, 7, 0));
+    rig.submit(read(kReadTemp, 7, 0));
+    QVERIFY(rig.runUntilDone(2));
+    const std::int64_t timeout = rig.engine.timeoutFor(read(kReadTemp));
+    QCOMPARE(rig.transport.writtenAtUs()[0], 0);
+    QCOMPARE(rig.transport.writtenAtUs()[1], 8 * kChar + 2 * timeout);
 }
 
 // Bytes still arriving when a request is due are reported, and the request waits for
