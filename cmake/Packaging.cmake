@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, and the Debian package that `cpack -G DEB` builds from it.
-# The tool's own files (binary, desktop entry, icons) are installed by app/; the virtual module
-# goes beside it when it is built.
+# The tool's own files (binary, desktop entry, icons) are installed by app/, kt26ctl with its
+# man page and bash completion by cli/; the virtual module goes beside them when it is built.
 include(GNUInstallDirs)
 
 if(TARGET kt26sim)
@@ -23,7 +23,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Set-up and test tool for the KT26 tempera
 set(CPACK_PACKAGE_DESCRIPTION
     "A desktop tool with which a technician sets up and checks a KT26 temperature transmitter
 module on a serial line: station address, line settings, sensor type, limits, offset and
-automatic sending, live temperature and AD readings. Includes kt26sim, a virtual module on a
+automatic sending, live temperature and AD readings. Includes kt26ctl, a command line that
+reads and sets the module's values by name, and kt26sim, a virtual module on a
 pseudo-terminal for trying the tool without hardware.")
 set(CPACK_PACKAGE_CONTACT "Quorvane <support@quorvane.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
