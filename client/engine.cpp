@@ -165,7 +165,9 @@ void Engine::writeNow() {
 }
 
 void Engine::onReceived(const QByteArray& bytes) {
-    lastActivityUs_ = std::max(lastActivityUs_, clock_.nowUs());
+    // A byte in means the request has left the line, whatever its wire time said: a
+    // pseudo-terminal has none.
+    lastActivityUs_ = clock_.nowUs();
     if (current_ && current_->awaiting) {
         reply_.insert(reply_.end(), bytes.begin(), bytes.end());
         evaluate();
