@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// kt26ctl's words that the end-to-end run cannot reach: the advice for a port that will not
+// open (a test running as root is never refused), and the command line's refusals.
+
+#include "cli/options.h"
+#include "cli/portadvice.h"
+
+#include <QtTest>
+
+using namespace kt26;
+using namespace kt26::cli;
+using Kind = client::TransportError::Kind;
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openFailureLine_data();
+    void openFailureLine();
+    void parsesWhatItIsGiven();
+};
+
+void TestCli::openFailureLine_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no permission, group known")
+        << int(Kind::NoPermission) << "/dev/ttyUSB0"
+        << "dialout"
+        << "Permission denied"
+        << "cannot open COM3 (/dev/ttyUSB0): no permission for /dev/ttyUSB0; the device belongs "
+           "to group dialout: run sudo usermod -aG dialout $USER, then log in again "
+           "(Permission denied)";
+    QTest::newRow("no permission, group unknown")
+        << int(Kind::NoPermission) << "/dev/ttyS4"
+        << ""
+        << ""
+        << "cannot open COM3 (/dev/ttyS4): no permission for /dev/ttyS4; see its group with ls "
+           "-l /dev/ttyS4, run sudo usermod -aG <group> $USER, then log in again";
+    QTest::newRow("in use") << int(Kind::InUse) << "/dev/ttyUSB0"
+                            << ""
+                            << "Device busy"
+                            << "cannot open COM3 (/dev/ttyUSB0): /dev/ttyUSB0 is in use by "
+                               "another program; close that program first (Device busy)";
+    QTest::newRow("gone") << int(Kind::NoSuchDevice) << "/dev/ttyUSB1"
+                          << ""
+                          << ""
+                          << "cannot open COM3 (/dev/ttyUSB1): there is no device /dev/ttyUSB1; "
+                             "check the cable or plug the adapter in again";
+    QTest::newRow("setting") << int(Kind::UnsupportedSetting) << "/dev/ttyUSB0"
+                             << ""
+                             << ""
+                             << "cannot open COM3 (/dev/ttyUSB0): /dev/ttyUSB0 does not take the "
+                                "rate 57600, the stop bits or the parity; choose other settings";
+    QTest::newRow("other, the system's words")
+        << int(Kind::Other) << "/dev/ttyUSB0"
+        << ""
+        << "Inappropriate ioctl for device"
+        << "cannot open COM3 (/dev/ttyUSB0): Inappropriate ioctl for device";
+    QTest::newRow("no reason") << int(Kind::Other) << ""
+                               << ""
+                               << ""
+                               << "cannot open COM3: the serial library gave no reason; check "
+                                  "the device and the cable";
+}
+
+void TestCli::openFailureLine() {
+    QFETCH(int, kind);
+    QFETCH(QString, device);
+    QFETCH(QString, group);
+    QFETCH(QString, detail);
+    QFETCH(QString, line);
+    const client::TransportError e{static_cast<Kind>(kind), device, group, detail};
+    QCOMPARE(OpenFailureLine(QStringLiteral("COM3"), 57600, e), line);
+}
+
+void TestCli::parsesWhatItIsGiven() {
+    const Parsed p = ParseCommandLine(
+        {"kt26ctl", "-p",    "COM2", "-b",  "115200",      "--parity",     "even",
+         "--stop",  "2",     "-a",   "0",   "--timeout",   "50",           "--retries",
+         "3",       "--csv", "-v",   "set", "offset=1.25", "sensor_type=k"});
+    QVERIFY2(p.options.has_value(), qPrintable(p.message));
+    const Options& o = *p.options;
+    QCOMPARE(int(o.command), int(Command::Set));
+    QCOMPARE(o.port, QStringLiteral("COM2"));
+    QCOMPARE(o.line.rate, 115200);
+    QCOMPARE(int(o.line.parity), int(client::SerialSettings::Parity::Even));
+    QCOMPARE(o.line.stopBits, 2);
+    QCOMPARE(int(o.station), 0);
+    QCOMPARE(o.allowanceMs, 50);
+    QCOMPARE(o.retries, std::optional<int>(3));
+    QCOMPARE(int(o.format), int(Format::Csv));
+    QVERIFY(o.verbose);
+    QCOMPARE(o.assignments.size(), std::size_t{2});
+    QCOMPARE(int(o.assignments[0].value), 12); // 12.5 tenths, halves to even
+    QCOMPARE(int(o.assignments[1].value), 0x10);
+
+    const Parsed all = ParseCommandLine({"kt26ctl", "-p", "/dev/ttyUSB0", "get"});
+    QVERIFY(all.options.has_value());
+    QCOMPARE(all.options->names.size(), std::size_t{17});
+    QCOMPARE(all.options->line.rate, 9600);
+    QCOMPARE(int(all.options->station), 1);
+
+    const Parsed help = ParseCommandLine({"kt26ctl", "--help"});
+    QCOMPARE(int(help.exit), 0);
+    QVERIFY(help.message.contains(QStringLiteral("5  a value read back differs")));
+    QVERIFY(help.message.contains(QStringLiteral("offset              temperature offset (read; "
+                                                 "set: -12.8 to 12.7)")));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
