@@ -11,6 +11,11 @@ QString reason(qint32 rate, const client::TransportError& e, bool& detailShown) 
     const QString device = e.device;
     switch (e.kind) {
     case Kind::NoPermission:
+        // The window's own words, which know root-only devices and a login older than the
+        // group.
+        if (!e.advice.isEmpty()) {
+            return e.advice;
+        }
         if (!e.group.isEmpty()) {
             return QStringLiteral("no permission for %1; the device belongs to group %2: run "
                                   "sudo usermod -aG %2 $USER, then log in again")
@@ -27,6 +32,8 @@ QString reason(qint32 rate, const client::TransportError& e, bool& detailShown) 
         return QStringLiteral("there is no device %1; check the cable or plug the adapter in "
                               "again")
             .arg(device);
+    case Kind::NotSerial:
+        return QStringLiteral("%1 is not a serial device").arg(device);
     case Kind::UnsupportedSetting:
         return QStringLiteral("%1 does not take the rate %2, the stop bits or the parity; choose "
                               "other settings")

@@ -38,6 +38,9 @@ TransportError::Kind KindOf(PortError::Kind kind) {
         return T::UnsupportedSetting;
     case K::Lost:
         return T::Lost;
+    case K::NotSerial:
+        return T::NotSerial;
+    case K::Moved:
     case K::Other:
         break;
     }
@@ -82,7 +85,7 @@ Transport::OpenResult SerialTransport::open() {
     }
     if (!ok) {
         const PortError e = DescribeOpenFailure(serial, DeviceBehind(device_));
-        error_ = {KindOf(e.kind), e.device, e.group, e.detail};
+        error_ = {KindOf(e.kind), e.device, e.group, e.detail, e.advice};
         serial_.reset();
         return OpenResult::Failed;
     }

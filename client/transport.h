@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 namespace kt26::client {
 
@@ -27,12 +28,19 @@ struct TransportError {
         UnsupportedSetting, // a rate, parity or stop bits that the device refuses
         Lost,               // went away while open (unplugged, module ended, peer closed)
         Unreachable,        // a network peer that refused or did not answer
+        NotSerial,          // a path that is no serial device (/dev/null, a plain file)
         Other,
     };
+    TransportError() = default;
+    TransportError(Kind k, QString dev, QString grp = {}, QString why = {}, QString help = {})
+        : kind(k), device(std::move(dev)), group(std::move(grp)), detail(std::move(why)),
+          advice(std::move(help)) {}
+
     Kind kind = Kind::None;
     QString device; // what was opened: "/dev/ttyUSB0", "192.168.1.5:502"
     QString group;  // owning group of the device, for NoPermission
     QString detail; // the system's own words
+    QString advice; // for NoPermission: why, and what grants access, as the window words it
 };
 
 class Transport : public QObject {

@@ -33,6 +33,11 @@ void TestCli::openFailureLine_data() {
         << "cannot open COM3 (/dev/ttyUSB0): no permission for /dev/ttyUSB0; the device belongs "
            "to group dialout: run sudo usermod -aG dialout $USER, then log in again "
            "(Permission denied)";
+    QTest::newRow("no permission, the window's advice")
+        << int(Kind::NoPermission) << "/dev/ttyS0"
+        << "root"
+        << ""
+        << "cannot open COM3 (/dev/ttyS0): 没有访问 /dev/ttyS0 的权限: 只有 root 能打开它";
     QTest::newRow("no permission, group unknown")
         << int(Kind::NoPermission) << "/dev/ttyS4"
         << ""
@@ -44,6 +49,11 @@ void TestCli::openFailureLine_data() {
                             << "Device busy"
                             << "cannot open COM3 (/dev/ttyUSB0): /dev/ttyUSB0 is in use by "
                                "another program; close that program first (Device busy)";
+    QTest::newRow("not serial") << int(Kind::NotSerial) << "/dev/null"
+                                << ""
+                                << "Unknown error"
+                                << "cannot open COM3 (/dev/null): /dev/null is not a serial "
+                                   "device (Unknown error)";
     QTest::newRow("gone") << int(Kind::NoSuchDevice) << "/dev/ttyUSB1"
                           << ""
                           << ""
@@ -72,7 +82,11 @@ void TestCli::openFailureLine() {
     QFETCH(QString, group);
     QFETCH(QString, detail);
     QFETCH(QString, line);
-    const client::TransportError e{static_cast<Kind>(kind), device, group, detail};
+    // The advice row: what the link gives for a device only root may open.
+    const QString advice = QString(QTest::currentDataTag()).contains("advice")
+                               ? QStringLiteral("没有访问 /dev/ttyS0 的权限: 只有 root 能打开它")
+                               : QString();
+    const client::TransportError e{static_cast<Kind>(kind), device, group, detail, advice};
     QCOMPARE(OpenFailureLine(QStringLiteral("COM3"), 57600, e), line);
 }
 
