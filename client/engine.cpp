@@ -178,65 +178,101 @@ void Engine::onReceived(const QByteArray& bytes) {
     strayTimer_ = clock_.callAfter(gap, [this] { flushStray(); });
 }
 
-// Complete at the last byte of the reply: 5 for an exception, `expected` otherwise, or a
-// shorter whole read reply whose byte count and CRC say it is complete.
-void Engine::evaluate() {
+// What the bytes from `at` on would be as a reply to the transaction.
+struct Engine::Look {
+    bool whole = false;     // enough bytes for the frame its function byte announces
+    bool crcOk = false;     // and its CRC checks
+    bool ours = false;      // station, function and byte count are the request's
+    bool exception = false; // function byte with the top bit set
+    std::size_t length = 0;
+};
+
+Engine::Look Engine::lookAt(std::size_t at) const {
     const Transaction& t = *current_;
     const std::size_t crc = crcBytes();
-    const std::size_t n = reply_.size();
+    const std::size_t n = reply_.size() - at;
+    const std::uint8_t* b = reply_.data() + at;
+    Look look;
+    if (n < 2) {
+        return look;
+    }
     const std::uint8_t station = t.wire[0];
     const std::uint8_t function = t.wire[1];
-    const auto checks = [&](std::size_t len) { return crc == 0 || CheckCRC(reply_, len); };
-    const auto fromOther = [&] { return station != 0 && reply_[0] != station; };
+    look.exception = (b[1] & kExceptionBit) != 0;
+    look.length = look.exception ? 3 + crc : t.expected;
+    look.whole = n >= look.length;
+    if (!look.whole) {
+        return look;
+    }
+    look.crcOk = crc == 0 || CheckCRC(ByteFrame(b, b + look.length));
+    const bool fromUs = station == 0 || b[0] == station;
+    if (look.exception) {
+        look.ours = fromUs && (b[1] & ~kExceptionBit) == function;
+    } else {
+        look.ours = fromUs && b[1] == function && (t.isWrite() || b[2] + 3U + crc == t.expected);
+    }
+    return look;
+}
 
-    if (n >= 2 && (reply_[1] & kExceptionBit) != 0) {
-        const std::size_t len = 3 + crc;
-        if (n < len) {
-            return;
+// Moves bytes [from, to) of the reply buffer to the unsolicited ones.
+void Engine::strayBytes(std::size_t from, std::size_t to) {
+    if (to <= from) {
+        return;
+    }
+    stray_.append(reinterpret_cast<const char*>(reply_.data() + from),
+                  static_cast<qsizetype>(to - from));
+    const std::int64_t gap = std::max(silenceUs(), kLeastStrayGapUs);
+    strayTimer_ = clock_.callAfter(gap, [this] { flushStray(); });
+}
+
+// Complete at the last byte of the reply: 5 for an exception, `expected` otherwise. A good
+// reply is found behind bytes that cannot be one (a line that never rests, a late echo); bytes
+// around it are unsolicited. Without one, a whole frame at the start decides: another station,
+// another function, or its own frame with a bad CRC fail at once; garbage waits for more or
+// for the timeout.
+void Engine::evaluate() {
+    const Transaction& t = *current_;
+    for (std::size_t at = 0; at + 2 <= reply_.size(); ++at) {
+        const Look look = lookAt(at);
+        if (!look.whole || !look.crcOk || !look.ours) {
+            continue;
         }
-        reply_.resize(len); // anything after it is not part of the reply
-        if (!checks(len)) {
-            fail(Failure::BadCrc);
-        } else if (fromOther()) {
-            fail(Failure::WrongStation);
-        } else if ((reply_[1] & ~kExceptionBit) != function) {
-            fail(Failure::WrongReply);
-        } else {
+        strayBytes(0, at);
+        strayBytes(at + look.length, reply_.size());
+        reply_.erase(reply_.begin(), reply_.begin() + static_cast<std::ptrdiff_t>(at));
+        reply_.resize(look.length);
+        if (look.exception) {
             Result r = Result::of(Failure::Exception);
             r.exceptionCode = reply_[2];
             finish(std::move(r));
+        } else if (t.isWrite() &&
+                   !std::equal(reply_.begin(), reply_.end(), t.wire.begin(), t.wire.end())) {
+            fail(Failure::EchoMismatch);
+        } else {
+            finish(Result::of(Failure::None));
         }
         return;
     }
-    if (!t.isWrite() && n >= 3 && crc != 0) {
+    const std::size_t crc = crcBytes();
+    if (!t.isWrite() && reply_.size() >= 3 && crc != 0) {
         const std::size_t whole = 3U + reply_[2] + crc;
-        if (whole < t.expected && n >= whole && checks(whole)) {
+        if (whole < t.expected && reply_.size() >= whole && CheckCRC(reply_, whole)) {
             reply_.resize(whole);
             fail(Failure::TooShort);
             return;
         }
     }
-    if (n < t.expected) {
+    const Look first = lookAt(0);
+    if (!first.whole) {
         return;
     }
-    if (n > t.expected) {
-        stray_.append(reinterpret_cast<const char*>(reply_.data() + t.expected),
-                      static_cast<qsizetype>(n - t.expected));
-        reply_.resize(t.expected);
-        const std::int64_t gap = std::max(silenceUs(), kLeastStrayGapUs);
-        strayTimer_ = clock_.callAfter(gap, [this] { flushStray(); });
-    }
-    if (!checks(t.expected)) {
+    const bool otherStation = t.wire[0] != 0 && reply_[0] != t.wire[0];
+    if (first.crcOk) {
+        reply_.resize(first.length);
+        fail(otherStation ? Failure::WrongStation : Failure::WrongReply);
+    } else if (first.ours) {
+        reply_.resize(first.length);
         fail(Failure::BadCrc);
-    } else if (fromOther()) {
-        fail(Failure::WrongStation);
-    } else if (reply_[1] != function || (!t.isWrite() && reply_[2] + 3U + crc != t.expected)) {
-        fail(Failure::WrongReply);
-    } else if (t.isWrite() &&
-               !std::equal(reply_.begin(), reply_.end(), t.wire.begin(), t.wire.end())) {
-        fail(Failure::EchoMismatch);
-    } else {
-        finish(Result::of(Failure::None));
     }
 }
 
@@ -244,7 +280,8 @@ void Engine::onTimeout() {
     timer_.reset();
     if (current_ && current_->awaiting) {
         ++owed_;
-        fail(reply_.empty() ? Failure::NoReply : Failure::TooShort);
+        const bool whole = reply_.size() >= current_->expected;
+        fail(reply_.empty() ? Failure::NoReply : (whole ? Failure::BadCrc : Failure::TooShort));
     }
 }
 

@@ -64,6 +64,7 @@ signals:
 
 private:
     struct Transaction;
+    struct Look;
 
     void startNext();
     void attempt();
@@ -72,6 +73,8 @@ private:
     void onReceived(const QByteArray& bytes);
     void onFailed(const TransportError& error);
     void evaluate();
+    Look lookAt(std::size_t at) const;
+    void strayBytes(std::size_t from, std::size_t to);
     void onTimeout();
     void fail(Failure failure);
     void finish(Result result);

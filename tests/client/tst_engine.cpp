@@ -94,6 +94,8 @@ private slots:
     void failuresByName_data();
     void failuresByName();
     void shorterWholeReplyFailsAtOnce();
+    void replyFoundBehindBytesThatCannotBeOne();
+    void garbageFailsAtTheTimeout();
     void exceptionIsNotRetried();
     void broadcastTakesAnyStation();
     void lateReplyIsUnsolicitedNeverTheNextReply();
@@ -249,6 +251,32 @@ void TestEngine::shorterWholeReplyFailsAtOnce() {
     QVERIFY(rig.runUntilDone());
     QCOMPARE(int(rig.results[0].failure), int(Failure::TooShort));
     QCOMPARE(rig.doneAtUs[0], 2000); // at its own last byte, not at the timeout
+}
+
+// A line that never rests: unasked bytes come just before the reply, in the same read.
+void TestEngine::replyFoundBehindBytesThatCannotBeOne() {
+    Rig rig;
+    QSignalSpy stray(&rig.engine, &Engine::unsolicited);
+    const QByteArray noise = QByteArray::fromHex("5A C3 11 98 07 E4 2B 90");
+    rig.answer(noise + withCrc(kTempReply) + QByteArray::fromHex("77"), 2000, 2);
+    rig.submit(read(kReadTemp, 7, 0));
+    QVERIFY(rig.runUntilDone());
+    QVERIFY(rig.results[0].ok());
+    QCOMPARE(rig.results[0].reply, frameOf(withCrc(kTempReply)));
+    rig.clock.advanceMs(10);
+    QCOMPARE(stray.size(), 1);
+    QCOMPARE(stray[0][0].toByteArray(), noise + QByteArray::fromHex("77"));
+}
+
+// Bytes that hold no reply and do not start like one: more may come, so the timeout decides,
+// and with a whole reply's worth of them it is a bad CRC.
+void TestEngine::garbageFailsAtTheTimeout() {
+    Rig rig;
+    rig.answer(QByteArray::fromHex("5A C3 11 98 07 E4 2B"));
+    rig.submit(read(kReadTemp, 7, 0));
+    QVERIFY(rig.runUntilDone());
+    QCOMPARE(int(rig.results[0].failure), int(Failure::BadCrc));
+    QCOMPARE(rig.doneAtUs[0], 8 * kChar + rig.engine.timeoutFor(read(kReadTemp)));
 }
 
 void TestEngine::exceptionIsNotRetried() {
