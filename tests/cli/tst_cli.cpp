@@ -4,6 +4,8 @@
 
 #include "cli/options.h"
 #include "cli/portadvice.h"
+#include "link/global.h"
+#include "protocol/catalogue.h"
 
 #include <QtTest>
 
@@ -18,6 +20,7 @@ private slots:
     void openFailureLine_data();
     void openFailureLine();
     void parsesWhatItIsGiven();
+    void moduleRatesAreTheWindowsList();
 };
 
 void TestCli::openFailureLine_data() {
@@ -122,6 +125,19 @@ void TestCli::parsesWhatItIsGiven() {
     QVERIFY(help.message.contains(QStringLiteral("5  a value read back differs")));
     QVERIFY(help.message.contains(QStringLiteral("offset              temperature offset (read; "
                                                  "set: -12.8 to 12.7)")));
+}
+
+// The catalogue (no Qt, below the link) keeps the module's rate codes itself; they are the
+// positions in the window's list.
+void TestCli::moduleRatesAreTheWindowsList() {
+    const catalogue::Entry* rate = catalogue::Find("baud_rate");
+    QVERIFY(rate != nullptr);
+    QCOMPARE(rate->choices.size(), kWindowRates.size());
+    for (std::size_t i = 0; i < kWindowRates.size(); ++i) {
+        QCOMPARE(QByteArray(rate->choices[i].name.data(), qsizetype(rate->choices[i].name.size())),
+                 QByteArray::number(kWindowRates[i]));
+        QCOMPARE(int(rate->choices[i].code), int(i));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
