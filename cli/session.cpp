@@ -338,7 +338,7 @@ void Session::resetTry() {
 
 void Session::runWatch() {
     out(WatchHeader(options_.names, options_.format));
-    startUs_ = clock_.nowUs();
+    watchStartUs_ = clock_.nowUs();
     watchOnce();
 }
 
@@ -360,7 +360,7 @@ void Session::watchOnce() {
             return;
         }
         const auto intervalUs = static_cast<std::int64_t>(options_.intervalSeconds * 1e6);
-        const std::int64_t elapsed = clock_.nowUs() - startUs_;
+        const std::int64_t elapsed = clock_.nowUs() - watchStartUs_;
         const std::int64_t nextAt = (elapsed / intervalUs + 1) * intervalUs;
         next_ = clock_.callAfter(nextAt - elapsed, [this] { watchOnce(); });
     });

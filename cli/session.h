@@ -52,7 +52,8 @@ private:
     bool progressShown_ = false;
     bool stderrIsTerminal_ = false;
     int seen_ = 0;
-    std::int64_t startUs_ = 0;
+    std::int64_t startUs_ = 0;      // for the trace's milliseconds
+    std::int64_t watchStartUs_ = 0; // readings fall at multiples of the interval from here
     std::int64_t deadlineUs_ = 0;
     ModuleKeys keys_;
 };
