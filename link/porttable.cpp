@@ -3,6 +3,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -39,6 +40,20 @@ PortEntry LinkEntry(const QFileInfo& link) {
         e.device = link.isSymLink() ? link.symLinkTarget() : e.path;
         e.dangling = true;
     }
+    return e;
+}
+
+// The first line of a text entry; an address is short, so a large file is not read whole.
+PortEntry AddressEntry(const QFileInfo& file) {
+    constexpr qint64 kMaxLine = 1024;
+    PortEntry e;
+    e.path = file.absoluteFilePath();
+    e.pinned = true;
+    QFile f(e.path);
+    if (f.open(QIODevice::ReadOnly)) {
+        e.address = QString::fromUtf8(f.readLine(kMaxLine)).trimmed();
+    }
+    e.device = e.address;
     return e;
 }
 
@@ -149,7 +164,7 @@ std::optional<PortEntry> PortTable::entry(int number) const {
         return std::nullopt;
     }
     const QString name = QStringLiteral("COM%1").arg(number);
-    return PortEntry{name, name, false, false, {}};
+    return PortEntry{name, name, false, false, {}, {}};
 }
 
 #else
@@ -162,7 +177,8 @@ std::map<int, PortEntry> PortTable::pinnedEntries() const {
         dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : found) {
         if (const auto number = PinnedNumber(info.fileName())) {
-            pinned.try_emplace(*number, LinkEntry(info));
+            const bool textFile = info.isFile() && !info.isSymLink();
+            pinned.try_emplace(*number, textFile ? AddressEntry(info) : LinkEntry(info));
         }
     }
     return pinned;
@@ -193,7 +209,7 @@ std::map<int, PortEntry> PortTable::entries() const {
         if (number > kLastPort) {
             break;
         }
-        all[number] = PortEntry{device, device, false, false, {}};
+        all[number] = PortEntry{device, device, false, false, {}, {}};
     }
     const auto byId = ByIdNames(byIdFolder_);
     for (auto& [n, e] : all) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Port numbers for a system without COM numbers: links `comN` in the per-user ports folder pin
-// number N to the device they point at; the system's serial devices that no link pins get the
-// lowest free numbers in the natural order of their names (ttyS2 before ttyS10). On Windows
+// number N to the device they point at, and a one-line text file `comN` pins it to the
+// network address it holds (link/networkaddress.h); the system's serial devices that no link pins
+// get the lowest free numbers in the natural order of their names (ttyS2 before ttyS10). On Windows
 // COMn is the system's COMn.
 
 #include <QString>
@@ -30,6 +31,7 @@ struct PortEntry {
     bool pinned = false;   // named by a link in the ports folder
     bool dangling = false; // a link whose device is gone (a virtual module that ended)
     DeviceIdentity identity;
+    QString address;       // a network port: the text of its file (device holds it too)
 };
 
 // Both there, and one device: the same node and the same identity.

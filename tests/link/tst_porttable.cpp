@@ -115,6 +115,38 @@ private slots:
         QVERIFY(!table.entry(99));
     }
 
+    // A text file holds an address on its first line; the rest of the file is not read.
+    void addressEntries_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("one line") << QByteArray("tcp://10.0.0.7:4001\n") << "tcp://10.0.0.7:4001";
+        QTest::newRow("no line end, spaces")
+            << QByteArray("  modbus-tcp://gw:502?unit=3 ") << "modbus-tcp://gw:502?unit=3";
+        QTest::newRow("second line ignored")
+            << QByteArray("rfc2217://s:2217\r\ntcp://other:1\n") << "rfc2217://s:2217";
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+    void addressEntries() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, address);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QFile file(root.filePath(QStringLiteral("com4")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        PortTable table(root.path());
+        table.setSystemDevices({QStringLiteral("/dev/ttyS0")});
+        const auto e = table.entry(4);
+        QVERIFY(e);
+        QVERIFY(e->pinned);
+        QVERIFY(!e->dangling);
+        QCOMPARE(e->address, address);
+        QCOMPARE(e->device, address);
+        QCOMPARE(e->path, file.fileName());
+        QCOMPARE(table.entry(1)->device, QStringLiteral("/dev/ttyS0"));
+    }
+
     void naturalOrder_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
