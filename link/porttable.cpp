@@ -50,10 +50,9 @@ PortEntry AddressEntry(const QFileInfo& file) {
     e.path = file.absoluteFilePath();
     e.pinned = true;
     QFile f(e.path);
-    if (f.open(QIODevice::ReadOnly)) {
-        e.address = QString::fromUtf8(f.readLine(kMaxLine)).trimmed();
-    }
-    e.device = e.address;
+    e.address =
+        f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readLine(kMaxLine)).trimmed() : QString();
+    e.device = *e.address;
     return e;
 }
 

@@ -88,8 +88,10 @@ std::vector<SystemPort> ListSystemPorts() {
 
 QtSerialLibrary::QtSerialLibrary() : QtSerialLibrary(PortTable::defaultFolder()) {}
 
-QtSerialLibrary::QtSerialLibrary(QString portsFolder, SystemPortLister lister)
-    : table_(std::move(portsFolder)), lister_(std::move(lister)) {}
+QtSerialLibrary::QtSerialLibrary(QString portsFolder, SystemPortLister lister, TimeSource* time)
+    : table_(std::move(portsFolder)), lister_(std::move(lister)),
+      ownTime_(time ? nullptr : std::make_unique<RealTime>()),
+      network_(time ? *time : *ownTime_, errors_) {}
 
 QtSerialLibrary::~QtSerialLibrary() {
     for (auto& [number, open] : open_) {
@@ -171,6 +173,9 @@ std::optional<PortEntry> QtSerialLibrary::entryToOpen(int port) {
 }
 
 int QtSerialLibrary::sio_open(int port) {
+    if (network_.holds(port)) {
+        return network_.open(port, {}); // refused: already open
+    }
     if (const OpenPort* already = find(port)) {
         return fail(
             port,
@@ -189,6 +194,9 @@ int QtSerialLibrary::sio_open(int port) {
                            QStringLiteral("no device has number %1").arg(port)});
     }
     const PortEntry& entry = *found;
+    if (entry.address) {
+        return network_.open(port, entry);
+    }
     if (entry.dangling) {
         return fail(
             port, {PortError::Kind::NoSuchDevice,
@@ -309,6 +317,9 @@ bool QtSerialLibrary::dropIfLost(OpenPort& open) {
 }
 
 int QtSerialLibrary::sio_close(int port) {
+    if (network_.holds(port)) {
+        return network_.close(port);
+    }
     const auto it = open_.find(port);
     if (it == open_.end()) {
         return -1;
@@ -319,6 +330,9 @@ int QtSerialLibrary::sio_close(int port) {
 }
 
 int QtSerialLibrary::sio_ioctl(int port, int baudCode, int mode) {
+    if (network_.holds(port)) {
+        return network_.ioctl(port, baudCode, mode);
+    }
     OpenPort* o = find(port);
     if (!o) {
         return -1;
@@ -338,6 +352,9 @@ int QtSerialLibrary::sio_ioctl(int port, int baudCode, int mode) {
 }
 
 int QtSerialLibrary::sio_flowctrl(int port, int mode) {
+    if (network_.holds(port)) {
+        return network_.flowctrl(port, mode);
+    }
     OpenPort* o = find(port);
     if (!o) {
         return -1;
@@ -381,6 +398,9 @@ int QtSerialLibrary::sio_RTS(int port, int state) {
 
 // A pseudo-terminal has no modem lines and answers "Inappropriate ioctl": nothing to set.
 int QtSerialLibrary::setModemLine(int port, bool dtr, int state) {
+    if (network_.holds(port)) {
+        return 0; // no modem lines over the network
+    }
     OpenPort* o = find(port);
     if (!o) {
         return -1;
@@ -402,6 +422,9 @@ int QtSerialLibrary::setModemLine(int port, bool dtr, int state) {
 }
 
 int QtSerialLibrary::sio_getbaud(int port) {
+    if (network_.holds(port)) {
+        return network_.getbaud(port);
+    }
     const OpenPort* o = find(port);
     return o ? o->line.baud : -1;
 }
@@ -409,6 +432,9 @@ int QtSerialLibrary::sio_getbaud(int port) {
 // Never waits: waitForReadyRead(0) only moves what the system holds into the port's buffer,
 // since the poll timer, not readyRead, drives reading.
 int QtSerialLibrary::sio_read(int port, std::uint8_t* buf, int len) {
+    if (network_.holds(port)) {
+        return network_.read(port, buf, len);
+    }
     OpenPort* o = find(port);
     if (!o || dropIfLost(*o)) {
         return -1;
@@ -430,6 +456,9 @@ int QtSerialLibrary::sio_read(int port, std::uint8_t* buf, int len) {
 }
 
 int QtSerialLibrary::sio_write(int port, const std::uint8_t* buf, int len) {
+    if (network_.holds(port)) {
+        return network_.write(port, buf, len);
+    }
     OpenPort* o = find(port);
     if (!o || dropIfLost(*o)) {
         return -1;
@@ -470,6 +499,9 @@ int QtSerialLibrary::sio_write(int port, const std::uint8_t* buf, int len) {
 }
 
 int QtSerialLibrary::sio_GetWriteTimeouts(int port, std::uint32_t& ms) {
+    if (network_.holds(port)) {
+        return network_.getWriteTimeout(port, ms);
+    }
     const OpenPort* o = find(port);
     if (!o) {
         return -1;
@@ -479,6 +511,9 @@ int QtSerialLibrary::sio_GetWriteTimeouts(int port, std::uint32_t& ms) {
 }
 
 int QtSerialLibrary::sio_SetWriteTimeouts(int port, std::uint32_t ms) {
+    if (network_.holds(port)) {
+        return network_.setWriteTimeout(port, ms);
+    }
     OpenPort* o = find(port);
     if (!o) {
         return -1;
@@ -500,6 +535,9 @@ PortDescription QtSerialLibrary::describe(int port) const {
         return {};
     }
     const PortEntry& entry = it->second;
+    if (entry.address) {
+        return NetworkSerialLibrary::describe(entry);
+    }
     PortDescription d{entry.device, {}};
     if (entry.dangling) {
         return d;

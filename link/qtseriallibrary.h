@@ -2,9 +2,11 @@
 #pragma once
 // The serial library over QSerialPort. Port numbers come from the ports table; reads never wait,
 // writes wait at most the write timeout, and a device that goes away while open is closed at
-// once and reported as Lost.
+// once and reported as Lost. Numbers whose entry is a network address go to the network ports
+// (link/networklibrary.h).
 
 #include "link/linemode.h"
+#include "link/networklibrary.h"
 #include "link/porttable.h"
 #include "link/seriallibrary.h"
 
@@ -27,8 +29,10 @@ std::vector<SystemPort> ListSystemPorts();
 class QtSerialLibrary final : public SerialLibrary {
 public:
     // Ports folder: PortTable::defaultFolder().
+    // Network ports take their connection timeouts from `time`; without one, from real time.
     QtSerialLibrary();
-    explicit QtSerialLibrary(QString portsFolder, SystemPortLister lister = ListSystemPorts);
+    explicit QtSerialLibrary(QString portsFolder, SystemPortLister lister = ListSystemPorts,
+                             TimeSource* time = nullptr);
     ~QtSerialLibrary() override;
     QtSerialLibrary(const QtSerialLibrary&) = delete;
     QtSerialLibrary& operator=(const QtSerialLibrary&) = delete;
@@ -50,6 +54,8 @@ public:
     void endSweep() override;
 
     const PortTable& table() const { return table_; }
+    // The connection behind an open network port, nullptr for any other.
+    NetworkPort* networkConnection(int port) const { return network_.connection(port); }
 
     // What sio_open gives a port before sio_ioctl: 9600 bit/s, eight data bits, no parity,
     // one stop bit; and a write timeout of one second.
@@ -87,6 +93,8 @@ private:
     std::map<int, std::unique_ptr<OpenPort>> open_;
     std::map<int, LineSettings> lines_; // kept across close, like a driver's settings
     std::map<int, PortError> errors_;
+    std::unique_ptr<TimeSource> ownTime_;
+    NetworkSerialLibrary network_;
 };
 
 } // namespace kt26

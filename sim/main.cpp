@@ -5,15 +5,18 @@
 #include "sim/portlink.h"
 #include "sim/pseudoterminal.h"
 #include "sim/simulator.h"
+#include "sim/tcpgateway.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 using namespace kt26::sim;
 
@@ -92,7 +95,7 @@ void readRequests(int fd, Simulator& sim, const Clock& clock) {
     }
 }
 
-void serve(PseudoTerminal& pty, Simulator& sim, const Clock& clock) {
+void serve(PseudoTerminal& pty, Simulator& sim, const Clock& clock, TcpGateway* gateway) {
     constexpr std::int64_t kLongestSleepMs = 10; // how soon a new PC setting is noticed
     LineSettings pc = readPcLine(pty.master()).value_or(LineSettings{});
     while (gStop == 0) {
@@ -101,13 +104,18 @@ void serve(PseudoTerminal& pty, Simulator& sim, const Clock& clock) {
         sim.advance(now, pc);
         writeOut(pty.master(), sim.takeDue(now), now);
         const auto wake = sim.nextWakeMs().value_or(now + kLongestSleepMs);
-        pollfd p{pty.master(), POLLIN, 0};
+        std::vector<pollfd> fds{{pty.master(), POLLIN, 0}};
+        if (gateway)
+            gateway->addPollFds(fds);
         const int ready = poll(
-            &p, 1,
+            fds.data(), fds.size(),
             static_cast<int>(std::clamp<std::int64_t>(wake - clock.nowMs(), 0, kLongestSleepMs)));
+        const pollfd& p = fds[0];
+        if (ready > 0 && gateway)
+            gateway->service(fds.data() + 1, fds.size() - 1, sim, clock.nowMs());
         if (ready > 0 && (p.revents & POLLIN) != 0)
             readRequests(pty.master(), sim, clock);
-        else if (ready > 0) // hang-up: cannot happen while we hold the slave, but never spin
+        else if (ready > 0 && p.revents != 0) // hang-up: cannot happen while we hold the slave
             usleep(kLongestSleepMs * 1000);
     }
 }
@@ -131,11 +139,17 @@ int main(int argc, char** argv) {
         PseudoTerminal pty;
         PortLink link(portsFolder(), pty.path(), options->com);
         Simulator sim(options->start, options->faults, logLine, clock.nowMs());
+        std::unique_ptr<TcpGateway> gateway;
+        if (options->modbusTcpPort) {
+            gateway = std::make_unique<TcpGateway>(*options->modbusTcpPort, logLine);
+            logLine(clock.nowMs(),
+                    "Modbus TCP on 127.0.0.1:" + std::to_string(*options->modbusTcpPort));
+        }
         logLine(clock.nowMs(),
                 "module at " + describe(sim.module().active()) + ", link " + link.path().string());
         std::printf("kt26sim ready: COM%d %s\n", link.number(), pty.path().c_str());
         std::fflush(stdout);
-        serve(pty, sim, clock);
+        serve(pty, sim, clock, gateway.get());
         logLine(clock.nowMs(), "ending, link removed");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -13,6 +13,7 @@ struct Options {
     StartState start;
     FaultSettings faults;
     std::optional<int> com;
+    std::optional<int> modbusTcpPort; // a Modbus TCP gateway on 127.0.0.1 in front of the module
     bool help = false;
 };
 

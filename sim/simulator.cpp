@@ -102,24 +102,39 @@ std::optional<std::int64_t> Simulator::nextWakeMs() const {
 }
 
 void Simulator::handleFrame(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc) {
+    sendReply(respond(frame, nowMs, pc), nowMs);
+}
+
+Bytes Simulator::answerOnOwnLine(const Bytes& frame, std::int64_t nowMs) {
+    const CommSettings& m = model_.active();
+    Bytes reply = respond(frame, nowMs, {baudOfCode(m.baudCode), m.stopCode != 0});
+    if (reply.empty())
+        return reply;
+    spoil(reply);
+    log(nowMs, "tx " + hexText(reply) + " (to the gateway)");
+    return reply;
+}
+
+// The answer to a frame, empty when it gets none; a write's consequence (restart, reset)
+// has happened by the time it returns.
+Bytes Simulator::respond(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc) {
     log(nowMs, "rx " + hexText(frame));
     if (auto why = whyIgnored(frame, pc)) {
         log(nowMs, "   ignored: " + *why);
-        return;
+        return {};
     }
     if (faults_.has(Fault::NoReply)) {
         log(nowMs, "   not answered (fault no-reply)");
-        return;
+        return {};
     }
     Bytes own = frame;
     own[0] = model_.active().address; // a request to station 0 is answered from our own
-    if (faults_.has(Fault::Exception)) {
-        sendReply(replies_.exception(own, static_cast<std::uint8_t>(faults_.exceptionCode)), nowMs);
-        return;
-    }
+    if (faults_.has(Fault::Exception))
+        return replies_.exception(own, static_cast<std::uint8_t>(faults_.exceptionCode));
     AfterWrite after = AfterWrite::Nothing;
-    sendReply(answer(own, nowMs, after), nowMs);
+    Bytes reply = answer(own, nowMs, after);
     applyAfterWrite(after, nowMs);
+    return reply;
 }
 
 std::optional<std::string> Simulator::whyIgnored(const Bytes& frame, const LineSettings& pc) {
@@ -176,10 +191,7 @@ void Simulator::applyAfterWrite(AfterWrite after, std::int64_t nowMs) {
 void Simulator::sendReply(Bytes reply, std::int64_t nowMs) {
     if (reply.empty())
         return;
-    if (faults_.has(Fault::Garbage))
-        reply = noise(reply.size());
-    if (faults_.has(Fault::BadCrc))
-        reply.back() ^= 0xFF;
+    spoil(reply);
     const std::int64_t due = nowMs + (faults_.has(Fault::Delay) ? faults_.delayMs : 0);
     if (faults_.has(Fault::SplitReply) && reply.size() > 1) {
         const auto half = static_cast<std::ptrdiff_t>(reply.size() / 2);
@@ -188,6 +200,13 @@ void Simulator::sendReply(Bytes reply, std::int64_t nowMs) {
         return;
     }
     queue(due, std::move(reply));
+}
+
+void Simulator::spoil(Bytes& reply) {
+    if (faults_.has(Fault::Garbage))
+        reply = noise(reply.size());
+    if (faults_.has(Fault::BadCrc))
+        reply.back() ^= 0xFF;
 }
 
 void Simulator::queue(std::int64_t dueMs, Bytes bytes) {

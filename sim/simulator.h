@@ -41,6 +41,11 @@ public:
     // Earliest time at which advance or takeDue has something to do.
     std::optional<std::int64_t> nextWakeMs() const;
 
+    // A request from a gateway's own line, whose settings always match the module's: the
+    // answer at once (delay and split-reply are the PC line's; the gateway waits for the
+    // whole answer), empty when there is none.
+    Bytes answerOnOwnLine(const Bytes& frame, std::int64_t nowMs);
+
     const RegisterModel& module() const { return model_; }
 
 private:
@@ -51,6 +56,8 @@ private:
     };
 
     void handleFrame(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc);
+    Bytes respond(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc);
+    void spoil(Bytes& reply);
     std::optional<std::string> whyIgnored(const Bytes& frame, const LineSettings& pc);
     Bytes answer(const Bytes& request, std::int64_t nowMs, AfterWrite& after);
     void applyAfterWrite(AfterWrite after, std::int64_t nowMs);
