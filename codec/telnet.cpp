@@ -231,6 +231,12 @@ void ClientSession::track(const Command& c) {
     }
 }
 
+void ClientSession::forgetConfirmed() {
+    for (auto& c : confirmed_) {
+        c.reset();
+    }
+}
+
 std::optional<std::uint32_t> ClientSession::confirmed(ComPortCommand command) const {
     return confirmed_[static_cast<std::size_t>(command)];
 }

@@ -103,6 +103,8 @@ public:
     ComPortState comPort() const { return comPort_; }
     // The server's answers to SET-BAUDRATE and the others, the last one of each.
     std::optional<std::uint32_t> confirmed(ComPortCommand command) const;
+    // Before sending new settings, so that only answers to them count.
+    void forgetConfirmed();
 
 private:
     struct OptionState {

@@ -141,10 +141,11 @@ private slots:
         QVERIFY(e);
         QVERIFY(e->pinned);
         QVERIFY(!e->dangling);
-        QCOMPARE(e->address, address);
+        QCOMPARE(e->address, std::optional<QString>(address));
         QCOMPARE(e->device, address);
         QCOMPARE(e->path, file.fileName());
         QCOMPARE(table.entry(1)->device, QStringLiteral("/dev/ttyS0"));
+        QVERIFY(!table.entry(1)->address);
     }
 
     void naturalOrder_data() {
