@@ -4,7 +4,8 @@
 #include <QLoggingCategory>
 #include <QTcpSocket>
 
-Q_LOGGING_CATEGORY(lcNetwork, "kt26.link.network")
+// Off by default; QT_LOGGING_RULES="kt26.link.network.debug=true" shows each connection.
+Q_LOGGING_CATEGORY(lcNetwork, "kt26.link.network", QtInfoMsg)
 
 namespace kt26 {
 
@@ -214,8 +215,8 @@ void NetworkPort::onSocketError() {
         break;
     case QAbstractSocket::RemoteHostClosedError:
     case QAbstractSocket::UnknownSocketError:
-        cause = state_ == State::Open ? QStringLiteral("the server closed the connection")
-                                      : QStringLiteral("the server closed the connection at once");
+        cause = closedAtOnce() ? QStringLiteral("the server closed the connection at once")
+                               : QStringLiteral("the server closed the connection");
         break;
     default:
         cause = socket_->errorString();
@@ -230,6 +231,16 @@ void NetworkPort::onSocketError() {
         }
     }
     fail(cause);
+}
+
+// Before it was usable, or soon after and without a word: a server that takes the connection
+// only to end it (its port busy, or the client not allowed).
+bool NetworkPort::closedAtOnce() const {
+    if (state_ != State::Open) {
+        return true;
+    }
+    const auto sinceOpen = time_.tickCount() - startTick_ - static_cast<std::uint32_t>(connectMs_);
+    return !heardFrom_ && sinceOpen < kAtOnceMs;
 }
 
 void NetworkPort::fail(const QString& cause) {
@@ -310,6 +321,7 @@ void NetworkPort::onSocketBytes() {
     if (chunk.isEmpty()) {
         return;
     }
+    heardFrom_ = true;
     const qsizetype before = received_.size();
     const std::weak_ptr<int> alive = life_;
     switch (address_.kind) {

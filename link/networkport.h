@@ -36,6 +36,8 @@ public:
     static constexpr int kAnswerTimeoutMs = 2000;
     // Received bytes kept until read; a server that floods the port loses the excess.
     static constexpr qsizetype kMaxReceived = 64 * 1024;
+    // A close this soon after connecting, with nothing heard, is told as closing "at once".
+    static constexpr std::uint32_t kAtOnceMs = 1000;
 
     enum class State { Idle, Connecting, Negotiating, Open, Failed };
 
@@ -76,6 +78,7 @@ private:
     void onTimeout();
     void becomeOpenIfReady();
     void fail(const QString& cause);
+    bool closedAtOnce() const;
     void send(const telnet::Bytes& bytes);
     void sendData(const std::uint8_t* data, int len);
     void sendLine();
@@ -96,6 +99,7 @@ private:
     PortError error_;
     std::uint32_t startTick_ = 0;
     int connectMs_ = -1;
+    bool heardFrom_ = false;
 
     int baud_ = 9600;
     LineMode mode_;
