@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: MIT
+// The window's buttons over network ports: the port list shows each address with what it
+// is, and reads and sets go through kt26sim behind ser2net (RFC 2217) and behind its Modbus
+// TCP gateway with the monitor showing RTU frames; a port whose server is gone is announced.
+
+#include "link/qtseriallibrary.h"
+#include "tests/e2e/networkpeers.h"
+#include "tests/e2e/simprocess.h"
+#include "ui/main/frmmain.h"
+#include "ui/widgets/monitoredit.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace kt26;
+using namespace kt26::testing;
+
+namespace {
+
+constexpr int kReplyTimeoutMs = 3000;
+constexpr int kLostTimeoutMs = NetworkPort::kConnectTimeoutMs + 2000;
+constexpr int kRfcPort = 12;
+constexpr int kGatewayPort = 13;
+constexpr int kNobodyPort = 15;
+constexpr int k9600 = 5; // entries of the rate list
+constexpr int k19200 = 6;
+
+} // namespace
+
+class NetworkWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        QVERIFY(QDir().mkpath(PortTable::defaultFolder()));
+        gatewayPort = FreeLoopbackPort();
+        QVERIFY(module.start(
+            {"--com", "3", "--baud", "19200", "--modbus-tcp", QString::number(gatewayPort)},
+            config.filePath("module.log")));
+        QVERIFY(rfc.start(Ser2netProcess::Mode::Rfc2217, module.device(), config.path()));
+        QVERIFY(WaitForListener(gatewayPort, SimProcess::kReadyTimeoutMs));
+        rfcAddress = QStringLiteral("rfc2217://127.0.0.1:%1").arg(rfc.port());
+        gatewayAddress = QStringLiteral("modbus-tcp://127.0.0.1:%1").arg(gatewayPort);
+        nobodyAddress = QStringLiteral("tcp://127.0.0.1:%1").arg(FreeLoopbackPort());
+        pin(kRfcPort, rfcAddress);
+        pin(kGatewayPort, gatewayAddress);
+        pin(kNobodyPort, nobodyAddress);
+        library = std::make_unique<QtSerialLibrary>(PortTable::defaultFolder(), &time);
+        settings = std::make_unique<QtSettingsStore>("kt26tool");
+        window = std::make_unique<frmMain>(time, *library, *settings, messages);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanupTestCase() {
+        window.reset();
+        if (QTest::currentTestFailed()) {
+            qWarning("kt26sim log:\n%s", qPrintable(module.log()));
+        }
+    }
+
+    void portListShowsTheAddresses_data() {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("rfc2217") << kRfcPort
+                                 << rfcAddress +
+                                        QStringLiteral(
+                                            " (网络串口服务器，RFC 2217，串口参数由本工具设定)");
+        QTest::newRow("modbus-tcp")
+            << kGatewayPort
+            << gatewayAddress + QStringLiteral(" (Modbus TCP 网关: 请求以 MBAP 发出，回复转换为 "
+                                               "RTU 帧，监视窗显示 RTU 帧)");
+        QTest::newRow("tcp") << kNobodyPort
+                             << nobodyAddress +
+                                    QStringLiteral(
+                                        " (网络串口服务器，原始 TCP，串口参数由服务器设定)");
+    }
+    void portListShowsTheAddresses() {
+        QFETCH(int, port);
+        QFETCH(QString, tooltip);
+        auto* ports = combo("ComboPort");
+        const int entry = ports->findText(QStringLiteral("COM%1").arg(port));
+        QVERIFY(entry >= 0);
+        QCOMPARE(ports->itemData(entry, Qt::ToolTipRole).toString(), tooltip);
+    }
+
+    // A read and a set with its read-back on each kind; the monitor shows RTU frames either way.
+    void buttonsOverTheNetwork_data() {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("rfc2217") << kRfcPort << k19200;
+        QTest::newRow("modbus-tcp") << kGatewayPort << k9600;
+    }
+    void buttonsOverTheNetwork() {
+        QFETCH(int, port);
+        QFETCH(int, rate);
+        open(port, rate);
+        QVERIFY(window->oComm()->PortOpen());
+        window->panel().setText("Slaveaddr", "1");
+        window->panel().setText("TC", "?");
+        press("Command8");
+        QTRY_COMPARE_WITH_TIMEOUT(textOf("TC"), QStringLiteral("25.3"), kReplyTimeoutMs);
+        QCOMPARE(monitorLine(-2), QStringLiteral("01 03 02 00 FD 79 C5"));
+        // -0.5 is FF FB on the wire: escaped in the Telnet stream, plain in MBAP.
+        window->panel().setText("tadjust", "-0.5");
+        press("Command9");
+        waitForEcho(QStringLiteral("01 06 00 04 FF FB C8 78"));
+        window->panel().setText("tadjust", "?");
+        press("Command10");
+        QTRY_COMPARE_WITH_TIMEOUT(textOf("tadjust"), QStringLiteral("-0.5"), kReplyTimeoutMs);
+        window->panel().setText("tadjust", "0");
+        press("Command9");
+        waitForEcho(QStringLiteral("01 06 00 04 00 00 C8 0B"));
+        window->control<QPushButton>("cmdClosePort")->click();
+        QVERIFY(!window->oComm()->PortOpen());
+    }
+
+    // The open returns at once; the refused connection then closes the port with a monitor
+    // line naming the address and the cause, and the port panel is usable again.
+    void unreachableServerIsAnnounced() {
+        QElapsedTimer took;
+        took.start();
+        open(kNobodyPort, k9600);
+        QVERIFY(took.elapsed() < 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->oComm()->PortOpen(), kLostTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->control("cmdOpenPort")->isEnabled(), kReplyTimeoutMs);
+        const QString line = monitorLine(-2);
+        QVERIFY2(line.startsWith(QStringLiteral("串口 COM%1 已断开").arg(kNobodyPort)),
+                 qPrintable(line));
+        QVERIFY2(line.contains(nobodyAddress + QStringLiteral(": connection refused")),
+                 qPrintable(line));
+    }
+
+    void cleanup() {
+        if (window->oComm()->PortOpen()) {
+            window->control<QPushButton>("cmdClosePort")->click();
+        }
+    }
+
+private:
+    // A write's reply is its echo, logged under "接收: ".
+    void waitForEcho(const QString& frame) {
+        QTRY_VERIFY_WITH_TIMEOUT(monitorLine(-3) == QStringLiteral("接收: ") &&
+                                     monitorLine(-2) == frame,
+                                 kReplyTimeoutMs);
+    }
+
+    void pin(int number, const QString& address) {
+        QFile file(PortTable::defaultFolder() + QStringLiteral("/com%1").arg(number));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(address.toUtf8() + '\n');
+    }
+
+    QComboBox* combo(const char* name) { return window->control<QComboBox>(name); }
+
+    void open(int port, int rate) {
+        auto* ports = combo("ComboPort");
+        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(port)));
+        combo("Combt")->setCurrentIndex(rate);
+        window->control<QPushButton>("cmdOpenPort")->click();
+    }
+
+    void press(const QString& button) {
+        auto* b = window->control<QPushButton>(button);
+        QVERIFY2(b, qPrintable(button));
+        b->click();
+    }
+
+    QString textOf(const QString& field) {
+        return QString::fromStdString(window->panel().text(field.toStdString()));
+    }
+
+    QString monitorLine(int fromEnd) {
+        const QStringList lines =
+            window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
+        return lines.value(lines.size() + fromEnd);
+    }
+
+    QTemporaryDir config;
+    SimProcess module;
+    Ser2netProcess rfc;
+    quint16 gatewayPort = 0;
+    QString rfcAddress;
+    QString gatewayAddress;
+    QString nobodyAddress;
+    RealTime time;
+    std::unique_ptr<QtSerialLibrary> library;
+    std::unique_ptr<QtSettingsStore> settings;
+    CapturedMessages messages;
+    std::unique_ptr<frmMain> window;
+};
+
+QTEST_MAIN(NetworkWindow)
+#include "tst_e2e_network_window.moc"
