@@ -4,12 +4,14 @@
 # Sourced by run.sh and test.sh.
 # The offscreen and X11 platform plugins come with the Qt runtime (libqt6gui6), and OpenGL's
 # headers with qt6-base-dev. Xvfb, xauth and ImageMagick's import are for looking at the
-# windows without a desktop (screenshots, the benchmarks' Xvfb run).
+# windows without a desktop (screenshots, the benchmarks' Xvfb run). ser2net and python3-serial
+# are the network serial server and the independent RFC 2217 client of the network tests.
 kt26_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-serialport-dev qt6-svg-dev
     fonts-wqy-zenhei
     libmodbus-dev mbpoll
+    ser2net python3-serial
     libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth imagemagick
