@@ -172,9 +172,15 @@ ExitCode Session::prepare() {
         stderr_.flush();
         return ExitCode::Usage;
     }
-    transport_ = std::make_unique<client::SerialTransport>(
-        port.device, options_.line, port.label == port.device ? QString() : port.label);
-    if (transport_->open() != client::Transport::OpenResult::Open) {
+    if (port.address) {
+        transport_ = std::make_unique<client::NetworkTransport>(
+            *port.address, options_.line,
+            port.label == port.address->text() ? QString() : port.label);
+    } else {
+        transport_ = std::make_unique<client::SerialTransport>(
+            port.device, options_.line, port.label == port.device ? QString() : port.label);
+    }
+    if (transport_->open() == client::Transport::OpenResult::Failed) {
         stderr_ << "kt26ctl: "
                 << OpenFailureLine(port.label, options_.line.rate, transport_->error()) << '\n';
         stderr_.flush();
@@ -213,6 +219,35 @@ void Session::start() {
         finish(c);
         return;
     }
+    if (transport_->isOpen()) {
+        runCommand();
+    } else {
+        whenOpen();
+    }
+}
+
+// A network port connects in the background; the command starts once it is up, with the
+// connection's time added to every reply's allowance, since each request and its reply cross
+// the network once more than the time on the line.
+void Session::whenOpen() {
+    connect(transport_.get(), &client::Transport::opened, this, [this] {
+        disconnect(transport_.get(), nullptr, this, nullptr);
+        if (const auto* net = dynamic_cast<client::NetworkTransport*>(transport_.get())) {
+            engine_->setAllowanceUs((options_.allowanceMs + std::max(net->connectMs(), 0)) * 1000);
+        }
+        runCommand();
+    });
+    connect(transport_.get(), &client::Transport::failed, this,
+            [this](const client::TransportError& e) {
+                disconnect(transport_.get(), nullptr, this, nullptr);
+                stderr_ << "kt26ctl: " << OpenFailureLine(transport_->name(), options_.line.rate, e)
+                        << '\n';
+                stderr_.flush();
+                finish(ExitCode::PortNotOpened);
+            });
+}
+
+void Session::runCommand() {
     switch (options_.command) {
     case Command::Get:
         runGet();

@@ -7,6 +7,7 @@
 #include "client/clock.h"
 #include "client/engine.h"
 #include "client/moduleclient.h"
+#include "client/networktransport.h"
 #include "client/serialtransport.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ public:
 
 private:
     ExitCode prepare();
+    void whenOpen();
+    void runCommand();
     void runGet();
     void runSet(std::size_t next, std::vector<client::ValueResult> done);
     void runRestart();
@@ -43,7 +46,7 @@ private:
 
     Options options_;
     client::RealClock clock_;
-    std::unique_ptr<client::SerialTransport> transport_;
+    std::unique_ptr<client::Transport> transport_;
     std::unique_ptr<client::Engine> engine_;
     std::unique_ptr<client::ModuleClient> module_;
     std::unique_ptr<client::PendingCall> next_;

@@ -29,6 +29,18 @@ QString known(const std::map<int, PortEntry>& entries) {
                            : QStringLiteral("ports: ") + names.join(QStringLiteral(", "));
 }
 
+// The address an entry or the command line holds; its own words when it is not one.
+PortChoice Network(const QString& text, const QString& label) {
+    const auto parsed = ParseNetworkAddress(text);
+    if (const auto* bad = std::get_if<AddressError>(&parsed)) {
+        return {{},
+                label,
+                label == text ? bad->message : label + QStringLiteral(": ") + bad->message,
+                {}};
+    }
+    return {{}, label, {}, std::get<NetworkAddress>(parsed)};
+}
+
 } // namespace
 
 std::map<int, PortEntry> ListPorts(PortTable& table) {
@@ -48,34 +60,44 @@ PortChoice ChoosePort(const QString& name, PortTable& table) {
                     QStringLiteral("%1: port numbers go from COM%2 to COM%3")
                         .arg(label)
                         .arg(PortTable::kFirstPort)
-                        .arg(PortTable::kLastPort)};
+                        .arg(PortTable::kLastPort),
+                    {}};
         }
         enumerate(table);
         const auto entry = table.entry(number);
         if (!entry) {
             return {{},
                     label,
-                    QStringLiteral("%1 does not exist (%2)").arg(label, known(table.entries()))};
+                    QStringLiteral("%1 does not exist (%2)").arg(label, known(table.entries())),
+                    {}};
         }
         if (entry->dangling) {
             return {{},
                     label,
                     QStringLiteral("%1 points at %2, which is gone (%3)")
-                        .arg(label, entry->device, known(table.entries()))};
+                        .arg(label, entry->device, known(table.entries())),
+                    {}};
         }
-        return {entry->path, label, {}};
+        if (entry->address) {
+            return Network(*entry->address, label);
+        }
+        return {entry->path, label, {}, {}};
+    }
+    if (LooksLikeNetworkAddress(name)) {
+        return Network(name.trimmed(), name.trimmed());
     }
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QStringLiteral("./"))) {
         if (!QFileInfo::exists(name)) {
-            return {{}, name, QStringLiteral("%1 does not exist").arg(name)};
+            return {{}, name, QStringLiteral("%1 does not exist").arg(name), {}};
         }
-        return {name, name, {}};
+        return {name, name, {}, {}};
     }
     return {{},
             name,
-            QStringLiteral("\"%1\" is not a port: give COM1 to COM100 or a device path such as "
-                           "/dev/ttyUSB0")
-                .arg(name)};
+            QStringLiteral("\"%1\" is not a port: give COM1 to COM100, a device path such as "
+                           "/dev/ttyUSB0, or an address such as tcp://10.0.0.7:4001")
+                .arg(name),
+            {}};
 }
 
 } // namespace kt26::client

@@ -253,6 +253,7 @@ void NetworkPort::fail(const QString& cause) {
     if (timer_) {
         timer_->setEnabled(false);
     }
+    cause_ = cause;
     error_ = {PortError::Kind::Lost, name(), {}, name() + QStringLiteral(": ") + cause};
     Retire(socket_);
     Failed(error_); // last: a receiver may drop this port
@@ -301,6 +302,15 @@ void NetworkPort::sendData(const std::uint8_t* data, int len) {
         return;
     case NetworkAddress::Kind::ModbusTcp:
         break;
+    }
+    if (pduFraming_) {
+        if (bytes.size() < 2) {
+            return;
+        }
+        requestAddress_ = bytes[0];
+        send(mbap::Encode({++transaction_, address_.unit.value_or(bytes[0]),
+                           ByteFrame(bytes.begin() + 1, bytes.end())}));
+        return;
     }
     const ByteFrame rtu(bytes.begin(), bytes.end());
     const auto request = mbap::RequestFromRtu(rtu, ++transaction_, address_.unit);
@@ -365,6 +375,11 @@ void NetworkPort::receiveMbap(const QByteArray& chunk) {
             continue; // the answer to a request given up on
         }
         const std::uint8_t station = address_.unit ? requestAddress_ : adu.unit;
+        if (pduFraming_) {
+            keep(&station, 1);
+            keep(adu.pdu.data(), adu.pdu.size());
+            continue;
+        }
         const ByteFrame rtu = mbap::RtuFromResponse(adu, station);
         keep(rtu.data(), rtu.size());
     }

@@ -52,6 +52,9 @@ public:
     // rfc2217: sent to the server (now or once connected); other kinds keep it for getbaud.
     void setLine(int baud, const LineMode& mode);
     int baud() const { return baud_; }
+    // modbus-tcp: the bytes written and read are station and PDU without a CRC, as a Modbus
+    // client that frames for MBAP itself gives them, instead of whole RTU frames.
+    void setPduFraming(bool on) { pduFraming_ = on; }
 
     // The whole frame is taken (queued while connecting); -1 once the port has failed.
     [[nodiscard]] int write(const std::uint8_t* data, int len);
@@ -61,6 +64,8 @@ public:
     State state() const { return state_; }
     const NetworkAddress& address() const { return address_; }
     const PortError& error() const { return error_; }
+    // The failure's cause without the address in front: "connection refused: ...".
+    const QString& cause() const { return cause_; }
     // Milliseconds from starting the connection to its being usable; -1 before.
     int connectMs() const { return connectMs_; }
     qsizetype available() const { return received_.size(); }
@@ -97,6 +102,8 @@ private:
     std::unique_ptr<Timer> timer_;
     State state_ = State::Idle;
     PortError error_;
+    QString cause_;
+    bool pduFraming_ = false;
     std::uint32_t startTick_ = 0;
     int connectMs_ = -1;
     bool heardFrom_ = false;

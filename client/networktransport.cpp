@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "client/networktransport.h"
+
+#include "link/networkport.h"
+#include "toolkit/timesource.h"
+
+namespace kt26::client {
+
+namespace {
+
+LineMode ModeOf(const SerialSettings& s) {
+    LineMode m;
+    m.parity = s.parity == SerialSettings::Parity::Odd    ? Parity::Odd
+               : s.parity == SerialSettings::Parity::Even ? Parity::Even
+                                                          : Parity::None;
+    m.twoStopBits = s.stopBits == 2;
+    return m;
+}
+
+} // namespace
+
+NetworkTransport::NetworkTransport(NetworkAddress address, SerialSettings settings, QString label,
+                                   QObject* parent)
+    : Transport(parent), address_(std::move(address)), settings_(settings),
+      label_(std::move(label)), time_(std::make_unique<RealTime>()) {}
+
+NetworkTransport::~NetworkTransport() = default;
+
+Transport::Framing NetworkTransport::framing() const {
+    return address_.kind == NetworkAddress::Kind::ModbusTcp ? Framing::Mbap : Framing::Rtu;
+}
+
+Transport::OpenResult NetworkTransport::open() {
+    close();
+    error_ = {};
+    port_ = std::make_unique<NetworkPort>(address_, *time_);
+    NetworkPort& p = *port_;
+    p.setPduFraming(framing() == Framing::Mbap);
+    p.setLine(settings_.rate, ModeOf(settings_));
+    p.BytesArrived.connect([this] {
+        QByteArray bytes(static_cast<qsizetype>(port_->available()), Qt::Uninitialized);
+        const int n = port_->read(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+        if (n > 0) {
+            bytes.truncate(n);
+            emit received(bytes);
+        }
+    });
+    p.Opened.connect([this] { emit opened(); });
+    p.Failed.connect([this](const PortError&) { onFailed(); });
+    p.connectIfIdle();
+    return OpenResult::Pending;
+}
+
+// A connection that never came to be is unreachable; one that was up and went is lost.
+void NetworkTransport::onFailed() {
+    const bool wasOpen = port_->connectMs() >= 0;
+    error_ = {wasOpen ? TransportError::Kind::Lost : TransportError::Kind::Unreachable,
+              address_.text(),
+              {},
+              port_->cause()};
+    const TransportError e = error_;
+    close();
+    emit failed(e);
+}
+
+void NetworkTransport::close() {
+    port_.reset();
+}
+
+bool NetworkTransport::isOpen() const {
+    return port_ && port_->state() == NetworkPort::State::Open;
+}
+
+bool NetworkTransport::write(const QByteArray& bytes) {
+    if (!port_ || port_->state() == NetworkPort::State::Failed) {
+        error_ = {TransportError::Kind::Other, address_.text(), {}, QStringLiteral("not open")};
+        return false;
+    }
+    return port_->write(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                        static_cast<int>(bytes.size())) == bytes.size();
+}
+
+std::int64_t NetworkTransport::characterTimeUs() const {
+    if (framing() == Framing::Mbap) {
+        return 0;
+    }
+    return settings_.bitsPerCharacter() * std::int64_t{1'000'000} / settings_.rate;
+}
+
+QString NetworkTransport::name() const {
+    return label_.isEmpty() ? address_.text()
+                            : QStringLiteral("%1 (%2)").arg(label_, address_.text());
+}
+
+int NetworkTransport::connectMs() const {
+    return port_ ? port_->connectMs() : -1;
+}
+
+} // namespace kt26::client

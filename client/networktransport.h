@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A network port as a transport: a raw TCP or RFC 2217 serial server carrying RTU frames, or
+// a Modbus TCP gateway carrying MBAP. Opening is always pending: the connection is made in
+// the background, and opened() or failed() follows.
+
+#include "client/serialtransport.h"
+#include "client/transport.h"
+#include "link/networkaddress.h"
+
+#include <QString>
+#include <memory>
+
+namespace kt26 {
+class NetworkPort;
+class TimeSource;
+} // namespace kt26
+
+namespace kt26::client {
+
+class NetworkTransport final : public Transport {
+    Q_OBJECT
+
+public:
+    // `settings` go to an RFC 2217 server; for raw TCP they only say how fast the far line
+    // is. `label` names it in messages ("COM20"), empty for the address itself.
+    NetworkTransport(NetworkAddress address, SerialSettings settings, QString label = {},
+                     QObject* parent = nullptr);
+    ~NetworkTransport() override;
+
+    Framing framing() const override;
+    OpenResult open() override;
+    void close() override;
+    bool isOpen() const override;
+    bool write(const QByteArray& bytes) override;
+    TransportError error() const override { return error_; }
+    // The far line's character time for raw TCP and RFC 2217; 0 behind a gateway, which
+    // keeps the line's silences itself.
+    std::int64_t characterTimeUs() const override;
+    QString name() const override;
+
+    // Milliseconds the connection took to become usable (with RFC 2217, to have the line
+    // settings confirmed); -1 before.
+    int connectMs() const;
+    const NetworkAddress& address() const { return address_; }
+
+private:
+    void onFailed();
+
+    NetworkAddress address_;
+    SerialSettings settings_;
+    QString label_;
+    std::unique_ptr<TimeSource> time_;
+    std::unique_ptr<NetworkPort> port_;
+    TransportError error_;
+};
+
+} // namespace kt26::client
