@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kt26ctl: the module's values by name from the shell.
 
+#include "cli/fanout.h"
 #include "cli/options.h"
 #include "cli/session.h"
 
@@ -21,6 +22,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kt26ctl: %s\n", text.constData());
         }
         return static_cast<int>(parsed.exit);
+    }
+    if (!parsed.options->ports.isEmpty()) {
+        kt26::cli::Fanout fanout(*parsed.options);
+        QTimer::singleShot(0, &fanout, [&fanout] { fanout.start(); });
+        return QCoreApplication::exec();
     }
     kt26::cli::Session session(*parsed.options);
     QTimer::singleShot(0, &session, [&session] { session.start(); });

@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <cmath>
 
 namespace kt26::cli {
@@ -41,6 +42,8 @@ Examples:
   kt26ctl -p COM3 set sensor_type=+4~+20MA lower_limit=0 upper_limit=100
   kt26ctl -p COM3 reset --wait 30
   kt26ctl -p COM3 watch temperature --interval 0.5
+  kt26ctl -p rfc2217://10.0.0.7:2217 -b 19200 get temperature
+  kt26ctl --ports plant.txt --json get temperature
 
 Names:
 )";
@@ -129,7 +132,15 @@ std::optional<double> seconds(const QString& text) {
 }
 
 struct Flags {
-    QCommandLineOption port{{"p", "port"}, "COM number (COM3) or device path.", "PORT"};
+    QCommandLineOption port{{"p", "port"},
+                            "COM number (COM3), device path, or network address: "
+                            "tcp://HOST:PORT, rfc2217://HOST:PORT, "
+                            "modbus-tcp://HOST:PORT[?unit=N].",
+                            "PORT"};
+    QCommandLineOption portsFile{"ports",
+                                 "get, set, restart: run on every port or address in FILE (one a "
+                                 "line, # comments) side by side, one result line per port.",
+                                 "FILE"};
     QCommandLineOption baud{{"b", "baud"}, "PC-side rate in bit/s (default 9600).", "RATE"};
     QCommandLineOption parity{"parity", "none, odd or even (default none).", "PARITY"};
     QCommandLineOption stop{"stop", "1 or 2 stop bits (default 1).", "BITS"};
@@ -310,6 +321,39 @@ std::optional<QString> checkAssignments(const QStringList& words, Options& o) {
     return std::nullopt;
 }
 
+// Lines of ports and addresses; blank lines and # comments skipped.
+std::optional<QString> readPortsFile(const QString& path, bool portGiven, Options& o) {
+    constexpr qsizetype kMaxPorts = 1000;
+    if (portGiven) {
+        return QStringLiteral("-p and --ports together: give one port, or a file of them");
+    }
+    const bool oneShot =
+        o.command == Command::Get || o.command == Command::Set || o.command == Command::Restart;
+    if (!oneShot) {
+        return QStringLiteral("--ports goes with get, set and restart only");
+    }
+    if (o.format == Format::Csv) {
+        return QStringLiteral("--ports prints one line per port: use the table or --json");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return QStringLiteral("--ports %1: %2").arg(path, file.errorString());
+    }
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+            o.ports.append(line);
+        }
+    }
+    if (o.ports.isEmpty()) {
+        return QStringLiteral("--ports %1: no ports in it").arg(path);
+    }
+    if (o.ports.size() > kMaxPorts) {
+        return QStringLiteral("--ports %1: more than %2 ports").arg(path).arg(kMaxPorts);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Parsed ParseCommandLine(const QStringList& arguments) {
@@ -317,8 +361,8 @@ Parsed ParseCommandLine(const QStringList& arguments) {
     p.setApplicationDescription(QString::fromUtf8(kDescription) + namesHelp());
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     const Flags f;
-    p.addOptions({f.port, f.baud, f.parity, f.stop, f.address, f.timeout, f.retries, f.json, f.csv,
-                  f.verbose, f.wait, f.interval, f.count});
+    p.addOptions({f.port, f.portsFile, f.baud, f.parity, f.stop, f.address, f.timeout, f.retries,
+                  f.json, f.csv, f.verbose, f.wait, f.interval, f.count});
     const QCommandLineOption help = p.addHelpOption();
     // -v is --verbose here, so the version has its long name only.
     const QCommandLineOption version(QStringLiteral("version"),
@@ -378,7 +422,12 @@ Parsed ParseCommandLine(const QStringList& arguments) {
             return usage(*e);
         }
     }
-    if (o.command != Command::Ports && o.port.isEmpty()) {
+    if (p.isSet(f.portsFile)) {
+        if (auto e = readPortsFile(p.value(f.portsFile), p.isSet(f.port), o)) {
+            return usage(*e);
+        }
+    }
+    if (o.command != Command::Ports && o.port.isEmpty() && o.ports.isEmpty()) {
         return usage(QStringLiteral("no port: give -p COM3 or -p /dev/ttyUSB0 (kt26ctl ports "
                                     "lists them)"));
     }

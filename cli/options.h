@@ -35,6 +35,7 @@ struct Assignment {
 struct Options {
     Command command = Command::Get;
     QString port;
+    QStringList ports; // --ports FILE: the ports and addresses it lists, one a line
     client::SerialSettings line;
     std::uint8_t station = 1;
     Format format = Format::Table;

@@ -129,6 +129,13 @@ void Session::trace(char direction, const QByteArray& bytes) {
     stderr_.flush();
 }
 
+void Session::capture(Done done) {
+    done_ = std::move(done);
+    stdout_.setString(&capturedOut_);
+    stderr_.setString(&capturedErr_);
+    stderrIsTerminal_ = false;
+}
+
 void Session::finish(ExitCode code) {
     if (progressShown_) {
         stderr_ << '\n';
@@ -136,6 +143,12 @@ void Session::finish(ExitCode code) {
         progressShown_ = false;
     }
     next_.reset();
+    if (done_) {
+        stdout_.flush();
+        stderr_.flush();
+        done_(code, capturedOut_, capturedErr_);
+        return;
+    }
     QCoreApplication::exit(static_cast<int>(code));
 }
 

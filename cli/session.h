@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QTextStream>
+#include <functional>
 #include <memory>
 
 namespace kt26::cli {
@@ -25,6 +26,11 @@ public:
 
     // Runs the command; the event loop ends with its exit code.
     void start();
+
+    // What a run printed, for running several side by side: instead of ending the event
+    // loop, the run hands over its exit code and its output.
+    using Done = std::function<void(ExitCode, const QString& out, const QString& err)>;
+    void capture(Done done);
 
 private:
     ExitCode prepare();
@@ -59,6 +65,9 @@ private:
     std::int64_t watchStartUs_ = 0; // readings fall at multiples of the interval from here
     std::int64_t deadlineUs_ = 0;
     ModuleKeys keys_;
+    Done done_;
+    QString capturedOut_;
+    QString capturedErr_;
 };
 
 // The module's keys from the settings store ("Module" RestartKey and ResetKey), or the line

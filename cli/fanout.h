@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// kt26ctl --ports: the same command on every port of a list at once, each on its own
+// transport, and one line of result per port in the list's order, printed as soon as the
+// ports before it are done. The exit code is the worst of the runs'.
+
+#include "cli/options.h"
+#include "cli/session.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kt26::cli {
+
+class Fanout : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Fanout(Options options, QObject* parent = nullptr);
+    ~Fanout() override;
+
+    // Starts every run; the event loop ends with the worst exit code once all are done.
+    void start();
+
+    // The one line for a port's run: its output on one line, or its error.
+    static QString ResultLine(const QString& port, int width, ExitCode code, const QString& out,
+                              const QString& err, Format format);
+    // Of two exit codes the one that tells more is wrong: a mismatch over an exception over
+    // no reply over a port that did not open.
+    static ExitCode Worse(ExitCode a, ExitCode b);
+
+private:
+    struct Run {
+        std::unique_ptr<Session> session;
+        std::optional<QString> line;
+    };
+    void done(std::size_t index, ExitCode code, const QString& out, const QString& err);
+    void printReady();
+
+    Options options_;
+    std::vector<Run> runs_;
+    std::size_t printed_ = 0;
+    int width_ = 0;
+    ExitCode worst_ = ExitCode::Ok;
+};
+
+} // namespace kt26::cli
