@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "link/networkport.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTcpSocket>
 
@@ -186,18 +187,28 @@ void NetworkPort::becomeOpenIfReady() {
     Opened();
 }
 
+// Failing may end this port while its timer is raising this very tick: the timer goes to the
+// event loop to be deleted, not with the port.
 void NetworkPort::onTimeout() {
     timer_->setEnabled(false);
-    if (state_ == State::Connecting) {
-        fail(QStringLiteral("no connection within %1 s").arg(kConnectTimeoutMs / 1000));
-    } else if (state_ == State::Negotiating) {
-        fail(telnet_.comPort() == telnet::ClientSession::ComPortState::Asked
-                 ? QStringLiteral("no answer to the COM-PORT-OPTION (RFC 2217) within %1 s; "
-                                  "is it a Telnet server with RFC 2217?")
-                       .arg(kAnswerTimeoutMs / 1000)
-                 : QStringLiteral("the server did not confirm the line settings within %1 s")
-                       .arg(kAnswerTimeoutMs / 1000));
+    if (state_ != State::Connecting && state_ != State::Negotiating) {
+        return;
     }
+    QString cause;
+    if (state_ == State::Connecting) {
+        cause = QStringLiteral("no connection within %1 s").arg(kConnectTimeoutMs / 1000);
+    } else if (telnet_.comPort() == telnet::ClientSession::ComPortState::Asked) {
+        cause = QStringLiteral("no answer to the COM-PORT-OPTION (RFC 2217) within %1 s; is it "
+                               "a Telnet server with RFC 2217?")
+                    .arg(kAnswerTimeoutMs / 1000);
+    } else {
+        cause = QStringLiteral("the server did not confirm the line settings within %1 s")
+                    .arg(kAnswerTimeoutMs / 1000);
+    }
+    Timer* firing = timer_.release();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [firing] { delete firing; }, Qt::QueuedConnection);
+    fail(cause);
 }
 
 void NetworkPort::onSocketError() {
