@@ -4,6 +4,8 @@
 #include "link/networkport.h"
 #include "toolkit/timesource.h"
 
+#include <QCoreApplication>
+
 namespace kt26::client {
 
 namespace {
@@ -37,7 +39,7 @@ Transport::OpenResult NetworkTransport::open() {
     NetworkPort& p = *port_;
     p.setPduFraming(framing() == Framing::Mbap);
     p.setLine(settings_.rate, ModeOf(settings_));
-    p.BytesArrived.connect([this] {
+    bytesId_ = p.BytesArrived.connect([this] {
         QByteArray bytes(static_cast<qsizetype>(port_->available()), Qt::Uninitialized);
         const int n = port_->read(reinterpret_cast<std::uint8_t*>(bytes.data()),
                                   static_cast<int>(bytes.size()));
@@ -46,8 +48,8 @@ Transport::OpenResult NetworkTransport::open() {
             emit received(bytes);
         }
     });
-    p.Opened.connect([this] { emit opened(); });
-    p.Failed.connect([this](const PortError&) { onFailed(); });
+    openedId_ = p.Opened.connect([this] { emit opened(); });
+    failedId_ = p.Failed.connect([this](const PortError&) { onFailed(); });
     p.connectIfIdle();
     return OpenResult::Pending;
 }
@@ -64,8 +66,19 @@ void NetworkTransport::onFailed() {
     emit failed(e);
 }
 
+// A failure closes the transport from inside the port's own event, so the port is cut off
+// from us now and deleted by the event loop.
 void NetworkTransport::close() {
-    port_.reset();
+    if (!port_) {
+        return;
+    }
+    NetworkPort* p = port_.release();
+    p->BytesArrived.disconnect(bytesId_);
+    p->Opened.disconnect(openedId_);
+    p->Failed.disconnect(failedId_);
+    p->abandon();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [p] { delete p; }, Qt::QueuedConnection);
 }
 
 bool NetworkTransport::isOpen() const {

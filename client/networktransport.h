@@ -53,6 +53,9 @@ private:
     std::unique_ptr<TimeSource> time_;
     std::unique_ptr<NetworkPort> port_;
     TransportError error_;
+    int bytesId_ = 0;
+    int openedId_ = 0;
+    int failedId_ = 0;
 };
 
 } // namespace kt26::client

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "link/networkport.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTcpSocket>
 
@@ -60,6 +59,14 @@ NetworkPort::NetworkPort(NetworkAddress address, TimeSource& time)
 
 NetworkPort::~NetworkPort() {
     Retire(socket_);
+}
+
+void NetworkPort::abandon() {
+    Retire(socket_);
+    if (timer_) {
+        timer_->setEnabled(false);
+    }
+    queued_.clear();
 }
 
 void NetworkPort::connectIfIdle() {
@@ -187,8 +194,6 @@ void NetworkPort::becomeOpenIfReady() {
     Opened();
 }
 
-// Failing may end this port while its timer is raising this very tick: the timer goes to the
-// event loop to be deleted, not with the port.
 void NetworkPort::onTimeout() {
     timer_->setEnabled(false);
     if (state_ != State::Connecting && state_ != State::Negotiating) {
@@ -205,9 +210,6 @@ void NetworkPort::onTimeout() {
         cause = QStringLiteral("the server did not confirm the line settings within %1 s")
                     .arg(kAnswerTimeoutMs / 1000);
     }
-    Timer* firing = timer_.release();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [firing] { delete firing; }, Qt::QueuedConnection);
     fail(cause);
 }
 
@@ -235,9 +237,8 @@ void NetworkPort::onSocketError() {
     }
     // What came before the close is still delivered.
     if (socket_->bytesAvailable() > 0) {
-        const std::weak_ptr<int> alive = life_;
         onSocketBytes();
-        if (alive.expired() || state_ == State::Failed) {
+        if (state_ == State::Failed) {
             return;
         }
     }
@@ -344,7 +345,6 @@ void NetworkPort::onSocketBytes() {
     }
     heardFrom_ = true;
     const qsizetype before = received_.size();
-    const std::weak_ptr<int> alive = life_;
     switch (address_.kind) {
     case NetworkAddress::Kind::RawTcp:
         keep(reinterpret_cast<const std::uint8_t*>(chunk.constData()),
@@ -357,7 +357,7 @@ void NetworkPort::onSocketBytes() {
         receiveMbap(chunk);
         break;
     }
-    if (alive.expired() || state_ == State::Failed) {
+    if (state_ == State::Failed) {
         return;
     }
     if (received_.size() > before) {
@@ -373,7 +373,7 @@ void NetworkPort::receiveTelnet(const QByteArray& chunk) {
                     data, reply);
     send(reply);
     keep(data.data(), data.size());
-    becomeOpenIfReady(); // may raise Opened or Failed, so nothing follows it
+    becomeOpenIfReady();
 }
 
 void NetworkPort::receiveMbap(const QByteArray& chunk) {

@@ -61,6 +61,10 @@ public:
     // What has arrived, without waiting; -1 once the port has failed and nothing is left.
     [[nodiscard]] int read(std::uint8_t* buf, int len);
 
+    // Ends the connection at once and stops the timer, without a failure: the owner is done
+    // with it (and may delete it later, outside its events).
+    void abandon();
+
     State state() const { return state_; }
     const NetworkAddress& address() const { return address_; }
     const PortError& error() const { return error_; }
@@ -71,6 +75,7 @@ public:
     qsizetype available() const { return received_.size(); }
 
     // Raised when bytes have arrived for read(), when the port is usable, and when it failed.
+    // A receiver must not delete the port from inside them: abandon() it and delete it later.
     Event<> BytesArrived;
     Event<> Opened;
     Event<const PortError&> Failed;
@@ -93,8 +98,6 @@ private:
     void keep(const std::uint8_t* data, std::size_t len);
     void armTimer(int ms);
     QString name() const { return address_.text(); }
-    // Raising an event may end this port; handlers check this after raising one.
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 
     NetworkAddress address_;
     TimeSource& time_;
