@@ -257,6 +257,36 @@ private slots:
         QFile::remove(portsFolder() + QStringLiteral("/com%1").arg(kPort));
     }
 
+    // A gateway's late answer to an earlier request (another transaction id) is dropped; the
+    // answer to this one comes through, whatever its unit id, given the station asked.
+    void gatewayAnswersMatchTheirRequest() {
+        FakePeer gateway([](QTcpSocket* s) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                const QByteArray request = s->readAll();
+                const auto hi = static_cast<quint8>(request[0]);
+                const auto lo = static_cast<quint8>(request[1]);
+                const QByteArray stale = QByteArray::fromHex("00000000000501030200aa");
+                QByteArray right = QByteArray::fromHex("0000000000050903021234");
+                right[0] = static_cast<char>(hi);
+                right[1] = static_cast<char>(lo);
+                QByteArray older = stale;
+                older[0] = static_cast<char>(hi);
+                older[1] = static_cast<char>(lo - 1);
+                s->write(older + right);
+            });
+        });
+        QVERIFY(gateway.listen());
+        constexpr int kPort = 22;
+        pin(kPort, QStringLiteral("modbus-tcp://127.0.0.1:%1?unit=9").arg(gateway.port()));
+        cComm link(*library, time);
+        link.InitObject(*pollTimer);
+        openQuickly(link, kPort, 9600);
+        QCOMPARE(roundTrip(link, "01 03 00 21 00 01 D4 00"),
+                 QStringLiteral("01 03 02 12 34 B5 33"));
+        link.CloseComm();
+        QFile::remove(portsFolder() + QStringLiteral("/com%1").arg(kPort));
+    }
+
     // The server going away closes the port and announces it; the next open connects anew.
     void droppedConnectionIsALostPort() {
         cComm link(*library, time);
