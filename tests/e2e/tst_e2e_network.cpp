@@ -231,6 +231,7 @@ private slots:
         pin(kPort, address);
         cComm link(*library, time);
         link.InitObject(*pollTimer);
+        sweep(link);
         std::optional<PortError> lost;
         link.OnPortLost.connect([&lost](const PortError& e) { lost = e; });
         QElapsedTimer took;
@@ -280,6 +281,7 @@ private slots:
         pin(kPort, QStringLiteral("modbus-tcp://127.0.0.1:%1?unit=9").arg(gateway.port()));
         cComm link(*library, time);
         link.InitObject(*pollTimer);
+        sweep(link);
         openQuickly(link, kPort, 9600);
         QCOMPARE(roundTrip(link, "01 03 00 21 00 01 D4 00"),
                  QStringLiteral("01 03 02 12 34 B5 33"));
@@ -337,6 +339,13 @@ private:
     }
 
     static QString portsFolder() { return PortTable::defaultFolder(); }
+
+    // The window lists the ports before the operator picks one; an entry pinned later is
+    // opened as the list shows it.
+    static void sweep(cComm& link) {
+        std::vector<std::int32_t> ports;
+        QVERIFY(link.GetComPortList(ports) > 0);
+    }
 
     void pin(int number, const QString& address) {
         QFile file(portsFolder() + QStringLiteral("/com%1").arg(number));
