@@ -60,7 +60,8 @@ private slots:
         pin(kRfcPort, QStringLiteral("rfc2217://127.0.0.1:%1").arg(rfc.port()));
         pin(kGatewayPort, QStringLiteral("modbus-tcp://127.0.0.1:%1").arg(gatewayPort));
         pin(kGatewayUnitPort, QStringLiteral("modbus-tcp://127.0.0.1:%1?unit=1").arg(gatewayPort));
-        library = std::make_unique<QtSerialLibrary>(PortTable::defaultFolder(), &time);
+        library =
+            std::make_unique<QtSerialLibrary>(PortTable::defaultFolder(), ListSystemPorts, &time);
     }
 
     void cleanupTestCase() {

@@ -49,7 +49,8 @@ private slots:
         pin(kRfcPort, rfcAddress);
         pin(kGatewayPort, gatewayAddress);
         pin(kNobodyPort, nobodyAddress);
-        library = std::make_unique<QtSerialLibrary>(PortTable::defaultFolder(), &time);
+        library =
+            std::make_unique<QtSerialLibrary>(PortTable::defaultFolder(), ListSystemPorts, &time);
         settings = std::make_unique<QtSettingsStore>("kt26tool");
         window = std::make_unique<frmMain>(time, *library, *settings, messages);
         window->show();
