@@ -237,14 +237,14 @@ private slots:
         link.OnPortLost.connect([&lost](const PortError& e) { lost = e; });
         QElapsedTimer took;
         took.start();
-        const std::int32_t status = link.OpenComm(kPort, 9600, 0, 0);
+        const OpenStatus status = link.OpenComm(kPort, 9600, 0, 0);
         QVERIFY(took.elapsed() < kOpenBudgetMs);
         PortError error;
         if (failsAtOpen) {
-            QCOMPARE(status, 1);
+            QCOMPARE(status, OpenStatus::LibraryFailed);
             error = link.LastError();
         } else {
-            QCOMPARE(status, 0);
+            QCOMPARE(status, OpenStatus::Opened);
             // The frame waits for the connection, which never comes to be.
             QVERIFY(link.SendData(*BuildFrame("01 03 00 0A 00 01")));
             QTRY_VERIFY_WITH_TIMEOUT(lost.has_value(), kFailureTimeoutMs);
@@ -357,7 +357,7 @@ private:
     void openQuickly(cComm& link, int port, int rate) {
         QElapsedTimer took;
         took.start();
-        QCOMPARE(link.OpenComm(port, rate, 0, 0), 0);
+        QCOMPARE(link.OpenComm(port, rate, 0, 0), OpenStatus::Opened);
         QVERIFY(took.elapsed() < kOpenBudgetMs);
     }
 
