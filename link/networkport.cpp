@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "link/networkport.h"
 
-#include <QLoggingCategory>
-#include <QTcpSocket>
+#include "link/logging.h"
 
-// Off by default; QT_LOGGING_RULES="kt26.link.network.debug=true" shows each connection.
-Q_LOGGING_CATEGORY(lcNetwork, "kt26.link.network", QtInfoMsg)
+#include <QTcpSocket>
 
 namespace kt26 {
 
