@@ -26,10 +26,10 @@ struct DeviceIdentity {
 };
 
 struct PortEntry {
-    QString path;                   // the comN link itself, or the system device
-    QString device;                 // the device behind it; a dangling link's target
-    bool pinned = false;            // named by a link in the ports folder
-    bool dangling = false;          // a link whose device is gone (a virtual module that ended)
+    QString path;          // the comN link itself, or the system device
+    QString device;        // the device behind it; a dangling link's target
+    bool pinned = false;   // named by a link in the ports folder
+    bool dangling = false; // a link whose device is gone (a virtual module that ended)
     DeviceIdentity identity;
     std::optional<QString> address; // a network port: the first line of its text file
 };
