@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextLayout>
 #include <QtMath>
 
@@ -66,30 +67,23 @@ MonitorEdit::~MonitorEdit() = default;
 void MonitorEdit::setPlainText(const QString& text) {
     undo_.clear();
     redo_.clear();
-    const qsizetype removed = text_.size();
-    text_ = normalised(text);
-    lineStarts_.assign(1, 0);
-    for (qsizetype i = 0; i < text_.size(); ++i) {
-        if (text_[i] == QLatin1Char('\n')) {
-            lineStarts_.push_back(i + 1);
-        }
-    }
+    const qsizetype removed = text_.length();
+    text_.assign(normalised(text));
     caret_ = anchor_ = 0;
     preferredX_ = -1;
-    recomputeWidest();
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
     restartBlink();
-    emit contentsChange(0, int(removed), int(text_.size()));
+    emit contentsChange(0, int(removed), int(text_.length()));
     emit textChanged();
 }
 
 void MonitorEdit::appendLine(const QString& line) {
     // Appended lines only add after every position an edit remembers, so the history holds.
     const QScopedValueRollback noRecord(recordEdits_, false);
-    replace(text_.size(), text_.size(), line + QLatin1Char('\n'));
+    replace(text_.length(), text_.length(), line + QLatin1Char('\n'));
 }
 
 void MonitorEdit::replace(qsizetype from, qsizetype to, const QString& text) {
@@ -98,42 +92,16 @@ void MonitorEdit::replace(qsizetype from, qsizetype to, const QString& text) {
     const bool atCaret = !hasSelection() && (caret_ == from || caret_ == to);
     const int first = lineOf(from);
     const int last = lineOf(to);
-    bool touchedWidest = false;
-    for (int l = first; l <= last && !touchedWidest; ++l) {
-        touchedWidest = widest_ > 0 && lineWidth(l) == widest_;
-    }
 
     if (recordEdits_) {
-        undo_.push_back({from, text_.mid(from, to - from), inserted});
+        undo_.push_back({from, text_.text(from, to), inserted});
         if (undo_.size() > kUndoLimit) {
             undo_.erase(undo_.begin());
         }
         redo_.clear();
     }
-    text_.replace(from, to - from, inserted);
-    const qsizetype delta = inserted.size() - (to - from);
-    auto next = lineStarts_.erase(lineStarts_.begin() + first + 1, lineStarts_.begin() + last + 1);
-    for (auto it = next; it != lineStarts_.end(); ++it) {
-        *it += delta;
-    }
-    std::vector<qsizetype> added;
-    for (qsizetype i = 0; i < inserted.size(); ++i) {
-        if (inserted[i] == QLatin1Char('\n')) {
-            added.push_back(from + i + 1);
-        }
-    }
-    lineStarts_.insert(lineStarts_.begin() + first + 1, added.begin(), added.end());
-
-    const int newLast = first + int(added.size());
-    int widest = 0;
-    for (int l = first; l <= newLast; ++l) {
-        widest = std::max(widest, lineWidth(l));
-    }
-    if (touchedWidest && widest < widest_) {
-        recomputeWidest(); // the widest line got shorter: rare, and only then a full pass
-    } else {
-        widest_ = std::max(widest_, widest);
-    }
+    text_.replace(from, to, inserted);
+    const int newLast = first + int(inserted.count(QLatin1Char('\n')));
 
     caret_ = anchor_ = from + inserted.size();
     preferredX_ = -1;
@@ -153,18 +121,8 @@ void MonitorEdit::insertAtCaret(const QString& inserted) {
     replace(selectionStart(), selectionEnd(), inserted);
 }
 
-QString MonitorEdit::lineText(int line) const {
-    const qsizetype start = lineStart(line);
-    return text_.mid(start, lineEnd(line) - start);
-}
-
 qsizetype MonitorEdit::lineEnd(int line) const {
-    return line + 1 < lineCount() ? lineStarts_[std::size_t(line) + 1] - 1 : text_.size();
-}
-
-int MonitorEdit::lineOf(qsizetype position) const {
-    const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
-    return int(it - lineStarts_.begin()) - 1;
+    return text_.lineStart(line) + text_.lineLength(line);
 }
 
 // ---- caret and selection ------------------------------------------------------------------
@@ -175,17 +133,17 @@ void MonitorEdit::setTextCursorPosition(qsizetype position) {
 }
 
 void MonitorEdit::setSelection(qsizetype anchor, qsizetype position) {
-    anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
+    anchor_ = std::clamp<qsizetype>(anchor, 0, text_.length());
     preferredX_ = -1;
     moveCaret(position, true);
 }
 
 QString MonitorEdit::selectedText() const {
-    return text_.mid(selectionStart(), selectionEnd() - selectionStart());
+    return text_.text(selectionStart(), selectionEnd());
 }
 
 void MonitorEdit::moveCaret(qsizetype position, bool keepAnchor) {
-    caret_ = std::clamp<qsizetype>(position, 0, text_.size());
+    caret_ = std::clamp<qsizetype>(position, 0, text_.length());
     if (!keepAnchor) {
         anchor_ = caret_;
     }
@@ -194,48 +152,65 @@ void MonitorEdit::moveCaret(qsizetype position, bool keepAnchor) {
     restartBlink();
 }
 
+// Characters, words and their ends never span a line break but the break itself, so these
+// look at the caret's line alone.
 qsizetype MonitorEdit::previousCharacter(qsizetype p) const {
-    if (p <= 0) {
-        return 0;
+    p = std::clamp<qsizetype>(p, 0, text_.length());
+    const int line = lineOf(p);
+    const qsizetype start = lineStart(line);
+    if (p == start) {
+        return std::max<qsizetype>(0, p - 1); // onto the previous line's break
     }
-    return p >= 2 && text_[p - 1].isLowSurrogate() && text_[p - 2].isHighSurrogate() ? p - 2
-                                                                                     : p - 1;
+    const QString t = lineText(line);
+    const qsizetype i = p - start;
+    return i >= 2 && t[i - 1].isLowSurrogate() && t[i - 2].isHighSurrogate() ? p - 2 : p - 1;
 }
 
 qsizetype MonitorEdit::nextCharacter(qsizetype p) const {
-    if (p >= text_.size()) {
-        return text_.size();
+    p = std::clamp<qsizetype>(p, 0, text_.length());
+    const int line = lineOf(p);
+    const qsizetype start = lineStart(line);
+    const QString t = lineText(line);
+    const qsizetype i = p - start;
+    if (i >= t.size()) {
+        return std::min(text_.length(), p + 1); // over the break
     }
-    return p + 1 < text_.size() && text_[p].isHighSurrogate() && text_[p + 1].isLowSurrogate()
-               ? p + 2
-               : p + 1;
+    return i + 1 < t.size() && t[i].isHighSurrogate() && t[i + 1].isLowSurrogate() ? p + 2 : p + 1;
 }
 
 qsizetype MonitorEdit::wordStart(qsizetype p) const {
-    while (p > 0 && !isWordCharacter(text_[p - 1]) && text_[p - 1] != QLatin1Char('\n')) {
-        --p;
+    const int line = lineOf(p);
+    const qsizetype start = lineStart(line);
+    const QString t = lineText(line);
+    qsizetype i = p - start;
+    while (i > 0 && !isWordCharacter(t[i - 1])) {
+        --i;
     }
-    while (p > 0 && isWordCharacter(text_[p - 1])) {
-        --p;
+    while (i > 0 && isWordCharacter(t[i - 1])) {
+        --i;
     }
-    return p;
+    return start + i;
 }
 
 qsizetype MonitorEdit::wordEnd(qsizetype p) const {
-    while (p < text_.size() && isWordCharacter(text_[p])) {
-        ++p;
+    const int line = lineOf(p);
+    const qsizetype start = lineStart(line);
+    const QString t = lineText(line);
+    qsizetype i = p - start;
+    while (i < t.size() && isWordCharacter(t[i])) {
+        ++i;
     }
-    while (p < text_.size() && !isWordCharacter(text_[p]) && text_[p] != QLatin1Char('\n')) {
-        ++p;
+    while (i < t.size() && !isWordCharacter(t[i])) {
+        ++i;
     }
-    return p;
+    return start + i;
 }
 
 qsizetype MonitorEdit::verticalMove(int lines) const {
     const int line = lineOf(caret_);
     const int target = std::clamp(line + lines, 0, lineCount() - 1);
     if (target == line) {
-        return lines < 0 ? 0 : text_.size();
+        return lines < 0 ? 0 : text_.length();
     }
     const int x = preferredX_ >= 0 ? preferredX_ : xOf(caret_);
     return lineStart(target) + layoutOf(target)->lineAt(0).xToCursor(x);
@@ -258,15 +233,33 @@ std::unique_ptr<QTextLayout> MonitorEdit::layoutOf(int line) const {
     return layout;
 }
 
-int MonitorEdit::lineWidth(int line) const {
-    return fontMetrics().horizontalAdvance(lineText(line));
+// The sum of the characters' advances: a pasted flood of lines is measured without shaping
+// each line. Lines with characters whose advance depends on their neighbours (marks,
+// surrogate pairs, scripts that join or reorder, tabs) are shaped whole.
+int MonitorEdit::textWidth(QStringView line) const {
+    qreal width = 0;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x80) {
+            width += asciiAdvance_[u - 0x20];
+        } else if ((u >= 0xA0 && u < 0x300) || (u >= 0x2000 && u < 0x2070) ||
+                   (u >= 0x3000 && u < 0xA000) || (u >= 0xFF00 && u < 0xFFF0)) {
+            width += advanceOf(c);
+        } else {
+            return fontMetrics().horizontalAdvance(line.toString());
+        }
+    }
+    return qCeil(width);
 }
 
-void MonitorEdit::recomputeWidest() {
-    widest_ = 0;
-    for (int l = 0; l < lineCount(); ++l) {
-        widest_ = std::max(widest_, lineWidth(l));
+qreal MonitorEdit::advanceOf(QChar c) const {
+    const auto found = advances_.find(c.unicode());
+    if (found != advances_.end()) {
+        return found->second;
     }
+    const qreal advance = QFontMetricsF(font()).horizontalAdvance(c);
+    advances_.emplace(c.unicode(), advance);
+    return advance;
 }
 
 // Lines are as tall as a line that mixes the font with its Chinese fallback, so that no
@@ -279,6 +272,12 @@ void MonitorEdit::measureFont() {
     ascent_ = qCeil(std::max<qreal>(line.ascent(), fontMetrics().ascent()));
     const int descent = qCeil(std::max<qreal>(line.descent(), fontMetrics().descent()));
     lineHeight_ = std::max({1, ascent_ + descent, fontMetrics().lineSpacing()});
+    const QFontMetricsF metrics(font());
+    for (std::size_t i = 0; i < asciiAdvance_.size(); ++i) {
+        asciiAdvance_[i] = metrics.horizontalAdvance(QChar(char16_t(0x20 + i)));
+    }
+    advances_.clear();
+    text_.setWidthFunction([this](QStringView text) { return textWidth(text); });
 }
 
 int MonitorEdit::visibleLines() const {
@@ -291,7 +290,7 @@ int MonitorEdit::xOf(qsizetype position) const {
 }
 
 QRect MonitorEdit::cursorRect(qsizetype position) const {
-    position = std::clamp<qsizetype>(position, 0, text_.size());
+    position = std::clamp<qsizetype>(position, 0, text_.length());
     const int row = lineOf(position) - verticalScrollBar()->value();
     const int x = kMargin + xOf(position) - horizontalScrollBar()->value();
     return QRect(x, row * lineHeight_, kCaretWidth, lineHeight_);
@@ -306,12 +305,41 @@ qsizetype MonitorEdit::positionAt(const QPoint& point) const {
 
 void MonitorEdit::updateScrollBars() {
     const int visible = visibleLines();
-    verticalScrollBar()->setRange(0, std::max(0, lineCount() - visible));
-    verticalScrollBar()->setPageStep(visible);
-    verticalScrollBar()->setSingleStep(1);
-    const int contentWidth = widest_ + 2 * kMargin + kCaretWidth;
+    QScrollBar* v = verticalScrollBar();
+    const int maximum = std::max(0, lineCount() - visible);
+    if (v->maximum() != maximum) {
+        // The scroll area lays its bars out in a queued call after every change of a range:
+        // a flood of lines without a turn of the event loop would queue one call a line, all
+        // run at once later. The range changes quietly and the layout is asked once a turn.
+        const int value = v->value();
+        {
+            const QSignalBlocker quiet(v);
+            v->setRange(0, maximum);
+        }
+        if (v->value() != value) {
+            emit v->valueChanged(v->value()); // cut back to the range: scroll the view
+        }
+        askScrollBarLayout();
+    }
+    v->setPageStep(visible);
+    v->setSingleStep(1);
+    const int contentWidth = text_.widest() + 2 * kMargin + kCaretWidth;
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+void MonitorEdit::askScrollBarLayout() {
+    if (std::exchange(scrollBarLayoutAsked_, true)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scrollBarLayoutAsked_ = false;
+            QScrollBar* v = verticalScrollBar();
+            emit v->rangeChanged(v->minimum(), v->maximum());
+        },
+        Qt::QueuedConnection);
 }
 
 void MonitorEdit::ensureCaretVisible() {
@@ -394,7 +422,6 @@ void MonitorEdit::changeEvent(QEvent* e) {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
         measureFont();
-        recomputeWidest();
         updateScrollBars();
         viewport()->update();
     }
@@ -540,7 +567,7 @@ bool MonitorEdit::moveByKey(QKeyEvent* e) {
             target = 0;
             break;
         default:
-            target = text_.size();
+            target = text_.length();
             break;
         }
         moveCaret(target, select);
@@ -601,7 +628,7 @@ void MonitorEdit::paste() {
 }
 
 void MonitorEdit::selectAll() {
-    setSelection(0, text_.size());
+    setSelection(0, text_.length());
 }
 
 void MonitorEdit::undo() {
@@ -646,7 +673,7 @@ QMenu* MonitorEdit::createStandardContextMenu() {
     add(kMenuCut, QKeySequence::Cut, &MonitorEdit::cut, hasSelection());
     add(kMenuPaste, QKeySequence::Paste, &MonitorEdit::paste, canPaste);
     menu->addSeparator();
-    add(kMenuSelectAll, QKeySequence::SelectAll, &MonitorEdit::selectAll, !text_.isEmpty());
+    add(kMenuSelectAll, QKeySequence::SelectAll, &MonitorEdit::selectAll, text_.length() > 0);
     return menu;
 }
 
@@ -684,15 +711,18 @@ void MonitorEdit::mouseDoubleClickEvent(QMouseEvent* e) {
         return;
     }
     const qsizetype at = positionAt(e->position().toPoint());
-    qsizetype start = at;
-    while (start > 0 && isWordCharacter(text_[start - 1])) {
+    const int line = lineOf(at);
+    const qsizetype lineBegin = lineStart(line);
+    const QString t = lineText(line);
+    qsizetype start = at - lineBegin;
+    while (start > 0 && isWordCharacter(t[start - 1])) {
         --start;
     }
-    qsizetype end = at;
-    while (end < text_.size() && isWordCharacter(text_[end])) {
+    qsizetype end = at - lineBegin;
+    while (end < t.size() && isWordCharacter(t[end])) {
         ++end;
     }
-    setSelection(start, end);
+    setSelection(lineBegin + start, lineBegin + end);
 }
 
 // ---- input method -------------------------------------------------------------------------

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The monitor: an editable plain-text box that keeps its text as one string and the start of
-// each line, and paints only the lines in view. A text document keeps a block and a text
-// layout for every line, about 440 bytes of heap a line; here a line costs its characters
-// and one index.
+// The monitor: an editable plain-text box that keeps its text compactly (MonitorText: UTF-8
+// in chunks, with the start of each line) and paints only the lines in view. A text document
+// keeps a block and a text layout for every line, about 440 bytes of heap a line; here a line
+// costs its bytes and 8 bytes of index.
+
+#include "ui/widgets/monitortext.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -26,22 +30,25 @@ public:
 
     // Line breaks are stored as '\n': CR LF, LF and CR each become one. The window's log
     // writes CR LF after every line, so its text reads back with '\n' where it wrote CR LF.
-    QString toPlainText() const { return text_; }
+    QString toPlainText() const { return text_.toString(); }
     void setPlainText(const QString& text);
     // Appends `line` and a line break, puts the caret at the end and scrolls to it. Costs the
-    // same however many lines there are. An operator's selection is dropped, as the caret
-    // has to move to the end.
+    // same however many lines there are, and leaves no work behind that grows with the lines
+    // appended before the next turn of the event loop. An operator's selection is dropped, as
+    // the caret has to move to the end.
     void appendLine(const QString& line);
     // The one place the text changes: [from, to) becomes `text`, whose line breaks are
     // normalised; the caret goes after it.
     void replace(qsizetype from, qsizetype to, const QString& text);
 
     // Lines, counting the (possibly empty) one after the last line break.
-    int lineCount() const { return int(lineStarts_.size()); }
-    QString lineText(int line) const;
-    int lineOf(qsizetype position) const;
-    qsizetype lineStart(int line) const { return lineStarts_[std::size_t(line)]; }
-    qsizetype length() const { return text_.size(); }
+    int lineCount() const { return text_.lineCount(); }
+    QString lineText(int line) const { return text_.lineText(line); }
+    int lineOf(qsizetype position) const { return text_.lineOf(position); }
+    qsizetype lineStart(int line) const { return text_.lineStart(line); }
+    qsizetype length() const { return text_.length(); }
+    // Bytes the text and its index hold (for the benchmarks).
+    std::size_t textBytesHeld() const { return text_.bytesHeld(); }
 
     qsizetype textCursorPosition() const { return caret_; }
     void setTextCursorPosition(qsizetype position);
@@ -110,19 +117,22 @@ private:
     qsizetype wordEnd(qsizetype position) const;
     qsizetype verticalMove(int lines) const;
     std::unique_ptr<QTextLayout> layoutOf(int line) const;
-    int lineWidth(int line) const;
-    void recomputeWidest();
+    int textWidth(QStringView line) const;
+    qreal advanceOf(QChar c) const;
     int visibleLines() const;
     int xOf(qsizetype position) const;
     void updateScrollBars();
+    void askScrollBarLayout();
     void ensureCaretVisible();
     void updateLines(int first, int last);
     void restartBlink();
     void measureFont();
 
-    QString text_;
-    std::vector<qsizetype> lineStarts_{0};
-    int widest_ = 0; // pixels, of the widest line
+    MonitorText text_;
+    // Advances of the characters measured so far, in the current font, for line widths.
+    std::array<qreal, 0x60> asciiAdvance_{};
+    mutable std::unordered_map<char16_t, qreal> advances_;
+    bool scrollBarLayoutAsked_ = false;
     int lineHeight_ = 1;
     int ascent_ = 0;
     qsizetype caret_ = 0;

@@ -25,6 +25,24 @@ QString numberedLines(int count) {
 
 constexpr int kLineLength = 8; // "line 00" and its break
 
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : type_(type) {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == type_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
 } // namespace
 
 class MonitorEditTest : public QObject {
@@ -68,6 +86,41 @@ private slots:
         QVERIFY(edit->verticalScrollBar()->maximum() > 0);
         QVERIFY(edit->viewport()->rect().contains(edit->cursorRect()));
         QVERIFY(edit->viewport()->rect().contains(edit->cursorRect(edit->lineStart(50))));
+    }
+
+    // Lines appended without a turn of the event loop (a busy handler, a flood) leave no work
+    // a line behind: the next turn handles a few queued calls, not one for each line, and
+    // then shows the end.
+    void floodLeavesNoBacklog() {
+        edit->setPlainText({});
+        QCoreApplication::processEvents();
+        EventCounter queued(edit.get(), QEvent::MetaCall);
+        for (int i = 0; i < 5000; ++i) {
+            edit->appendLine(QStringLiteral("01 03 00 0A 00 01 A4 08"));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(queued.count < 5, qPrintable(QString::number(queued.count)));
+        QScrollBar* bar = edit->verticalScrollBar();
+        QCOMPARE(bar->maximum(), edit->lineCount() - bar->pageStep());
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(edit->viewport()->rect().contains(edit->cursorRect()));
+    }
+
+    // A paste of 200,000 lines goes in whole, in one edit, and undoes in one.
+    void pasteManyLines() {
+        edit->setPlainText(QStringLiteral("before\nafter"));
+        edit->setTextCursorPosition(6);
+        const QString pasted = QStringList(200000, QStringLiteral("01 03 A4 08")).join('\n');
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->lineCount(), 200001);
+        QCOMPARE(edit->lineText(0), QStringLiteral("before01 03 A4 08"));
+        QCOMPARE(edit->lineText(199999), QStringLiteral("01 03 A4 08"));
+        QCOMPARE(edit->lineText(200000), QStringLiteral("after"));
+        QCOMPARE(edit->textCursorPosition(), 6 + pasted.size());
+        QVERIFY(edit->viewport()->rect().contains(edit->cursorRect()));
+        edit->undo();
+        QCOMPARE(edit->toPlainText(), QStringLiteral("before\nafter"));
     }
 
     void lineBreaks_data() {
