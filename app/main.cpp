@@ -4,6 +4,7 @@
 #include "app/artwork.h"
 #include "app/frmsplash.h"
 #include "app/module1.h"
+#include "app/starttiming.h"
 #include "link/qtseriallibrary.h"
 #include "toolkit/settings.h"
 #include "toolkit/timesource.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    kt26::installStartTiming(app);
     QApplication::setApplicationName(QStringLiteral("kt26tool"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kt26tool"));
     QApplication::setWindowIcon(kt26::appIcon());

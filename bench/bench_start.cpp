@@ -1,33 +1,29 @@
 // SPDX-License-Identifier: MIT
-// Start-up and memory: from the launch of the process to the splash and to the main window on
-// screen, and the peak resident memory after start and after a long monitor; beside the same
-// figures of a bare Qt window (kt26_bench_floor) launched the same way.
+// Start-up: the shipped kt26tool launched as a user launches it, from the spawn to its first
+// drawn window (the splash) and to the drawn main window, and its whole memory once the
+// splash has gone; beside it, in the same run and alternating with it, a bare Qt window of the
+// main window's size (kt26_bench_floor) and the same with one line of Chinese text.
 //
-// Without --child this is the launcher: it runs both programs --runs times, alternating, and
-// prints the medians. With --child it is the tool, built as its start routine builds it.
+// Both programs write "kt26-timing drawn <CLOCK_MONOTONIC ns> <class>" to standard error when
+// KT26_TIMING=1 (app/starttiming.h); the launcher reads the clock just before the spawn. Memory
+// is read from outside, from /proc/<pid>/status: VmRSS (resident now) and VmHWM (its peak).
 
-#include "app/artwork.h"
-#include "app/frmsplash.h"
-#include "app/module1.h"
 #include "bench/benchutil.h"
-#include "bench/exposeclock.h"
-#include "link/qtseriallibrary.h"
-#include "toolkit/settings.h"
-#include "toolkit/timesource.h"
-#include "ui/main/frmmain.h"
 #include "ui/main/layout.h"
-#include "ui/main/widgetmessages.h"
-#include "ui/widgets/monitoredit.h"
+#include "ui/main/twips.h"
 
-#include <QPointer>
-#include <QTimer>
+#include <QFile>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <malloc.h>
-#include <map>
+#include <fstream>
+#include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -37,144 +33,106 @@ using namespace kt26::bench;
 
 namespace {
 
-// What a send adds to the monitor: two lines.
-const QString kMonitorEntry = QStringLiteral("发送: \r\n01 03 00 0A 00 01 A4 08");
-// The splash closes itself at 2.0 s; a little after that the start is over.
-constexpr int kAfterSplashMs = 300;
+// Memory is read this long after the main window (the floor's window) was drawn: the splash
+// closes itself 0.5 s after it asked for the main window.
+constexpr int kSettleMs = 800;
+constexpr int kLaunchLimitMs = 15000;
 
-// Bytes the C library's heap has handed out.
-double heapKiB() {
-    return double(mallinfo2().uordblks) / 1024;
+long long monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
 }
 
-void appendLines(frmMain& window, int lines) {
-    auto* monitor = window.control<MonitorEdit>(QStringLiteral("txtMonitor"));
-    const long before = peakRssKiB();
-    const double heapBefore = heapKiB();
-    const qsizetype charsBefore = monitor->length();
-    const auto start = Clock::now();
-    for (int i = 0; i < lines / 2; ++i) {
-        window.AppendLog(kMonitorEntry);
-    }
-    const double ms = msSince(start);
-    runEventsFor(100); // the repaint of the monitor
-    const qsizetype chars = monitor->length() - charsBefore;
-    std::printf("lines=%d\nappend_all_ms=%.1f\nmonitor_utf16_kib=%.1f\nrss_before_lines_kib=%ld\n"
-                "rss_lines_kib=%ld\nheap_growth_kib=%.1f\n",
-                lines, ms, double(chars) * 2 / 1024, before, peakRssKiB(), heapKiB() - heapBefore);
-    if (qEnvironmentVariableIsSet("KT26_BENCH_MAPS")) {
-        std::fprintf(stderr, "lines=%d mmapped_kib=%.0f\n%s", monitor->lineCount(),
-                     double(mallinfo2().hblkhd) / 1024, largestMappings(6).c_str());
-    }
-}
+struct Launch {
+    bool ok = false;
+    double firstDrawnMs = 0;  // the first window drawn
+    double targetDrawnMs = 0; // the window of class `target` drawn
+    double appMs = 0;         // QApplication made
+    long rssKiB = 0;
+    long hwmKiB = 0;
+};
 
-// The tool as app/main.cpp builds it; the clock notes when its windows are first exposed.
-int runTool(int argc, char** argv, int lines) {
-    const double entered = msSinceLaunch();
-    ExposeClockApp app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kt26tool"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("kt26tool"));
-    const double appMade = msSinceLaunch();
-    QApplication::setWindowIcon(appIcon());
-    const double iconMade = msSinceLaunch();
-
-    RealTime time;
-    QtSerialLibrary serial;
-    QtSettingsStore settings(QStringLiteral("kt26tool"));
-    WidgetMessageService messages;
-
-    QPointer<frmMain> mainWindow;
-    auto createMain = [&]() -> QWidget* {
-        std::printf("main_asked_ms=%.2f\n", msSinceLaunch());
-        mainWindow = new frmMain(time, serial, settings, messages);
-        std::printf("main_built_ms=%.2f\n", msSinceLaunch());
-        mainWindow->setAttribute(Qt::WA_DeleteOnClose);
-        messages.setParent(mainWindow);
-        mainWindow->show();
-        std::printf("main_loaded_ms=%.2f\n", msSinceLaunch());
-        return mainWindow;
-    };
-    std::printf("main_entered_ms=%.2f\n", entered);
-    app.onFirstExpose = [&](QWindow* window, double ms) {
-        QWidget* w = widgetOf(window);
-        if (dynamic_cast<frmSplash*>(w)) {
-            std::printf("splash_ms=%.2f\nrss_at_splash_kib=%ld\n", ms, peakRssKiB());
-        } else if (w && w == mainWindow) {
-            std::printf("main_ms=%.2f\nrss_at_main_kib=%ld\n", ms, peakRssKiB());
+long statusKiB(pid_t pid, const char* key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::atol(line.c_str() + std::strlen(key));
         }
-    };
-    const double splashAsked = msSinceLaunch();
-    QPointer<frmSplash> splash = Module1::Main(time, createMain);
-    std::printf("app_made_ms=%.2f\nicon_made_ms=%.2f\nsplash_asked_ms=%.2f\nsplash_shown_ms=%.2f\n",
-                appMade, iconMade, splashAsked, msSinceLaunch());
-    QObject::connect(splash, &QObject::destroyed, [&] {
-        QTimer::singleShot(kAfterSplashMs, [&] {
-            std::printf("rss_start_kib=%ld\nrss_now_kib=%ld\n", peakRssKiB(), currentRssKiB());
-            if (qEnvironmentVariableIsSet("KT26_BENCH_MAPS")) {
-                std::fprintf(stderr, "largest mappings after start:\n%s",
-                             largestMappings(12).c_str());
-            }
-            if (mainWindow && lines > 0) {
-                appendLines(*mainWindow, lines);
-            }
-            std::fflush(stdout);
-            QApplication::quit();
-        });
-    });
-    const int status = QApplication::exec();
-    delete mainWindow;
-    delete splash;
-    return status;
+    }
+    return 0;
 }
 
-// ---- launcher -------------------------------------------------------------------------------
-
-using Report = std::map<std::string, double>;
-
-// Spawns `args` with the launch time in its environment and reads its key=value lines.
-Report launch(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) {
-        return {};
+// Spawns `args` with KT26_TIMING=1 and reads its timing lines until the window of class
+// `target` has been drawn; then reads its memory and ends it.
+Launch launch(const std::vector<std::string>& args, const std::string& target) {
+    Launch out;
+    int err[2];
+    if (pipe(err) != 0) {
+        return out;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
     std::vector<char*> argv;
     for (const auto& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    const auto t0 =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-            .count();
-    setenv("KT26_BENCH_T0_NS", std::to_string(t0).c_str(), 1);
+    setenv("KT26_TIMING", "1", 1);
     pid_t pid = -1;
+    const long long t0 = monotonicNs();
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    Report report;
-    if (rc == 0) {
-        FILE* in = fdopen(out[0], "r");
-        char line[256];
-        while (in && std::fgets(line, sizeof line, in)) {
-            char key[128];
-            double value = 0;
-            if (std::sscanf(line, "%127[^=]=%lf", key, &value) == 2) {
-                report[key] = value;
+    close(err[1]);
+    if (rc != 0) {
+        close(err[0]);
+        return out;
+    }
+    auto ms = [&](long long ns) { return double(ns - t0) / 1e6; };
+    std::string pending;
+    bool first = true;
+    while (!out.ok && ms(monotonicNs()) < kLaunchLimitMs) {
+        pollfd p{err[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[1024];
+        const ssize_t n = read(err[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        pending.append(buffer, std::size_t(n));
+        for (auto eol = pending.find('\n'); eol != std::string::npos; eol = pending.find('\n')) {
+            const std::string line = pending.substr(0, eol);
+            pending.erase(0, eol + 1);
+            long long ns = 0;
+            char what[200] = {};
+            if (std::sscanf(line.c_str(), "kt26-timing app %lld", &ns) == 1) {
+                out.appMs = ms(ns);
+            } else if (std::sscanf(line.c_str(), "kt26-timing drawn %lld %199s", &ns, what) == 2) {
+                if (first) {
+                    out.firstDrawnMs = ms(ns);
+                    first = false;
+                }
+                if (target == what) {
+                    out.targetDrawnMs = ms(ns);
+                    out.ok = true;
+                }
             }
         }
-        if (in) {
-            std::fclose(in);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-    } else {
-        close(out[0]);
     }
-    return report;
+    if (out.ok) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        out.rssKiB = statusKiB(pid, "VmRSS:");
+        out.hwmKiB = statusKiB(pid, "VmHWM:");
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(err[0]);
+    return out;
 }
 
 // One pseudo-terminal pinned as COM1, so the window finds a port and shows no message box.
@@ -192,84 +150,55 @@ public:
             close(master_);
         }
     }
+    PinnedPort(const PinnedPort&) = delete;
+    PinnedPort& operator=(const PinnedPort&) = delete;
 
 private:
     int master_ = -1;
 };
 
-int runLauncher(int argc, char** argv) {
-    defaultToOffscreen();
-    PrivateConfig config;
-    PinnedPort port(config.portsFolder());
-    const int runs = std::stoi(option(argc, argv, "runs", "20"));
-    const std::string lines = option(argc, argv, "lines", "100000");
-    const std::string self = argv[0];
-    const std::string floor = option(argc, argv, "floor", KT26_FLOOR_PATH);
-    const std::string width = std::to_string(kClientWidthTwips / kTwipsPerPixel);
-    const std::string height = std::to_string(kClientHeightTwips / kTwipsPerPixel);
-
-    std::map<std::string, std::vector<double>> tool;
-    std::map<std::string, std::vector<double>> bare;
-    std::map<std::string, std::vector<double>> text;
-    for (int i = 0; i < runs; ++i) {
-        for (const auto& [k, v] : launch({self, "--child", "--lines", lines})) {
-            tool[k].push_back(v);
-        }
-        for (const auto& [k, v] : launch({floor, width, height})) {
-            bare[k].push_back(v);
-        }
-        for (const auto& [k, v] : launch({floor, width, height, "--text"})) {
-            text[k].push_back(v);
-        }
-    }
-    std::printf("platform=%s runs=%d\n", qgetenv("QT_QPA_PLATFORM").constData(), runs);
-    for (const auto& [k, v] : tool) {
-        std::printf("tool %s: %s\n", k.c_str(), describe(figuresOf(v)).c_str());
-    }
-    for (const auto& [k, v] : bare) {
-        std::printf("floor %s: %s\n", k.c_str(), describe(figuresOf(v)).c_str());
-    }
-    for (const auto& [k, v] : text) {
-        std::printf("floor+text %s: %s\n", k.c_str(), describe(figuresOf(v)).c_str());
-    }
-    auto median = [](std::map<std::string, std::vector<double>>& m, const char* key) {
-        return m.contains(key) ? figuresOf(m[key]).median : 0.0;
-    };
-    const double toolRss = median(tool, "rss_start_kib");
-    const double floorRss = median(bare, "rss_start_kib");
-    const double floorShown = median(bare, "window_ms");
-    if (floorRss > 0 && floorShown > 0) {
-        std::printf("ratio rss_start tool/floor = %.2f\n", toolRss / floorRss);
-        std::printf("ratio rss_start tool/floor+text = %.2f\n",
-                    toolRss / median(text, "rss_start_kib"));
-        std::printf("ratio rss_now tool/floor = %.2f\n",
-                    median(tool, "rss_now_kib") / median(bare, "rss_now_kib"));
-        std::printf("ratio splash_ms tool/floor-window = %.2f\n",
-                    median(tool, "splash_ms") / floorShown);
-        std::printf("main window after splash: %.1f ms\n",
-                    median(tool, "main_ms") - median(tool, "splash_ms"));
-    }
-    if (tool.contains("heap_growth_kib")) {
-        std::printf("monitor heap growth %.0f KiB = %.0f bytes a line\n",
-                    median(tool, "heap_growth_kib"),
-                    median(tool, "heap_growth_kib") * 1024 / median(tool, "lines"));
-    }
-    if (tool.contains("rss_lines_kib")) {
-        const double growth = median(tool, "rss_lines_kib") - median(tool, "rss_before_lines_kib");
-        const double textKib = median(tool, "monitor_utf16_kib");
-        std::printf("monitor growth %.0f KiB for %.0f KiB of text (UTF-16): %.2f x\n", growth,
-                    textKib, textKib > 0 ? growth / textKib : 0.0);
-    }
-    const bool produced = tool.contains("splash_ms") && tool.contains("main_ms") &&
-                          tool.contains("rss_start_kib") && bare.contains("window_ms");
-    return produced ? 0 : 1;
+void figure(const std::string& name, double value, const char* unit) {
+    std::printf("figure %s %.2f %s\n", name.c_str(), value, unit);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (flag(argc, argv, "child")) {
-        return runTool(argc, argv, std::stoi(option(argc, argv, "lines", "0")));
+    const int runs = std::stoi(option(argc, argv, "runs", "7"));
+    const std::string tool = option(argc, argv, "tool", KT26_TOOL_PATH);
+    const std::string floor = option(argc, argv, "floor", KT26_FLOOR_PATH);
+    const std::string platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                     ? std::string("default")
+                                     : qgetenv("QT_QPA_PLATFORM").toStdString();
+    PrivateConfig config;
+    PinnedPort port(config.portsFolder());
+    const std::string width = std::to_string(kClientWidthTwips / kTwipsPerPixel);
+    const std::string height = std::to_string(kClientHeightTwips / kTwipsPerPixel);
+    const std::string p = "start." + platform + ".";
+    int failed = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Launch t = launch({tool}, "kt26::frmMain");
+        const Launch f = launch({floor, width, height}, "QWidget");
+        const Launch x = launch({floor, width, height, "--text"}, "QWidget");
+        if (!t.ok || !f.ok || !x.ok) {
+            ++failed;
+            continue;
+        }
+        figure(p + "tool.app_ms", t.appMs, "ms");
+        figure(p + "tool.splash_drawn_ms", t.firstDrawnMs, "ms");
+        figure(p + "tool.main_drawn_ms", t.targetDrawnMs, "ms");
+        figure(p + "tool.main_after_splash_ms", t.targetDrawnMs - t.firstDrawnMs, "ms");
+        figure(p + "tool.rss_kib", double(t.rssKiB), "KiB");
+        figure(p + "tool.hwm_kib", double(t.hwmKiB), "KiB");
+        figure(p + "floor.app_ms", f.appMs, "ms");
+        figure(p + "floor.drawn_ms", f.firstDrawnMs, "ms");
+        figure(p + "floor.rss_kib", double(f.rssKiB), "KiB");
+        figure(p + "floor.hwm_kib", double(f.hwmKiB), "KiB");
+        figure(p + "floortext.drawn_ms", x.firstDrawnMs, "ms");
+        figure(p + "floortext.rss_kib", double(x.rssKiB), "KiB");
+        figure(p + "floortext.hwm_kib", double(x.hwmKiB), "KiB");
+        std::fflush(stdout);
     }
-    return runLauncher(argc, argv);
+    std::printf("start runs=%d failed=%d platform=%s\n", runs, failed, platform.c_str());
+    return failed < runs ? 0 : 1;
 }
