@@ -373,6 +373,7 @@ void MonitorEdit::updateLines(int first, int last) {
 // ---- painting -----------------------------------------------------------------------------
 
 void MonitorEdit::paintEvent(QPaintEvent* e) {
+    scrolledSincePaint_ = false;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
     const int top = verticalScrollBar()->value();
@@ -402,8 +403,15 @@ void MonitorEdit::paintEvent(QPaintEvent* e) {
     }
 }
 
+// Scrolling moves the pixels in the backing store at once. The first scroll after a paint
+// moves them; further ones before the next paint (a flood of lines, each scrolling by one)
+// ask for the whole view to be drawn again instead of moving the pixels once a line.
 void MonitorEdit::scrollContentsBy(int dx, int dy) {
-    viewport()->scroll(dx, dy * lineHeight_);
+    if (std::exchange(scrolledSincePaint_, true)) {
+        viewport()->update();
+    } else {
+        viewport()->scroll(dx, dy * lineHeight_);
+    }
 }
 
 // A monitor that showed its last line keeps showing it, also when the horizontal scroll bar

@@ -133,6 +133,7 @@ private:
     std::array<qreal, 0x60> asciiAdvance_{};
     mutable std::unordered_map<char16_t, qreal> advances_;
     bool scrollBarLayoutAsked_ = false;
+    bool scrolledSincePaint_ = false;
     int lineHeight_ = 1;
     int ascent_ = 0;
     qsizetype caret_ = 0;
