@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -104,6 +105,35 @@ private slots:
         QCOMPARE(bar->maximum(), edit->lineCount() - bar->pageStep());
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(edit->viewport()->rect().contains(edit->cursorRect()));
+    }
+
+    // What is on screen after a flood and after single appends is what the lines draw: the
+    // backing store (which the offscreen platform hands out as the screen's picture) matches
+    // a fresh rendering of the view.
+    void screenAfterFlood() {
+        edit->setPlainText({});
+        edit->clearFocus(); // no caret blinking in the pictures
+        auto screenMatchesRendering = [&] {
+            QTest::qWait(20);
+            const QPoint at = edit->viewport()->mapTo(edit.get(), QPoint(0, 0));
+            const QImage shown =
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(edit->winId(), at.x(), at.y(), edit->viewport()->width(),
+                                 edit->viewport()->height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            const QImage drawn =
+                edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return shown == drawn;
+        };
+        for (int i = 0; i < 300; ++i) {
+            edit->appendLine(QStringLiteral("flood %1").arg(i));
+        }
+        QVERIFY(screenMatchesRendering());
+        for (int i = 0; i < 3; ++i) {
+            edit->appendLine(QStringLiteral("single %1").arg(i));
+            QVERIFY(screenMatchesRendering());
+        }
     }
 
     // A paste of 200,000 lines goes in whole, in one edit, and undoes in one.
