@@ -126,6 +126,10 @@ private slots:
                 edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
             return shown == drawn;
         };
+        for (int i = 0; i < 50; ++i) {
+            edit->appendLine(QStringLiteral("before %1").arg(i));
+        }
+        QVERIFY(screenMatchesRendering()); // painted: the flood starts from a clean view
         for (int i = 0; i < 300; ++i) {
             edit->appendLine(QStringLiteral("flood %1").arg(i));
         }
