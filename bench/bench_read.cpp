@@ -1,15 +1,26 @@
 // SPDX-License-Identifier: MIT
 // Read latency: from the click on Command8 to TC showing the temperature, the real window on
-// real time and the real serial backend against kt26sim on a pseudo-terminal; beside it the
-// timing model of a read and mbpoll's time for the same read against the same simulator.
+// real time and the real serial backend against kt26sim on a pseudo-terminal; beside it, the
+// same read by the peers against the same simulator in the same run: mbpoll (a process a
+// read), pymodbus's client (/usr/bin/python3, one process), libmodbus in this process, and
+// the bare request written to the pseudo-terminal.
+//
+// A pseudo-terminal carries no wire time: the 8 bytes of the request reach kt26sim at once,
+// whatever the rate. kt26sim answers after its line has been quiet for 3.5 characters, never
+// less than 5 ms (5 ms at 9600 and at 115200 bit/s), and its 7 bytes arrive at once. So on a
+// pseudo-terminal a read takes the simulator's silence where a wire has 15.6 ms (9600) or
+// 1.3 ms (115200) of bytes on the line.
 
 #include "bench/benchutil.h"
 #include "bench/realwindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <modbus.h>
 #include <poll.h>
 #include <random>
 #include <termios.h>
@@ -34,9 +45,22 @@ struct Model {
     double highMs;
 };
 
-Model modelAt(int rate) {
+// The line's part of a read, on a wire: both frames' bytes.
+Model wireModelAt(int rate) {
     const double wire = (kRequestBytes + double(kReplyBytes)) * kBitsPerByte * 1000.0 / rate;
     return {wire, wire + 0 + 100 + 300, wire + 50 + 150 + 300};
+}
+
+// The same on a pseudo-terminal: kt26sim's silence of 3.5 characters of 11 bits, at least
+// 5 ms (its own rule, sim/framer.h), in place of the wire. The simulator counts whole
+// milliseconds, so its silence ends up to 1 ms either side.
+Model ptyModelAt(int rate) {
+    const double silence = std::max(5.0, std::ceil(3.5 * 11 * 1000.0 / rate));
+    return {silence, silence - 1 + 0 + 100 + 300, silence + 1 + 50 + 150 + 300};
+}
+
+void figure(const std::string& name, double value, const char* unit) {
+    std::printf("figure %s %.2f %s\n", name.c_str(), value, unit);
 }
 
 struct Samples {
@@ -189,15 +213,80 @@ std::vector<int> ratesFrom(const std::string& text) {
     return out;
 }
 
-// One rate: the window's reads, then mbpoll's. Returns whether every figure was produced.
+// libmodbus in this process: the same read, `runs` times, on the simulator's terminal.
+std::vector<double> libmodbusReads(const std::string& pty, int rate, int runs, int& failed) {
+    std::vector<double> out;
+    modbus_t* ctx = modbus_new_rtu(pty.c_str(), rate, 'N', 8, 1);
+    if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+        failed = runs;
+        if (ctx) {
+            modbus_free(ctx);
+        }
+        return out;
+    }
+    modbus_set_response_timeout(ctx, 1, 0);
+    for (int i = 0; i < runs; ++i) {
+        usleep(20'000);
+        std::uint16_t value = 0;
+        const auto start = Clock::now();
+        if (modbus_read_registers(ctx, 10, 1, &value) == 1) {
+            out.push_back(msSince(start));
+        } else {
+            ++failed;
+        }
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return out;
+}
+
+// Runs a peer program and copies its "figure" lines to this program's output.
+int runPeer(const std::string& command) {
+    FILE* in = popen(command.c_str(), "r");
+    if (!in) {
+        return 0;
+    }
+    int figures = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, in)) {
+        if (std::strncmp(line, "figure ", 7) == 0) {
+            std::fputs(line, stdout);
+            ++figures;
+        }
+    }
+    pclose(in);
+    return figures;
+}
+
+struct Outside {
+    int below = 0;
+    int inside = 0;
+    int above = 0;
+};
+
+Outside against(const std::vector<double>& shown, const Model& m) {
+    Outside o;
+    for (double v : shown) {
+        v<m.lowMs ? ++o.below : v> m.highMs ? ++o.above : ++o.inside;
+    }
+    return o;
+}
+
+void printModel(const char* what, int rate, const Model& m, const Outside& o, double p95) {
+    std::printf("read rate=%d %s model: line %.1f ms, window [%.1f, %.1f] ms: below=%d "
+                "inside=%d above=%d; p95 %.1f ms from the upper bound\n",
+                rate, what, m.wireMs, m.lowMs, m.highMs, o.below, o.inside, o.above,
+                p95 - m.highMs);
+}
+
+// One rate: the window's reads, then the peers'. Returns whether every figure was produced.
 bool benchRate(const std::string& simPath, const PrivateConfig& config, int rate, int reads,
-               int mbpollReads, std::mt19937& random) {
+               int peerReads, std::mt19937& random) {
     SimProcess sim(simPath, {"--baud", std::to_string(rate)});
     if (!sim.ready()) {
         std::printf("rate=%d: kt26sim did not start\n", rate);
         return false;
     }
-    const Model m = modelAt(rate);
     Samples s;
     {
         RealWindow w(config.portsFolder());
@@ -208,58 +297,59 @@ bool benchRate(const std::string& simPath, const PrivateConfig& config, int rate
         s = windowReads(w, reads, random);
         w.click("cmdClosePort");
     }
-    const Figures shown = figuresOf(s.shown);
-    int below = 0;
-    int above = 0;
+    const std::string r = "read." + std::to_string(rate) + ".";
     for (double v : s.shown) {
-        below += v < m.lowMs;
-        above += v > m.highMs;
+        figure(r + "window.click_to_tc_ms", v, "ms");
     }
+    for (std::size_t i = 0; i < s.read.size(); ++i) {
+        figure(r + "window.stage_click_to_reading_poll_ms", s.read[i], "ms");
+        figure(r + "window.stage_reading_poll_to_oncomm_ms", s.announce[i], "ms");
+        figure(r + "window.stage_oncomm_to_tc_ms", s.reply[i], "ms");
+    }
+    const Figures shown = figuresOf(s.shown);
     std::printf("read rate=%d click-to-TC ms: %s failed=%d\n", rate, describe(shown).c_str(),
                 s.failed);
-    std::printf("read rate=%d stage click-to-reading-poll ms (model wire + 0..50): %s\n", rate,
-                describe(figuresOf(s.read)).c_str());
-    std::printf("read rate=%d stage reading-poll-to-OnComm ms (model 100..150): %s\n", rate,
-                describe(figuresOf(s.announce)).c_str());
-    std::printf("read rate=%d stage OnComm-to-TC ms (model 300): %s\n", rate,
-                describe(figuresOf(s.reply)).c_str());
-    std::printf("read rate=%d model ms: wire=%.1f window=[%.1f, %.1f] below=%d inside=%zu "
-                "above=%d p95-minus-upper=%.1f\n",
-                rate, m.wireMs, m.lowMs, m.highMs, below,
-                s.shown.size() - std::size_t(below) - std::size_t(above), above,
-                shown.p95 - m.highMs);
+    const Model wire = wireModelAt(rate);
+    const Model pty = ptyModelAt(rate);
+    const Outside onWire = against(s.shown, wire);
+    const Outside onPty = against(s.shown, pty);
+    printModel("wire", rate, wire, onWire, shown.p95);
+    printModel("pseudo-terminal", rate, pty, onPty, shown.p95);
+    figure(r + "window.outside_pty_model_count", onPty.below + onPty.above, "reads");
+    figure(r + "window.outside_wire_model_count", onWire.below + onWire.above, "reads");
     bool ok = !s.shown.empty();
-    if (mbpollReads > 0) {
-        int failed = 0;
-        // Holding register 0x000A of station 1, once, no parity, as the tool reads it.
-        const auto mb =
-            timedRuns({"mbpoll", "-m", "rtu", "-a", "1", "-0", "-r", "10", "-c", "1", "-t", "4",
-                       "-b", std::to_string(rate), "-P", "none", "-1", sim.ptyPath()},
-                      mbpollReads, failed);
-        std::printf("read rate=%d mbpoll process ms: %s failed=%d\n", rate,
-                    describe(figuresOf(mb)).c_str(), failed);
-        ok = ok && !mb.empty();
-        failed = 0;
-        const auto raw = rawRoundTrips(sim.ptyPath(), rate, mbpollReads, failed);
-        const Figures line = figuresOf(raw);
-        std::printf("read rate=%d raw request-to-reply on the pty ms: %s failed=%d\n", rate,
-                    describe(line).c_str(), failed);
-        // A pseudo-terminal has no wire time; the simulator's own turnaround stands for it.
-        const Model onPty{line.max, line.min + 400, line.max + 500};
-        int lowPty = 0;
-        int highPty = 0;
-        for (double v : s.shown) {
-            lowPty += v < onPty.lowMs;
-            highPty += v > onPty.highMs;
-        }
-        std::printf("read rate=%d model with the pty's round trip for the wire: window=[%.1f, "
-                    "%.1f] below=%d inside=%zu above=%d p95-minus-upper=%.1f\n",
-                    rate, onPty.lowMs, onPty.highMs, lowPty,
-                    s.shown.size() - std::size_t(lowPty) - std::size_t(highPty), highPty,
-                    shown.p95 - onPty.highMs);
-        ok = ok && !raw.empty();
+    if (peerReads <= 0) {
+        return ok;
     }
-    return ok;
+    int failed = 0;
+    // Holding register 0x000A of station 1, once, no parity, as the tool reads it.
+    const auto mb = timedRuns({"mbpoll", "-m", "rtu", "-a", "1", "-0", "-r", "10", "-c", "1", "-t",
+                               "4", "-b", std::to_string(rate), "-P", "none", "-1", sim.ptyPath()},
+                              peerReads, failed);
+    for (double v : mb) {
+        figure(r + "mbpoll.process_ms", v, "ms");
+    }
+    std::printf("read rate=%d mbpoll failed=%d\n", rate, failed);
+    ok = ok && !mb.empty();
+    failed = 0;
+    const auto lib = libmodbusReads(sim.ptyPath(), rate, peerReads, failed);
+    for (double v : lib) {
+        figure(r + "libmodbus.read_ms", v, "ms");
+    }
+    std::printf("read rate=%d libmodbus failed=%d\n", rate, failed);
+    ok = ok && !lib.empty();
+    const int py = runPeer("/usr/bin/python3 " KT26_PYMODBUS_PEER " " + sim.ptyPath() + " " +
+                           std::to_string(rate) + " " + std::to_string(peerReads));
+    std::printf("read rate=%d pymodbus reads=%d\n", rate, py);
+    ok = ok && py > 0;
+    failed = 0;
+    const auto raw = rawRoundTrips(sim.ptyPath(), rate, peerReads, failed);
+    for (double v : raw) {
+        figure(r + "pty.raw_ms", v, "ms");
+    }
+    std::printf("read rate=%d raw request-to-reply failed=%d (the simulator's silence: %.0f ms)\n",
+                rate, failed, pty.wireMs);
+    return ok && !raw.empty();
 }
 
 } // namespace
@@ -270,7 +360,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string simPath = option(argc, argv, "sim", KT26_SIM_PATH);
     const int reads = std::stoi(option(argc, argv, "reads", "200"));
-    const int mbpollReads = std::stoi(option(argc, argv, "mbpoll-reads", std::to_string(reads)));
+    const int mbpollReads = std::stoi(option(argc, argv, "peer-reads", std::to_string(reads)));
     std::mt19937 random(26);
 
     bool ok = true;
@@ -279,8 +369,9 @@ int main(int argc, char** argv) {
     }
     if (mbpollReads > 0) {
         int failed = 0;
-        const auto spawn = timedRuns({"/bin/true"}, mbpollReads, failed);
-        std::printf("process start of /bin/true ms: %s\n", describe(figuresOf(spawn)).c_str());
+        for (double v : timedRuns({"/bin/true"}, mbpollReads, failed)) {
+            figure("read.process_start_true_ms", v, "ms");
+        }
     }
     return ok ? 0 : 1;
 }
