@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The cost of one AppendLog with a short and with a long monitor: the real window on virtual
-// time with the fake serial library, offscreen. "painted" also lets the window repaint, as the
-// event loop does after each line in the program.
+// The cost of one AppendLog with a short and with long monitors (100, 100,000 and 1,000,000
+// lines): the real window on virtual time with the fake serial library, offscreen. "painted"
+// also lets the window repaint, as the event loop does after each line in the program.
 
 #include "testing/fakeseriallibrary.h"
 #include "toolkit/messages.h"
@@ -86,8 +86,8 @@ void AppendLogPainted(benchmark::State& state) {
     run(state, true);
 }
 
-BENCHMARK(AppendLog)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(AppendLogPainted)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendLog)->Arg(100)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AppendLogPainted)->Arg(100)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,7 +2,12 @@
 // The scan of ports 1 to 16 with no module: every port opens, nothing answers, so every try
 // waits its whole reply wait. Run on virtual time with the fake serial library (the schedule
 // the code keeps, exactly) and on real time with the real serial backend over pseudo-terminals
-// pinned as COM1 to COM16 (what it costs on a PC); beside both the sum that the design asks.
+// pinned as COM1 to COMn and the rest of the 16 absent (what it costs on a PC). Beside both,
+// two schedules worked out here from their rules, not from the detector's code: the one the
+// window's design specifies (a reply wait of the probe's 8 bytes x 4.5, at least 100 ms; the
+// port given up when 56000 bit/s does not open) and the mended one the detector keeps (the
+// wait also covers the 15-byte answer and the link's announcement; 56000 skipped to the next
+// rate).
 
 #include "bench/benchutil.h"
 #include "bench/realwindow.h"
@@ -37,9 +42,16 @@ constexpr int kReArmMs = 10;
 
 // The mended reply wait: probe and answer on the wire times 4.5, plus the link's 100 ms idle
 // gap and two 50 ms polls. At 9600 bit/s: 230 bits, 23.96 ms, x 4.5 = 107.8 -> 108 + 200.
-int designWaitMs(int rate) {
+int mendedWaitMs(int rate) {
     const double onWire = (kProbeBytes + kAnswerBytes) * 10.0 / rate * 4.5 * 1000.0;
     return static_cast<int>(std::floor(onWire + 0.5)) + 100 + 2 * 50;
+}
+
+// The specified reply wait: the probe alone on the wire times 4.5, at least 100 ms. At 9600
+// bit/s: 80 bits, 8.3 ms, x 4.5 = 37.5 ms, so 100 ms; at 300 bit/s 1200 ms.
+int specifiedWaitMs(int rate) {
+    const double onWire = kProbeBytes * 10.0 / rate * 4.5 * 1000.0;
+    return std::max(100, static_cast<int>(std::floor(onWire + 0.5)));
 }
 
 struct Design {
@@ -48,23 +60,33 @@ struct Design {
     int tries = 0;
 };
 
-// `open` ports open at every rate; the rest of the 16 do not open at all and are given up
-// after their first try.
-Design designFor(int open) {
+// `open` ports open at every rate the link knows; the rest of the 16 do not open at all and
+// are given up after their first try. At 56000 bit/s the open fails: the specified scan gives
+// the port up there, the mended one goes on to 57600 and 115200.
+Design scheduleFor(int open, bool mended) {
     Design d;
     d.scheduleMs = kFirstStepMs + long(kPorts - open) * kReArmMs;
     d.tries = kPorts - open;
     for (int p = 0; p < open; ++p) {
         for (int rate : kRates) {
             ++d.tries;
-            if (rate != kUnsupportedRate) {
-                d.waitsMs += designWaitMs(rate);
-                d.scheduleMs += designWaitMs(rate);
-            }
             d.scheduleMs += kReArmMs;
+            if (rate == kUnsupportedRate) {
+                if (!mended) {
+                    break;
+                }
+                continue;
+            }
+            const int wait = mended ? mendedWaitMs(rate) : specifiedWaitMs(rate);
+            d.waitsMs += wait;
+            d.scheduleMs += wait;
         }
     }
     return d;
+}
+
+void figure(const std::string& name, double value, const char* unit) {
+    std::printf("figure %s %.2f %s\n", name.c_str(), value, unit);
 }
 
 int countLines(frmMain& w, const QString& start) {
@@ -77,9 +99,21 @@ bool scanDone(frmMain& w) {
            countLines(w, QStringLiteral("检测完成!")) > 0;
 }
 
-void report(const char* what, double ms, int tries, const Design& d) {
-    std::printf("scan %s: %.0f ms for %d tries; design %ld ms (waits %ld ms); ratio %.3f\n", what,
-                ms, tries, d.scheduleMs, d.waitsMs, ms / double(d.scheduleMs));
+// The measured scan beside both schedules for the same ports.
+void report(const std::string& what, int open, double ms, int tries) {
+    const Design specified = scheduleFor(open, false);
+    const Design mended = scheduleFor(open, true);
+    std::printf("scan %s, %d ports opening: %.0f ms for %d tries; specified schedule %ld ms for "
+                "%d tries; mended %ld ms for %d tries\n",
+                what.c_str(), open, ms, tries, specified.scheduleMs, specified.tries,
+                mended.scheduleMs, mended.tries);
+    const std::string p = "scan." + what + "." + std::to_string(open) + ".";
+    figure(p + "ms", ms, "ms");
+    figure(p + "tries", tries, "tries");
+    figure(p + "specified_ms", double(specified.scheduleMs), "ms");
+    figure(p + "specified_tries", specified.tries, "tries");
+    figure(p + "mended_ms", double(mended.scheduleMs), "ms");
+    figure(p + "mended_tries", mended.tries, "tries");
 }
 
 bool virtualScan(int ports) {
@@ -98,7 +132,7 @@ bool virtualScan(int ports) {
     const bool done = time.advanceUntil([&] { return scanDone(w); }, 3'600'000);
     const double ms = double(time.now() - start);
     const int tries = countLines(w, QStringLiteral("开始检测"));
-    report("virtual time", ms, tries, designFor(ports));
+    report("virtual", ports, ms, tries);
     std::printf("scan virtual time: %.0f ms of CPU to run it\n", cpuMs() - cpu0);
     return done && tries > 0;
 }
@@ -143,9 +177,9 @@ bool realScan(const PrivateConfig& config, int ports) {
     const bool done = runEventsUntil([&] { return scanDone(w); }, 600'000);
     const double ms = msSince(start);
     const int tries = countLines(w, QStringLiteral("开始检测"));
-    report("real time", ms, tries, designFor(ports));
-    std::printf("scan real time: cpu=%.0f ms = %.2f %% of one core\n", cpuMs() - cpu0,
-                100.0 * (cpuMs() - cpu0) / ms);
+    report("real", ports, ms, tries);
+    figure("scan.real." + std::to_string(ports) + ".cpu_percent", 100.0 * (cpuMs() - cpu0) / ms,
+           "%");
     return done && tries > 0;
 }
 
