@@ -36,6 +36,8 @@ Idle measure(RealWindow& w, int seconds) {
 void print(const char* what, const Idle& idle) {
     std::printf("idle %s: wall=%.0f ms cpu=%.1f ms = %.3f %% of one core, polls=%d\n", what,
                 idle.wallMs, idle.cpuMs, idle.percentOfCore(), idle.polls);
+    std::printf("figure idle.%s.cpu_percent %.4f %%\nfigure idle.%s.polls %d polls\n", what,
+                idle.percentOfCore(), what, idle.polls);
 }
 
 } // namespace
@@ -54,15 +56,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     RealWindow w(config.portsFolder());
-    print("port closed", measure(w, seconds));
+    print("closed", measure(w, seconds));
     if (!w.openPort(sim.com(), rate)) {
         std::printf("COM%d did not open\n", sim.com());
         return 1;
     }
     const Idle open = measure(w, seconds);
-    print("port open", open);
+    print("open", open);
     if (const auto simCpu = sim.stop()) {
-        std::printf("idle kt26sim (whole run): cpu=%.1f ms\n", *simCpu);
+        std::printf("figure idle.kt26sim.cpu_ms %.1f ms\n", *simCpu);
     }
     // The poll must have run, or nothing was measured.
     return open.polls > 0 ? 0 : 1;

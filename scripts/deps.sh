@@ -10,7 +10,7 @@ kt26_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-serialport-dev qt6-svg-dev
     fonts-wqy-zenhei
-    libmodbus-dev mbpoll
+    libmodbus-dev mbpoll python3-pymodbus
     ser2net python3-serial
     libbenchmark-dev
     clang-14 libclang-rt-14-dev
