@@ -68,18 +68,15 @@ QString storable(QStringView text) {
     return out;
 }
 
-std::vector<QStringView> linesOf(QStringView text) {
-    std::vector<QStringView> lines;
+// Calls `each` with every line of `text`, breaks left out.
+template <typename Each> void forEachLine(QStringView text, Each&& each) {
     qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0) {
-            lines.push_back(text.mid(start));
-            return lines;
-        }
-        lines.push_back(text.mid(start, end - start));
+    for (qsizetype end = text.indexOf(QLatin1Char('\n')); end >= 0;
+         end = text.indexOf(QLatin1Char('\n'), start)) {
+        each(text.mid(start, end - start));
         start = end + 1;
     }
+    each(text.mid(start));
 }
 
 } // namespace
@@ -182,9 +179,7 @@ void MonitorText::assign(QStringView text) {
     widest_ = 0;
     widestKnown_ = true;
     std::size_t k = 0;
-    for (QStringView line : linesOf(stored)) {
-        k = appendLine(k, line);
-    }
+    forEachLine(stored, [&](QStringView line) { k = appendLine(k, line); });
     renumberFrom(0);
 }
 
@@ -197,19 +192,22 @@ void MonitorText::replace(qsizetype from, qsizetype to, QStringView text) {
     const QString lastText = last == first ? firstText : lineText(last);
     const QStringView before = QStringView(firstText).left(from - lineStart(first));
     const QStringView after = QStringView(lastText).mid(to - lineStart(last));
-    QString joined;
-    joined.reserve(before.size() + text.size() + after.size());
-    joined.append(before).append(text).append(after);
-    if (QString safe = storable(joined); !safe.isNull()) {
-        joined = std::move(safe);
-    }
-    std::vector<QStringView> lines = linesOf(joined);
+    // A pasted flood is stored from the caller's text as it stands, without a joined copy.
+    const QString safe = storable(text);
+    const QStringView inserted = safe.isNull() ? text : QStringView(safe);
     if (last > first) {
         eraseLines(first + 1, last - first);
     }
-    setLine(first, lines.front());
-    lines.erase(lines.begin());
-    insertLines(first + 1, lines);
+    const qsizetype firstBreak = inserted.indexOf(QLatin1Char('\n'));
+    QString line;
+    line.reserve(before.size() + (firstBreak < 0 ? inserted.size() + after.size() : firstBreak));
+    line.append(before).append(firstBreak < 0 ? inserted : inserted.left(firstBreak));
+    if (firstBreak < 0) {
+        setLine(first, line.append(after));
+        return;
+    }
+    setLine(first, line);
+    insertLines(first + 1, inserted.mid(firstBreak + 1), after);
 }
 
 MonitorText::Chunk MonitorText::newChunk() const {
@@ -284,10 +282,7 @@ void MonitorText::setLine(int line, QStringView text) {
     renumberFrom(k);
 }
 
-void MonitorText::insertLines(int at, const std::vector<QStringView>& lines) {
-    if (lines.empty()) {
-        return;
-    }
+void MonitorText::insertLines(int at, QStringView lines, QStringView tail) {
     std::size_t k = chunks_.size() - 1;
     if (at < lineCount()) {
         k = chunkOfLine(at);
@@ -301,8 +296,15 @@ void MonitorText::insertLines(int at, const std::vector<QStringView>& lines) {
         }
     }
     const std::size_t first = k;
-    for (QStringView line : lines) {
-        k = appendLine(k, line);
+    const qsizetype lastBreak = lines.lastIndexOf(QLatin1Char('\n'));
+    if (lastBreak >= 0) {
+        forEachLine(lines.left(lastBreak), [&](QStringView line) { k = appendLine(k, line); });
+    }
+    const QStringView last = lines.mid(lastBreak + 1);
+    if (tail.isEmpty()) {
+        k = appendLine(k, last);
+    } else {
+        appendLine(k, last.toString().append(tail));
     }
     renumberFrom(first);
 }

@@ -75,7 +75,9 @@ private:
     // chunk it went to.
     std::size_t appendLine(std::size_t k, QStringView line);
     void setLine(int line, QStringView text);
-    void insertLines(int at, const std::vector<QStringView>& lines);
+    // Inserts the lines of `lines` (split at its breaks) before line `at`, the last of them
+    // with `tail` added.
+    void insertLines(int at, QStringView lines, QStringView tail);
     void eraseLines(int first, int count);
     // Moves lines [i, end) of chunk `k` into a new chunk after it.
     void split(std::size_t k, int i);
