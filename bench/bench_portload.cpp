@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         none.push_back(loadMs(config.portsFolder()));
     }
+    for (double v : none) {
+        std::printf("figure portload.0.load_ms %.2f ms\n", v);
+    }
     const Figures base = figuresOf(none);
     std::printf("load with 0 entries ms: %s\n", describe(base).c_str());
     bool met = true;
@@ -92,9 +95,14 @@ int main(int argc, char** argv) {
             load.push_back(loadMs(config.portsFolder()));
             opens.push_back(opensMs(pinned.slaves()));
         }
+        for (int r = 0; r < runs; ++r) {
+            std::printf("figure portload.%d.load_ms %.2f ms\nfigure portload.%d.opens_ms %.2f ms\n",
+                        n, load[std::size_t(r)], n, opens[std::size_t(r)]);
+        }
         const Figures l = figuresOf(load);
         const Figures o = figuresOf(opens);
         const double ratio = l.median / (base.median + o.median);
+        std::printf("figure portload.%d.load_over_load0_plus_opens %.3f x\n", n, ratio);
         met = met && ratio <= kGoalRatio;
         std::printf("load with %d entries ms: %s\n", n, describe(l).c_str());
         std::printf("  the %d opens alone ms: %s\n", n, describe(o).c_str());
