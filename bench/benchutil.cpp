@@ -57,12 +57,6 @@ std::string describe(const Figures& f) {
     return line;
 }
 
-long peakRssKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 long currentRssKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -228,40 +222,6 @@ bool flag(int argc, char** argv, const std::string& name) {
         }
     }
     return false;
-}
-
-} // namespace kt26::bench
-
-#include <fstream>
-
-namespace kt26::bench {
-
-std::string largestMappings(int count) {
-    std::ifstream smaps("/proc/self/smaps");
-    std::map<std::string, long> rssByName;
-    std::string line;
-    std::string name;
-    while (std::getline(smaps, line)) {
-        long kib = 0;
-        if (std::sscanf(line.c_str(), "Rss: %ld kB", &kib) == 1) {
-            rssByName[name.empty() ? "[anonymous]" : name] += kib;
-        } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
-                   line.find('-') < 17) {
-            // "start-end perms offset dev inode   path"
-            const auto slash = line.find_first_of("/[", 25);
-            name = slash == std::string::npos ? "" : line.substr(slash);
-        }
-    }
-    std::vector<std::pair<long, std::string>> sorted;
-    for (const auto& [n, kib] : rssByName) {
-        sorted.emplace_back(kib, n);
-    }
-    std::sort(sorted.rbegin(), sorted.rend());
-    std::string out;
-    for (std::size_t i = 0; i < std::size_t(std::max(count, 0)) && i < sorted.size(); ++i) {
-        out += "  " + std::to_string(sorted[i].first) + " KiB " + sorted[i].second + "\n";
-    }
-    return out;
 }
 
 } // namespace kt26::bench

@@ -30,8 +30,6 @@ struct Figures {
 Figures figuresOf(std::vector<double> samples);
 std::string describe(const Figures& f);
 
-// Peak resident memory of this process so far, in KiB (getrusage).
-long peakRssKiB();
 // Resident memory of this process now, in KiB (VmRSS of /proc/self/status).
 long currentRssKiB();
 // User plus system CPU time of this process so far, in milliseconds (getrusage).
@@ -84,13 +82,5 @@ int runQuietly(const std::vector<std::string>& argv);
 // The value after `--name` on the command line, or `fallback`.
 std::string option(int argc, char** argv, const std::string& name, const std::string& fallback);
 bool flag(int argc, char** argv, const std::string& name);
-
-} // namespace kt26::bench
-
-namespace kt26::bench {
-
-// The largest mappings of this process by resident size (/proc/self/smaps), one per line, to
-// find where the memory is.
-std::string largestMappings(int count);
 
 } // namespace kt26::bench
