@@ -16,10 +16,13 @@ constexpr int kChunkLines = 2048;
 // UTF-8 of `text`, appended to `out`. Lone surrogates never get here (see storable()).
 void appendUtf8(std::string& out, QStringView text) {
     const qsizetype n = text.size();
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(n) * 3); // UTF-8 takes at most three bytes a unit
+    char* p = out.data() + start;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = text[i].unicode();
         if (c < 0x80) {
-            out.push_back(char(c));
+            *p++ = char(c);
             continue;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
@@ -27,17 +30,18 @@ void appendUtf8(std::string& out, QStringView text) {
             ++i;
         }
         if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
+            *p++ = char(0xC0 | (c >> 6));
         } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
         } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
         }
-        out.push_back(char(0x80 | (c & 0x3F)));
+        *p++ = char(0x80 | (c & 0x3F));
     }
+    out.resize(std::size_t(p - out.data()));
 }
 
 // Where the first surrogate without its partner is, or -1.
