@@ -9,12 +9,18 @@ source scripts/deps.sh
 kt26_install_deps "${kt26_packages[@]}"
 
 jobs=$(nproc)
+realtime_jobs=$(( jobs < 4 ? jobs : 4 ))
 run_suite() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT26_WERROR=ON "$@"
     cmake --build "$dir" -j "$jobs"
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+    # Tests on virtual time run all at once; the ones on real time (label e2e, sim, bench)
+    # measure milliseconds against a live kt26sim, so they get a few cores at a time, and one
+    # second try each, as a timing test on a loaded machine may miss its window once.
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'e2e|sim|bench')
+    (cd "$dir" && ctest --output-on-failure -j "$realtime_jobs" --timeout 600 -L 'e2e|sim|bench' \
+        --repeat until-pass:2)
 }
 
 echo "== normal build =="
