@@ -6,7 +6,7 @@
 namespace kt26::sim {
 
 namespace {
-constexpr std::array<FaultInfo, 7> kFaults{{
+constexpr std::array<FaultInfo, 8> kFaults{{
     {Fault::NoReply, "no-reply", "hears every request but neither acts on it nor answers"},
     {Fault::Delay, "delay", "answers --delay-ms (default 400) after the request"},
     {Fault::SplitReply, "split-reply",
@@ -16,6 +16,8 @@ constexpr std::array<FaultInfo, 7> kFaults{{
     {Fault::Exception, "exception",
      "answers every request with exception --exception-code (default 4) and does nothing"},
     {Fault::Flood, "flood", "writes 8 pseudo-random bytes every --flood-ms (default 20), unasked"},
+    {Fault::StopHalfway, "stop-halfway",
+     "answers the first --answers (default 5) requests, then hears the rest but never answers"},
 }};
 } // namespace
 

@@ -37,6 +37,7 @@ enum OptionId {
     kExceptionCode,
     kFloodMs,
     kModbusTcp,
+    kAnswers,
     kHelp,
 };
 
@@ -63,6 +64,7 @@ constexpr option kLongOptions[] = {
     {"exception-code", required_argument, nullptr, kExceptionCode},
     {"flood-ms", required_argument, nullptr, kFloodMs},
     {"modbus-tcp", required_argument, nullptr, kModbusTcp},
+    {"answers", required_argument, nullptr, kAnswers},
     {"help", no_argument, nullptr, kHelp},
     {nullptr, 0, nullptr, 0},
 };
@@ -187,6 +189,8 @@ bool apply(Options& o, int id, std::string_view arg) {
         return assign(o.faults.floodMs, integer(arg, 1, 60000));
     case kModbusTcp:
         return assign(o.modbusTcpPort, integer(arg, 1, 65535));
+    case kAnswers:
+        return assign(o.faults.answers, integer(arg, 0, 1000000));
     case kHelp:
         o.help = true;
         return true;
@@ -259,7 +263,8 @@ Faults (--fault NAME, may be repeated):
         name.resize(19, ' ');
         text += "  " + name + std::string(f.help) + "\n";
     }
-    text += R"(  --delay-ms MS, --gap-ms MS, --exception-code C, --flood-ms MS   tune them
+    text +=
+        R"(  --delay-ms MS, --gap-ms MS, --exception-code C, --flood-ms MS, --answers N   tune them
   --help               this text
 )";
     return text;

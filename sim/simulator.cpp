@@ -127,6 +127,11 @@ Bytes Simulator::respond(const Bytes& frame, std::int64_t nowMs, const LineSetti
         log(nowMs, "   not answered (fault no-reply)");
         return {};
     }
+    if (faults_.has(Fault::StopHalfway) && answered_ >= faults_.answers) {
+        log(nowMs, "   not answered (fault stop-halfway)");
+        return {};
+    }
+    ++answered_;
     Bytes own = frame;
     own[0] = model_.active().address; // a request to station 0 is answered from our own
     if (faults_.has(Fault::Exception))

@@ -79,6 +79,7 @@ private:
     LineSettings pcAtArrival_;
     std::optional<std::int64_t> nextAutoSendMs_;
     std::optional<std::int64_t> nextFloodMs_;
+    int answered_ = 0;                      // requests answered, for StopHalfway
     std::uint32_t noiseState_ = 0x2545F491; // fixed seed: runs repeat byte for byte
 };
 

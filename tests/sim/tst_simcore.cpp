@@ -96,6 +96,7 @@ private slots:
     void replyFaults_data();
     void replyFaults();
     void noReplyLeavesStateAlone();
+    void stopHalfwayAnswersThenFallsSilent();
     void splitReplyTiming();
     void floodNeverLetsTheLineRest();
     void autoSend();
@@ -247,6 +248,21 @@ void TestSimCore::noReplyLeavesStateAlone() {
     QCOMPARE(rig.ask("01 06 01 09 A5 5A A3 5F", 100), QString());
     QVERIFY(rig.log.filter("restarted").isEmpty());
     QVERIFY(rig.log.filter("communication reset").isEmpty());
+}
+
+void TestSimCore::stopHalfwayAnswersThenFallsSilent() {
+    Rig rig("--fault stop-halfway --answers 2");
+    const QString read = "01 03 00 0A 00 01 A4 08";
+    QCOMPARE(rig.ask(read), QString("01 03 02 00 FD 79 C5"));
+    // A request the line rule ignores is not one it answered.
+    rig.pc = LineSettings{19200, false};
+    QCOMPARE(rig.ask(read), QString());
+    rig.pc = LineSettings{9600, false};
+    QCOMPARE(rig.ask(read), QString("01 03 02 00 FD 79 C5"));
+    QCOMPARE(rig.ask(read), QString());
+    QCOMPARE(rig.ask("01 06 00 25 55 AA 27 2E", 100), QString());
+    QVERIFY(rig.log.filter("restarted").isEmpty());
+    QCOMPARE(rig.log.filter("fault stop-halfway").size(), 2);
 }
 
 void TestSimCore::splitReplyTiming() {
