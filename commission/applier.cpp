@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: MIT
+#include "commission/applier.h"
+
+#include "commission/record.h"
+
+#include <algorithm>
+
+namespace kt26::commission {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+const catalogue::Entry& entry(std::string_view name) {
+    return *catalogue::Find(name);
+}
+
+// Line settings go out in this order, the station address last of all: until the restart
+// the module answers at its old settings, so each of them can still be read back.
+int lineRank(const catalogue::Entry& e) {
+    static constexpr std::array<std::string_view, 4> kOrder{"baud_rate", "parity", "stop_bits",
+                                                            "station_address"};
+    for (std::size_t i = 0; i < kOrder.size(); ++i) {
+        if (e.name == kOrder[i]) {
+            return int(i) + 1;
+        }
+    }
+    return 0;
+}
+
+QString failureText(const client::ValueResult& v) {
+    QString text = qs(client::FailureName(v.io.failure));
+    if (v.io.failure == client::Failure::Exception) {
+        text += QStringLiteral(" %1").arg(v.io.exceptionCode, 2, 16, QLatin1Char('0'));
+        const auto name = client::ExceptionName(v.io.exceptionCode);
+        if (!name.empty()) {
+            text += QStringLiteral(" (%1)").arg(qs(name));
+        }
+    }
+    if (v.io.failure == client::Failure::VerifyMismatch && v.reading) {
+        text += QStringLiteral(": read back %1").arg(QString::fromStdString(v.reading->text));
+    }
+    return text;
+}
+
+std::optional<std::uint16_t> valueOf(const std::vector<client::ValueResult>& readings,
+                                     std::string_view name) {
+    for (const client::ValueResult& r : readings) {
+        if (r.entry->name == name && r.ok()) {
+            return static_cast<std::uint16_t>(r.reading->raw);
+        }
+    }
+    return std::nullopt;
+}
+
+QString joinNames(const std::vector<const catalogue::Entry*>& entries) {
+    QStringList names;
+    for (const catalogue::Entry* e : entries) {
+        names << qs(e->name);
+    }
+    return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Applier::Applier(Connection& connection, Profile profile, ApplyOptions options, QObject* parent)
+    : QObject(parent), connection_(connection), profile_(std::move(profile)), options_(options) {}
+
+Applier::~Applier() = default;
+
+std::vector<Difference> Applier::Plan(const std::vector<Difference>& before) {
+    std::vector<Difference> out;
+    for (const Difference& d : before) {
+        if (d.differs()) {
+            out.push_back(d);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Difference& a, const Difference& b) {
+        return lineRank(*a.entry) < lineRank(*b.entry);
+    });
+    return out;
+}
+
+void Applier::later(std::function<void()> f, std::int64_t delayUs) {
+    pending_ = connection_.clock().callAfter(delayUs, std::move(f));
+}
+
+void Applier::start(const ModuleSettings& at) {
+    report_ = {};
+    report_.start = at;
+    inUse_ = at;
+    later([this] {
+        if (!connection_.open(inUse_)) {
+            const QString detail = connection_.error().detail;
+            finish(QStringLiteral("%1 cannot be opened at %2%3; nothing was sent")
+                       .arg(connection_.label(), LineText(inUse_.line),
+                            detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + ')'));
+            return;
+        }
+        if (profile_.reset) {
+            sendReset();
+        } else {
+            readBefore();
+        }
+    });
+}
+
+void Applier::sendReset() {
+    emit step(QStringLiteral("resetting the line settings"));
+    report_.sentAnything = true;
+    connection_.module().command(catalogue::Command::Reset, [this](const client::ValueResult& v) {
+        if (!v.ok()) {
+            const bool window = v.io.failure == client::Failure::Exception;
+            report_.now = inUse_;
+            finish(QStringLiteral("NOT APPLIED: the module refused the reset of its line "
+                                  "settings (%1)%2; nothing else was written, it still answers "
+                                  "at %3")
+                       .arg(failureText(v),
+                            window ? QStringLiteral(": it takes it only in its first 2 s after "
+                                                    "power-up")
+                                   : QString(),
+                            SettingsText(inUse_)));
+            return;
+        }
+        // The reset is used at once: station 1, 9600 8N1.
+        later([this] {
+            inUse_ = FactorySettings();
+            if (!connection_.open(inUse_)) {
+                finish(QStringLiteral("%1 cannot be opened at %2 after the reset")
+                           .arg(connection_.label(), LineText(inUse_.line)));
+                return;
+            }
+            readBefore();
+        });
+    });
+}
+
+void Applier::readBefore() {
+    emit step(QStringLiteral("reading the module at %1").arg(SettingsText(inUse_)));
+    std::vector<const catalogue::Entry*> entries{&entry("hardware_id")};
+    for (const catalogue::Entry* e : ProfileEntries()) {
+        entries.push_back(e);
+    }
+    connection_.module().readMany(
+        entries, [this](const std::vector<client::ValueResult>& r) { onBefore(r); });
+}
+
+ModuleSettings Applier::targetOf(const std::vector<client::ValueResult>& readings) const {
+    const auto wanted = [&](std::string_view name) -> std::uint16_t {
+        if (const ProfileValue* v = profile_.find(name)) {
+            return v->value;
+        }
+        return valueOf(readings, name).value_or(0);
+    };
+    ModuleSettings t;
+    t.station = static_cast<std::uint8_t>(wanted("station_address"));
+    t.line = LineOfCodes(wanted("baud_rate"), wanted("parity"), wanted("stop_bits"))
+                 .value_or(inUse_.line);
+    return t;
+}
+
+void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
+    for (const client::ValueResult& r : readings) {
+        if (!r.ok()) {
+            report_.now = inUse_;
+            finish(QStringLiteral("%1 could not be read at %2: %3; nothing was written")
+                       .arg(qs(r.entry->name), SettingsText(inUse_), failureText(r)));
+            return;
+        }
+    }
+    report_.hardwareId = valueOf(readings, "hardware_id");
+    report_.before = Compare(profile_, readings);
+    plan_ = Plan(report_.before);
+    target_ = targetOf(readings);
+    needsRestart_ =
+        profile_.restart || std::any_of(plan_.begin(), plan_.end(),
+                                        [](const Difference& d) { return IsLineEntry(*d.entry); });
+    if (!needsRestart_) {
+        // Without a restart the module stays where it is, whatever its registers hold.
+        target_ = inUse_;
+    }
+    writeNext(0);
+}
+
+void Applier::writeNext(std::size_t i) {
+    if (i >= plan_.size()) {
+        if (needsRestart_) {
+            restart();
+        } else {
+            readFinal();
+        }
+        return;
+    }
+    const Difference& d = plan_[i];
+    emit step(
+        QStringLiteral("writing %1 = %2").arg(qs(d.entry->name), ShownValue(*d.entry, d.wanted)));
+    report_.sentAnything = true;
+    connection_.module().write(*d.entry, d.wanted, options_.verify,
+                               [this, i](const client::ValueResult& v) {
+                                   if (!v.ok()) {
+                                       report_.faults << QStringLiteral("%1: %2").arg(
+                                           qs(plan_[i].entry->name), failureText(v));
+                                       // Nothing is restarted: the module keeps its settings.
+                                       target_ = inUse_;
+                                       needsRestart_ = false;
+                                       readFinal();
+                                       return;
+                                   }
+                                   report_.written.push_back(plan_[i].entry);
+                                   writeNext(i + 1);
+                               });
+}
+
+void Applier::restart() {
+    emit step(QStringLiteral("restarting the module"));
+    connection_.module().command(catalogue::Command::Restart, [this](const client::ValueResult& v) {
+        // A module may restart before its echo is out; the follow shows where it is.
+        if (!v.ok()) {
+            restartNote_ = QStringLiteral("the restart was not confirmed (%1)").arg(failureText(v));
+        }
+        const std::int64_t deadline =
+            connection_.clock().nowUs() + options_.restartPauseUs + options_.followUs;
+        later([this, deadline] { follow(target_, false, deadline); }, options_.restartPauseUs);
+    });
+}
+
+void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadlineUs) {
+    emit step(QStringLiteral("looking for the module at %1").arg(SettingsText(at)));
+    if (!connection_.isOpen() || !SameSettings(connection_.settings(), at)) {
+        if (!connection_.open(at)) {
+            report_.faults << QStringLiteral("%1 cannot be opened at %2")
+                                  .arg(connection_.label(), LineText(at.line));
+            if (fallback) {
+                lost();
+            } else {
+                follow(inUse_, true, connection_.clock().nowUs() + options_.followUs);
+            }
+            return;
+        }
+    }
+    connection_.module().read(entry("station_address"), std::nullopt,
+                              [this, at, fallback, deadlineUs](const client::ValueResult& v) {
+                                  onFollowAnswer(v, at, fallback, deadlineUs);
+                              });
+}
+
+void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings& at, bool fallback,
+                             std::int64_t deadlineUs) {
+    if (v.ok()) {
+        report_.now = at;
+        if (fallback) {
+            report_.faults << QStringLiteral("the module did not take %1 after its restart; it "
+                                             "still answers at %2")
+                                  .arg(SettingsText(target_), SettingsText(at));
+        }
+        readFinal();
+        return;
+    }
+    const std::int64_t now = connection_.clock().nowUs();
+    if (now + options_.pollPauseUs < deadlineUs) {
+        later([this, at, fallback, deadlineUs] { follow(at, fallback, deadlineUs); },
+              options_.pollPauseUs);
+        return;
+    }
+    if (!fallback && !SameSettings(at, inUse_)) {
+        later([this] { follow(inUse_, true, connection_.clock().nowUs() + options_.followUs); });
+        return;
+    }
+    lost();
+}
+
+void Applier::lost() {
+    report_.now.reset();
+    QString where = SettingsText(target_);
+    if (!SameSettings(target_, inUse_)) {
+        where += QStringLiteral(" (new) nor at ") + SettingsText(inUse_) + QStringLiteral(" (old)");
+    }
+    finish(QStringLiteral("NOT APPLIED: after its restart the module answers neither at %1; "
+                          "written before the restart: %2")
+               .arg(where, joinNames(report_.written)));
+}
+
+void Applier::readFinal() {
+    const ModuleSettings at = report_.now.value_or(inUse_);
+    emit step(QStringLiteral("reading every value back at %1").arg(SettingsText(at)));
+    later([this, at] {
+        if (!SameSettings(connection_.settings(), at) && !connection_.open(at)) {
+            finish(QStringLiteral("%1 cannot be opened at %2")
+                       .arg(connection_.label(), LineText(at.line)));
+            return;
+        }
+        std::vector<const catalogue::Entry*> entries{&entry("hardware_id")};
+        const auto values = RecordEntries();
+        entries.insert(entries.end(), values.begin(), values.end());
+        connection_.module().readMany(
+            entries, [this](const std::vector<client::ValueResult>& r) { onFinal(r); });
+    });
+}
+
+void Applier::onFinal(const std::vector<client::ValueResult>& readings) {
+    const ModuleSettings at = report_.now.value_or(inUse_);
+    const auto id = valueOf(readings, "hardware_id");
+    if (!id) {
+        report_.now.reset();
+        QStringList why = report_.faults;
+        if (!restartNote_.isEmpty()) {
+            why.prepend(restartNote_);
+        }
+        why << QStringLiteral("the module no longer answers at %1").arg(SettingsText(at));
+        finish(QStringLiteral("NOT APPLIED: %1; written: %2")
+                   .arg(why.join(QStringLiteral("; ")), joinNames(report_.written)));
+        return;
+    }
+    report_.now = at;
+    if (report_.hardwareId && *id != *report_.hardwareId) {
+        report_.faults << QStringLiteral("another module answers now: hardware ID %1, not %2")
+                              .arg(HardwareIdText(*id), HardwareIdText(*report_.hardwareId));
+    }
+    for (const client::ValueResult& r : readings) {
+        if (r.entry->name != "hardware_id") {
+            report_.finalValues.push_back(r);
+        }
+    }
+    for (const Difference& d : Compare(profile_, readings)) {
+        if (!d.module) {
+            report_.faults << QStringLiteral("%1: could not be read back").arg(qs(d.entry->name));
+        } else if (d.differs()) {
+            report_.faults << QStringLiteral("%1: read back %2, the profile gives %3")
+                                  .arg(qs(d.entry->name), ShownValue(*d.entry, *d.module),
+                                       ShownValue(*d.entry, d.wanted));
+        }
+    }
+    if (!SameSettings(at, target_) && restartNote_.isEmpty()) {
+        report_.faults << QStringLiteral("the module answers at %1, not at %2")
+                              .arg(SettingsText(at), SettingsText(target_));
+    }
+    if (!restartNote_.isEmpty() && !report_.faults.contains(restartNote_)) {
+        report_.faults.prepend(restartNote_);
+    }
+    report_.verified = report_.faults.isEmpty();
+    if (report_.verified) {
+        finish(QStringLiteral("applied and verified: %1 of %2 values written (%3), every value "
+                              "read back as the profile gives; the module answers at %4")
+                   .arg(report_.written.size())
+                   .arg(profile_.values.size())
+                   .arg(joinNames(report_.written), SettingsText(at)));
+    } else {
+        finish(QStringLiteral("NOT VERIFIED: %1; the module answers at %2")
+                   .arg(report_.faults.join(QStringLiteral("; ")), SettingsText(at)));
+    }
+}
+
+void Applier::finish(QString message) {
+    report_.message = std::move(message);
+    const ApplyReport out = report_;
+    later([this, out] { emit finished(out); });
+}
+
+} // namespace kt26::commission

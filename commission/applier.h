@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Applies a profile to the module on a connection: reads what it has, writes only what
+// differs (line settings and station address last, since they are used only after a
+// restart), restarts it, follows it to its new settings, and reads every value back. Nothing
+// counts as applied that was not read back.
+
+#include "commission/connection.h"
+#include "commission/profile.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kt26::commission {
+
+struct ApplyOptions {
+    bool verify = false; // read each value back at once after writing it
+    // After a restart: how long to look for the module at its new settings, and then at its
+    // old ones; a module that restarts takes well under a second.
+    std::int64_t followUs = 3'000'000;
+    std::int64_t restartPauseUs = 100'000; // before the first look
+    std::int64_t pollPauseUs = 100'000;    // between two looks that got no answer
+};
+
+struct ApplyReport {
+    // Every value of the profile read back as the profile gives it, at the settings the
+    // module now answers at, which are the profile's.
+    bool verified = false;
+    bool sentAnything = false; // a write or a command went to the module
+    QString message;           // what happened and where the module is, in plain words
+    QStringList faults;        // "offset: read back 1.0, the profile gives 0.5"
+    std::optional<std::uint16_t> hardwareId;
+    ModuleSettings start;
+    std::optional<ModuleSettings> now; // where it answers at the end; none when lost
+    std::vector<Difference> before;
+    std::vector<const catalogue::Entry*> written;
+    std::vector<client::ValueResult> finalValues; // RecordEntries(), read at the end
+};
+
+class Applier : public QObject {
+    Q_OBJECT
+
+public:
+    // The connection outlives the applier.
+    Applier(Connection& connection, Profile profile, ApplyOptions options = {},
+            QObject* parent = nullptr);
+    ~Applier() override;
+
+    // Opens the connection at `at`; finished() follows, never from inside start().
+    void start(const ModuleSettings& at);
+
+    // The writes a module with these values gets, in the order they go out.
+    static std::vector<Difference> Plan(const std::vector<Difference>& before);
+
+signals:
+    // What is being done now, for progress: "writing offset = -0.5".
+    void step(const QString& line);
+    void finished(const kt26::commission::ApplyReport& report);
+
+private:
+    void later(std::function<void()> f, std::int64_t delayUs = 0);
+    void sendReset();
+    void readBefore();
+    void onBefore(const std::vector<client::ValueResult>& readings);
+    void writeNext(std::size_t i);
+    void restart();
+    void follow(const ModuleSettings& at, bool fallback, std::int64_t deadlineUs);
+    void onFollowAnswer(const client::ValueResult& v, const ModuleSettings& at, bool fallback,
+                        std::int64_t deadlineUs);
+    void lost();
+    void readFinal();
+    void onFinal(const std::vector<client::ValueResult>& readings);
+    void finish(QString message);
+    ModuleSettings targetOf(const std::vector<client::ValueResult>& readings) const;
+
+    Connection& connection_;
+    Profile profile_;
+    ApplyOptions options_;
+    ApplyReport report_;
+    std::vector<Difference> plan_;
+    ModuleSettings inUse_;  // where the module answered before the restart
+    ModuleSettings target_; // where it will answer after it
+    bool needsRestart_ = false;
+    QString restartNote_;
+    std::unique_ptr<client::PendingCall> pending_;
+};
+
+} // namespace kt26::commission

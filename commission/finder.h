@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The search for a module: each port tries its settings one after another, the ports side by
+// side. A try asks for the station address; at station 0 every module answers it from its own
+// address, so the answer names the station too.
+
+#include "commission/connection.h"
+#include "commission/linesettings.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kt26::commission {
+
+struct FindHit {
+    QString port;
+    ModuleSettings settings; // where it answered, with its own station address
+    std::optional<std::uint16_t> hardwareId;
+    // What its registers hold, which it uses after its next restart; none when unread.
+    std::optional<ModuleSettings> stored;
+};
+
+struct FindProgress {
+    QString port;
+    ModuleSettings trying;
+    int done = 0; // tries finished on this port
+    int total = 0;
+    std::int64_t leftUs = 0; // if none of the tries left is answered
+};
+
+struct FindOptions {
+    // A module answers within milliseconds; a real line's worst turnaround fits in this.
+    static constexpr std::int64_t kDefaultAllowanceUs = 100'000;
+    bool all = false; // go on after the first answer
+    std::int64_t allowanceUs = kDefaultAllowanceUs;
+};
+
+struct PortSearch {
+    QString label;
+    TransportFactory factory;
+    std::vector<ModuleSettings> tries;
+};
+
+class PortFinder : public QObject {
+    Q_OBJECT
+
+public:
+    PortFinder(PortSearch search, client::Clock& clock, FindOptions options,
+               QObject* parent = nullptr);
+    ~PortFinder() override;
+
+    void start();
+    // Ends the search at once: finished() comes now, a try still out is dropped.
+    void stop();
+    bool running() const { return running_; }
+
+    const std::vector<FindHit>& hits() const { return hits_; }
+    // Why the port could not be searched at all; empty when it could.
+    const QString& portError() const { return portError_; }
+    const QString& label() const { return search_.label; }
+
+signals:
+    void progress(const kt26::commission::FindProgress& progress);
+    void found(const kt26::commission::FindHit& hit);
+    void finished();
+
+private:
+    void tryNext();
+    void onAnswer(const client::ValueResult& v);
+    void onDetails(const std::vector<client::ValueResult>& details);
+    void advance();
+    void finish();
+    std::int64_t leftUs() const;
+
+    PortSearch search_;
+    client::Clock& clock_;
+    FindOptions options_;
+    Connection connection_;
+    std::unique_ptr<client::ModuleClient> found_;
+    std::vector<std::int64_t> costAfter_; // miss cost of the tries from i on
+    std::size_t next_ = 0;
+    bool running_ = false;
+    std::uint64_t generation_ = 0; // a stop makes late callbacks stale
+    FindHit hit_;
+    std::vector<FindHit> hits_;
+    QString portError_;
+    std::unique_ptr<client::PendingCall> kick_;
+};
+
+// Many ports side by side; the first answer ends every port's search unless `all`.
+class Finder : public QObject {
+    Q_OBJECT
+
+public:
+    Finder(std::vector<PortSearch> ports, client::Clock& clock, FindOptions options,
+           QObject* parent = nullptr);
+    ~Finder() override;
+
+    void start();
+    void stop();
+    bool running() const { return running_ > 0; }
+    std::vector<FindHit> hits() const;
+    // "COM3: cannot open ..." for each port that could not be searched.
+    QStringList portErrors() const;
+
+signals:
+    void progress(const kt26::commission::FindProgress& progress);
+    void found(const kt26::commission::FindHit& hit);
+    void finished();
+
+private:
+    void onFinished();
+
+    FindOptions options_;
+    std::vector<std::unique_ptr<PortFinder>> finders_;
+    int running_ = 0;
+    bool stopping_ = false;
+};
+
+// "COM3: 9600 8N1, station 1, hardware ID 0x1234".
+QString HitText(const FindHit& hit);
+
+} // namespace kt26::commission

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "commission/linesettings.h"
+
+#include "protocol/catalogue.h"
+
+#include <algorithm>
+
+namespace kt26::commission {
+
+namespace {
+
+constexpr std::uint16_t kStopCodeOneAndHalf = 1;
+constexpr std::uint16_t kStopCodeTwo = 2;
+
+} // namespace
+
+bool PcCanUse(qint32 rate) {
+    return std::find(kSearchRates.begin(), kSearchRates.end(), rate) != kSearchRates.end();
+}
+
+bool SameLine(const SerialSettings& a, const SerialSettings& b) {
+    return a.rate == b.rate && a.parity == b.parity && a.stopBits == b.stopBits;
+}
+
+bool SameSettings(const ModuleSettings& a, const ModuleSettings& b) {
+    return SameLine(a.line, b.line) && a.station == b.station;
+}
+
+ModuleSettings FactorySettings() {
+    return {};
+}
+
+QString LineText(const SerialSettings& line) {
+    const char parity = line.parity == SerialSettings::Parity::None
+                            ? 'N'
+                            : (line.parity == SerialSettings::Parity::Odd ? 'O' : 'E');
+    return QStringLiteral("%1 8%2%3").arg(line.rate).arg(QLatin1Char(parity)).arg(line.stopBits);
+}
+
+QString SettingsText(const ModuleSettings& settings) {
+    return QStringLiteral("%1, station %2").arg(LineText(settings.line)).arg(settings.station);
+}
+
+std::optional<SerialSettings> LineOfCodes(std::uint16_t rateCode, std::uint16_t parityCode,
+                                          std::uint16_t stopCode) {
+    const catalogue::Entry* rates = catalogue::Find("baud_rate");
+    SerialSettings line;
+    bool rateKnown = false;
+    for (const catalogue::Choice& c : rates->choices) {
+        if (c.code == rateCode) {
+            bool ok = false;
+            line.rate = QString::fromUtf8(c.name.data(), qsizetype(c.name.size())).toInt(&ok);
+            rateKnown = ok && PcCanUse(line.rate);
+        }
+    }
+    if (!rateKnown || parityCode > 2 || stopCode > kStopCodeTwo) {
+        return std::nullopt;
+    }
+    line.parity = static_cast<SerialSettings::Parity>(parityCode);
+    line.stopBits = stopCode >= kStopCodeOneAndHalf ? 2 : 1;
+    return line;
+}
+
+QString HardwareIdText(std::uint16_t id) {
+    return QStringLiteral("0x") +
+           QString::number(id, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+std::int64_t WireUs(const SerialSettings& line, std::size_t bytes) {
+    // Rounded up, so a wait built from it is never short.
+    const std::int64_t bits = std::int64_t{line.bitsPerCharacter()} * std::int64_t(bytes);
+    return (bits * 1'000'000 + line.rate - 1) / line.rate;
+}
+
+} // namespace kt26::commission

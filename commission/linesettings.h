@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Line settings and station address of a module, as the tool opens a port at them and as the
+// module keeps them in its registers.
+
+#include "client/serialtransport.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace kt26::commission {
+
+using client::SerialSettings;
+
+// The module's rates that the PC side can use: its list without 43000 and 56000, which the
+// port refuses.
+inline constexpr std::array<qint32, 10> kSearchRates{300,  600,   1200,  2400,  4800,
+                                                     9600, 19200, 38400, 57600, 115200};
+bool PcCanUse(qint32 rate);
+
+struct ModuleSettings {
+    SerialSettings line;
+    std::uint8_t station = 1;
+};
+
+bool SameLine(const SerialSettings& a, const SerialSettings& b);
+bool SameSettings(const ModuleSettings& a, const ModuleSettings& b);
+
+// What the reset of the communication parameters gives: station 1, 9600 8N1.
+ModuleSettings FactorySettings();
+
+// "9600 8N1", "19200 8E2".
+QString LineText(const SerialSettings& line);
+// "9600 8N1, station 1".
+QString SettingsText(const ModuleSettings& settings);
+
+// The module's register codes as PC-side settings: rate code 5 is 9600, parity code 2 even,
+// stop code 1 (1.5) is opened as 2, which the module answers. Nothing for a code the PC side
+// cannot use.
+std::optional<SerialSettings> LineOfCodes(std::uint16_t rateCode, std::uint16_t parityCode,
+                                          std::uint16_t stopCode);
+
+// "0x1234".
+QString HardwareIdText(std::uint16_t id);
+
+// Microseconds a frame of `bytes` characters takes on the wire at `line`: 8 bytes at 9600 8N1
+// take 8 x 1042 = 8333 us.
+std::int64_t WireUs(const SerialSettings& line, std::size_t bytes);
+
+} // namespace kt26::commission

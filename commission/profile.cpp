@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: MIT
+#include "commission/profile.h"
+
+#include "commission/linesettings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace kt26::commission {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+LoadedProfile refuse(const QString& file, const QString& key, const QString& why) {
+    return {std::nullopt, {file, key, why}};
+}
+
+// "line 3, column 14" of a byte offset.
+QString where(const QByteArray& json, qsizetype offset) {
+    const QByteArray before = json.left(offset);
+    const qsizetype line = before.count('\n') + 1;
+    const qsizetype column = offset - (before.lastIndexOf('\n') + 1) + 1;
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+// A number as a person would write it into the profile: 12.5, -0.5, 19200.
+std::optional<QString> valueWord(const QJsonValue& v) {
+    if (v.isString()) {
+        return v.toString();
+    }
+    if (v.isDouble()) {
+        return QString::number(v.toDouble(), 'g', 12);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> checkValue(const catalogue::Entry& e, const QString& word,
+                                  std::uint16_t& out) {
+    const catalogue::Parsed parsed = catalogue::ParseValue(e, word.toStdString());
+    if (!parsed.value) {
+        return QString::fromStdString(parsed.error);
+    }
+    if (e.name == "baud_rate") {
+        // The PC side could not follow the module there after the restart.
+        const auto line = LineOfCodes(*parsed.value, 0, 0);
+        if (!line) {
+            return QStringLiteral("%1 bit/s cannot be used by the PC side, so the module could "
+                                  "not be reached after its restart")
+                .arg(word);
+        }
+    }
+    out = *parsed.value;
+    return std::nullopt;
+}
+
+std::optional<QString> whyNotInProfile(const catalogue::Entry* e) {
+    if (e == nullptr) {
+        return QStringLiteral("no such value");
+    }
+    if (e->type == catalogue::Type::Command) {
+        return QStringLiteral("a command, not a value: name it in \"commands\"");
+    }
+    if (!e->writable) {
+        return QStringLiteral("cannot be set: a profile holds settings");
+    }
+    if (!e->readable()) {
+        return QStringLiteral("cannot be read back, so an apply could not prove it");
+    }
+    return std::nullopt;
+}
+
+std::optional<ProfileFault> readValues(const QJsonObject& values, const QString& file, Profile& p) {
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const QString key = QStringLiteral("values.") + it.key();
+        const catalogue::Entry* e = catalogue::Find(it.key().toStdString());
+        if (const auto why = whyNotInProfile(e)) {
+            QStringList names;
+            for (const catalogue::Entry* ok : ProfileEntries()) {
+                names << qs(ok->name);
+            }
+            return ProfileFault{file, key,
+                                *why + QStringLiteral("; a profile holds ") +
+                                    names.join(QStringLiteral(", "))};
+        }
+        const auto word = valueWord(it.value());
+        if (!word) {
+            return ProfileFault{file, key, QStringLiteral("must be a text or a number")};
+        }
+        std::uint16_t v = 0;
+        if (const auto why = checkValue(*e, *word, v)) {
+            return ProfileFault{file, key, *why};
+        }
+        p.values.push_back({e, v});
+    }
+    const auto order = [](const ProfileValue& a, const ProfileValue& b) {
+        return a.entry < b.entry;
+    };
+    std::sort(p.values.begin(), p.values.end(), order);
+    return std::nullopt;
+}
+
+std::optional<ProfileFault> readCommands(const QJsonValue& commands, const QString& file,
+                                         bool allowCommands, Profile& p) {
+    if (!commands.isArray()) {
+        return ProfileFault{file, QStringLiteral("commands"),
+                            QStringLiteral("must be a list: [\"reset\"], [\"restart\"]")};
+    }
+    for (const QJsonValue& c : commands.toArray()) {
+        const QString name = c.toString();
+        if (name != QLatin1String("reset") && name != QLatin1String("restart")) {
+            return ProfileFault{
+                file, QStringLiteral("commands"),
+                QStringLiteral("\"%1\" is not a command; allowed reset, restart").arg(name)};
+        }
+        if (!allowCommands) {
+            return ProfileFault{file, QStringLiteral("commands"),
+                                QStringLiteral("the profile asks for %1; give --allow-commands "
+                                               "to let it")
+                                    .arg(name)};
+        }
+        (name == QLatin1String("reset") ? p.reset : p.restart) = true;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const ProfileValue* Profile::find(std::string_view name) const {
+    for (const ProfileValue& v : values) {
+        if (v.entry->name == name) {
+            return &v;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const catalogue::Entry*> ProfileEntries() {
+    std::vector<const catalogue::Entry*> out;
+    for (const catalogue::Entry& e : catalogue::Entries()) {
+        if (!whyNotInProfile(&e)) {
+            out.push_back(&e);
+        }
+    }
+    return out;
+}
+
+bool IsLineEntry(const catalogue::Entry& e) {
+    return e.name == "station_address" || e.name == "baud_rate" || e.name == "parity" ||
+           e.name == "stop_bits";
+}
+
+QString ProfileFault::text() const {
+    QString out = file;
+    if (!key.isEmpty()) {
+        out += QStringLiteral(": ") + key;
+    }
+    return out + QStringLiteral(": ") + why;
+}
+
+LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool allowCommands) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return refuse(file, {},
+                      QStringLiteral("not valid JSON at %1: %2")
+                          .arg(where(json, error.offset), error.errorString()));
+    }
+    if (!doc.isObject()) {
+        return refuse(file, {}, QStringLiteral("not a profile: a JSON object is expected"));
+    }
+    const QJsonObject o = doc.object();
+    static const QStringList kKeys{"comments",       "commands",     "format",
+                                   "format_version", "tool_version", "values"};
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!kKeys.contains(it.key())) {
+            return refuse(file, it.key(),
+                          QStringLiteral("unknown key; a profile has %1").arg(kKeys.join(", ")));
+        }
+    }
+    if (o.value("format").toString() != QLatin1String(kProfileFormat)) {
+        return refuse(file, QStringLiteral("format"),
+                      QStringLiteral("must be \"%1\"").arg(QLatin1String(kProfileFormat)));
+    }
+    const QJsonValue version = o.value("format_version");
+    if (!version.isDouble()) {
+        return refuse(file, QStringLiteral("format_version"),
+                      QStringLiteral("missing or not a number; this tool reads version %1")
+                          .arg(kProfileFormatVersion));
+    }
+    if (version.toDouble() != kProfileFormatVersion) {
+        return refuse(file, QStringLiteral("format_version"),
+                      QStringLiteral("%1 is not a version this tool reads; it reads %2")
+                          .arg(version.toDouble())
+                          .arg(kProfileFormatVersion));
+    }
+    Profile p;
+    p.toolVersion = o.value("tool_version").toString();
+    const QJsonValue comments = o.value("comments");
+    if (comments.isString()) {
+        p.comments << comments.toString();
+    } else if (comments.isArray()) {
+        for (const QJsonValue& c : comments.toArray()) {
+            p.comments << c.toString();
+        }
+    } else if (!comments.isUndefined()) {
+        return refuse(file, QStringLiteral("comments"),
+                      QStringLiteral("must be a text or a list of texts"));
+    }
+    if (!o.value("values").isObject()) {
+        return refuse(file, QStringLiteral("values"),
+                      QStringLiteral("missing: an object of named values is expected"));
+    }
+    if (auto f = readValues(o.value("values").toObject(), file, p)) {
+        return {std::nullopt, *f};
+    }
+    if (o.contains("commands")) {
+        if (auto f = readCommands(o.value("commands"), file, allowCommands, p)) {
+            return {std::nullopt, *f};
+        }
+    }
+    return {std::move(p), {}};
+}
+
+LoadedProfile LoadProfile(const QString& path, bool allowCommands) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return refuse(path, {}, QStringLiteral("cannot be read: %1").arg(f.errorString()));
+    }
+    return ParseProfile(f.readAll(), path, allowCommands);
+}
+
+QString ShownValue(const catalogue::Entry& entry, std::uint16_t value) {
+    return QString::fromStdString(catalogue::ValueText(entry, value));
+}
+
+QByteArray ProfileJson(const Profile& p) {
+    QJsonObject values;
+    for (const ProfileValue& v : p.values) {
+        values.insert(qs(v.entry->name), ShownValue(*v.entry, v.value));
+    }
+    QJsonObject o;
+    o.insert("format", QLatin1String(kProfileFormat));
+    o.insert("format_version", kProfileFormatVersion);
+    o.insert("tool_version", p.toolVersion);
+    if (!p.comments.isEmpty()) {
+        o.insert("comments", QJsonArray::fromStringList(p.comments));
+    }
+    o.insert("values", values);
+    QJsonArray commands;
+    if (p.reset) {
+        commands.append(QStringLiteral("reset"));
+    }
+    if (p.restart) {
+        commands.append(QStringLiteral("restart"));
+    }
+    if (!commands.isEmpty()) {
+        o.insert("commands", commands);
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+std::optional<QString> SaveProfile(const QString& path, const Profile& profile) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        return QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString());
+    }
+    const QByteArray bytes = ProfileJson(profile);
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        return QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString());
+    }
+    return std::nullopt;
+}
+
+ProfileOfModule ProfileOfReadings(const std::vector<client::ValueResult>& readings,
+                                  const QString& toolVersion) {
+    Profile p;
+    p.toolVersion = toolVersion;
+    for (const client::ValueResult& r : readings) {
+        if (whyNotInProfile(r.entry)) {
+            continue;
+        }
+        if (!r.ok()) {
+            return {std::nullopt, qs(r.entry->name)};
+        }
+        p.values.push_back({r.entry, static_cast<std::uint16_t>(r.reading->raw)});
+    }
+    return {std::move(p), {}};
+}
+
+std::vector<Difference> Compare(const Profile& profile,
+                                const std::vector<client::ValueResult>& readings) {
+    std::vector<Difference> out;
+    for (const ProfileValue& v : profile.values) {
+        Difference d{v.entry, v.value, std::nullopt};
+        for (const client::ValueResult& r : readings) {
+            if (r.entry == v.entry && r.ok()) {
+                d.module = static_cast<std::uint16_t>(r.reading->raw);
+            }
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+} // namespace kt26::commission

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+#include "commission/record.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace kt26::commission {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+QString csvField(const QString& field) {
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
+        !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r'))) {
+        return field;
+    }
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString headerLine() {
+    QStringList fields;
+    for (const QString& c : RecordColumns()) {
+        fields << csvField(c);
+    }
+    return fields.join(QLatin1Char(','));
+}
+
+} // namespace
+
+std::vector<const catalogue::Entry*> RecordEntries() {
+    std::vector<const catalogue::Entry*> out;
+    for (const catalogue::Entry& e : catalogue::Entries()) {
+        if (e.readable() && e.name != "hardware_id") {
+            out.push_back(&e);
+        }
+    }
+    return out;
+}
+
+QStringList RecordColumns() {
+    QStringList out{"time", "user", "port", "line", "station", "hardware_id"};
+    for (const catalogue::Entry* e : RecordEntries()) {
+        out << qs(e->name);
+    }
+    out << QStringLiteral("verify");
+    return out;
+}
+
+QString RecordCsv(const RecordLine& r) {
+    QStringList fields{r.time.toUTC().toString(Qt::ISODate),
+                       r.user,
+                       r.port,
+                       LineText(r.settings.line),
+                       QString::number(r.settings.station),
+                       r.hardwareId ? HardwareIdText(*r.hardwareId) : QString()};
+    for (const catalogue::Entry* e : RecordEntries()) {
+        QString text;
+        for (const client::ValueResult& v : r.values) {
+            if (v.entry == e && v.ok()) {
+                text = QString::fromStdString(v.reading->text);
+            }
+        }
+        fields << text;
+    }
+    fields << r.verify;
+    for (QString& f : fields) {
+        f = csvField(f);
+    }
+    return fields.join(QLatin1Char(','));
+}
+
+QString DefaultRecordPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/kt26tool/records/commissioning.csv");
+}
+
+QString CurrentUser() {
+    for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
+        const QString v = qEnvironmentVariable(name);
+        if (!v.isEmpty()) {
+            return v;
+        }
+    }
+    return QStringLiteral("unknown");
+}
+
+std::optional<QString> RecordFile::existing(QByteArray& content) const {
+    const QFileInfo info(path_);
+    if (!QDir().mkpath(info.absolutePath())) {
+        return QStringLiteral("record %1: its folder cannot be made").arg(path_);
+    }
+    if (!info.exists()) {
+        content.clear();
+        return std::nullopt;
+    }
+    QFile f(path_);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("record %1 cannot be read: %2").arg(path_, f.errorString());
+    }
+    if (!info.isWritable()) {
+        return QStringLiteral("record %1 cannot be written: it is read-only").arg(path_);
+    }
+    content = f.readAll();
+    if (content.isEmpty()) {
+        return std::nullopt;
+    }
+    const qsizetype end = content.indexOf('\n');
+    const QByteArray header = content.left(end < 0 ? content.size() : end).trimmed();
+    if (QString::fromUtf8(header) != headerLine()) {
+        return QStringLiteral("record %1 has other columns than this tool writes; give another "
+                              "file with --record")
+            .arg(path_);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> RecordFile::check() const {
+    QByteArray content;
+    if (auto why = existing(content)) {
+        return why;
+    }
+    // The temporary file of a real append goes into the same folder.
+    QSaveFile probe(path_);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        return QStringLiteral("record %1 cannot be written: %2").arg(path_, probe.errorString());
+    }
+    probe.cancelWriting();
+    return std::nullopt;
+}
+
+std::optional<QString> RecordFile::append(const RecordLine& line) const {
+    QByteArray content;
+    if (auto why = existing(content)) {
+        return why;
+    }
+    if (content.isEmpty()) {
+        content = headerLine().toUtf8() + '\n';
+    } else if (!content.endsWith('\n')) {
+        content += '\n';
+    }
+    content += RecordCsv(line).toUtf8() + '\n';
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit()) {
+        return QStringLiteral("record %1 cannot be written: %2").arg(path_, f.errorString());
+    }
+    return std::nullopt;
+}
+
+} // namespace kt26::commission

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The commissioning record: one CSV line per module commissioned or recorded, which module by
+// its hardware ID, where, with what, and whether it was proven by reading back.
+
+#include "client/moduleclient.h"
+#include "commission/linesettings.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace kt26::commission {
+
+struct RecordLine {
+    QDateTime time;
+    QString user;
+    QString port;
+    ModuleSettings settings;
+    std::optional<std::uint16_t> hardwareId;
+    std::vector<client::ValueResult> values; // RecordEntries(), read at the end
+    QString verify;                          // "verified", "FAILED: ...", "recorded only"
+};
+
+// Every readable value but the hardware ID, which has its own column; catalogue order.
+std::vector<const catalogue::Entry*> RecordEntries();
+// time, user, port, line, station, hardware_id, every value, verify.
+QStringList RecordColumns();
+// One line without its line end, quoted where a field needs it.
+QString RecordCsv(const RecordLine& line);
+
+// $XDG_DATA_HOME/kt26tool/records/commissioning.csv
+QString DefaultRecordPath();
+// The login name, for the user column.
+QString CurrentUser();
+
+class RecordFile {
+public:
+    explicit RecordFile(QString path) : path_(std::move(path)) {}
+    const QString& path() const { return path_; }
+
+    // Why a line could not be added, found before anything is sent to a module: a folder
+    // that cannot be made or written, a file that cannot be read or written, a file whose
+    // header is not this record's.
+    [[nodiscard]] std::optional<QString> check() const;
+    // The whole file with the new line is written to a temporary file and renamed over the
+    // old one, so a crash leaves the old file or the new one, never half a line.
+    [[nodiscard]] std::optional<QString> append(const RecordLine& line) const;
+
+private:
+    std::optional<QString> existing(QByteArray& content) const;
+    QString path_;
+};
+
+} // namespace kt26::commission
