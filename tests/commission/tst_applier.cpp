@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+// A profile applied to a fake module on virtual time: what goes out in which order, the
+// follow after the restart, and what counts as verified.
+
+#include "commission/applier.h"
+#include "commission/record.h"
+#include "testing/fakemodule.h"
+
+#include <QtTest>
+
+using namespace kt26;
+using namespace kt26::commission;
+using P = SerialSettings::Parity;
+using kt26::testing::FakeModule;
+
+namespace {
+
+constexpr std::int64_t kLimitUs = 60'000'000;
+
+Profile profileOf(std::initializer_list<std::pair<const char*, const char*>> values) {
+    Profile p;
+    for (const auto& [name, text] : values) {
+        const catalogue::Entry* e = catalogue::Find(name);
+        const auto parsed = catalogue::ParseValue(*e, text);
+        if (!parsed.value) {
+            qFatal("bad test value %s=%s", name, text);
+        }
+        p.values.push_back({e, *parsed.value});
+    }
+    std::sort(p.values.begin(), p.values.end(),
+              [](const ProfileValue& a, const ProfileValue& b) { return a.entry < b.entry; });
+    return p;
+}
+
+const Profile kSite = profileOf({{"baud_rate", "19200"},
+                                 {"parity", "even"},
+                                 {"station_address", "5"},
+                                 {"sensor_type", "+4~+20MA"},
+                                 {"offset", "-0.5"},
+                                 {"upper_limit", "150"}});
+
+// Registers of the 06 requests the module heard, in order.
+QList<int> writtenRegisters(const FakeModule& m) {
+    QList<int> out;
+    for (const QByteArray& r : m.heard) {
+        if (r[1] == 0x06) {
+            out << (std::uint8_t(r[2]) << 8 | std::uint8_t(r[3]));
+        }
+    }
+    return out;
+}
+
+struct Rig {
+    explicit Rig(FakeModule::Line start = {})
+        : module(clock, start),
+          connection(
+              "COM1", [this](const SerialSettings& s) { return module.transportAt(s); }, clock) {}
+
+    ApplyReport apply(const Profile& profile, ApplyOptions options = {},
+                      std::optional<ModuleSettings> at = {}) {
+        Applier applier(connection, profile, options);
+        std::optional<ApplyReport> report;
+        QObject::connect(&applier, &Applier::finished,
+                         [&report](const ApplyReport& r) { report = r; });
+        const FakeModule::Line s = module.inUse();
+        applier.start(at.value_or(ModuleSettings{s.line, s.station}));
+        if (!clock.advanceUntil([&] { return report.has_value(); }, kLimitUs)) {
+            qFatal("the apply did not finish");
+        }
+        return *report;
+    }
+
+    ::testing::VirtualClock clock;
+    FakeModule module;
+    Connection connection;
+};
+
+} // namespace
+
+class TestApplier : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lineSettingsGoLastThenRestartAndFollow();
+    void verifyReadsEachWriteBack();
+    void nothingDiffersNothingIsWritten();
+    void moduleKeepsItsOldSettings();
+    void moduleLostAfterRestart();
+    void moduleStopsAnsweringHalfway();
+    void valueThatDoesNotTakeIsNotVerified();
+    void unreachableModuleGetsNothing();
+    void resetOutsideItsWindowStopsTheApply();
+    void resetInsideItsWindowStartsFromTheFactory();
+};
+
+void TestApplier::lineSettingsGoLastThenRestartAndFollow() {
+    Rig rig;
+    const ApplyReport r = rig.apply(kSite);
+    QVERIFY2(r.verified, qPrintable(r.message));
+    QVERIFY(r.message.startsWith("applied and verified"));
+    // Everything else first, then rate, parity, the station address last, then the restart.
+    QCOMPARE(writtenRegisters(rig.module),
+             (QList<int>{0x0007, 0x0004, 0x003C, 0x0003, 0x0009, 0x0001, 0x0025}));
+    QVERIFY(r.now.has_value());
+    QCOMPARE(SettingsText(*r.now), QString("19200 8E1, station 5"));
+    QCOMPARE(rig.module.inUse().station, std::uint8_t(5));
+    QCOMPARE(r.written.size(), std::size_t(6));
+    QCOMPARE(r.hardwareId, std::optional<std::uint16_t>(0x1234));
+    // The values for the record were read at the new settings.
+    QCOMPARE(r.finalValues.size(), RecordEntries().size());
+    for (const client::ValueResult& v : r.finalValues) {
+        QVERIFY2(v.ok(), v.entry->name.data());
+    }
+    QVERIFY(SameLine(rig.module.opened.back(), SerialSettings{19200, P::Even, 1}));
+}
+
+void TestApplier::verifyReadsEachWriteBack() {
+    Rig plain;
+    plain.apply(kSite);
+    Rig verified;
+    ApplyOptions options;
+    options.verify = true;
+    QVERIFY(verified.apply(kSite, options).verified);
+    // One read more per value written; the restart's echo is its only check.
+    QCOMPARE(verified.module.heard.size(), plain.module.heard.size() + 6);
+}
+
+void TestApplier::nothingDiffersNothingIsWritten() {
+    Rig rig({SerialSettings{19200, P::Even, 1}, 5});
+    rig.module.setReg(0x0007, 0x42);
+    rig.module.setReg(0x0004, std::uint16_t(-5));
+    rig.module.setReg(0x003C, 1500);
+    const ApplyReport r = rig.apply(kSite);
+    QVERIFY2(r.verified, qPrintable(r.message));
+    QVERIFY(writtenRegisters(rig.module).isEmpty());
+    QVERIFY(!r.sentAnything);
+    QCOMPARE(rig.module.opened.size(), 1);
+}
+
+void TestApplier::moduleKeepsItsOldSettings() {
+    Rig rig;
+    rig.module.keepsOldSettings = true;
+    const ApplyReport r = rig.apply(kSite);
+    QVERIFY(!r.verified);
+    QVERIFY(r.now.has_value());
+    QCOMPARE(SettingsText(*r.now), QString("9600 8N1, station 1"));
+    QVERIFY2(r.message.contains("did not take 19200 8E1, station 5 after its restart; it still "
+                                "answers at 9600 8N1, station 1"),
+             qPrintable(r.message));
+    // It was looked for at the new settings for the follow time before the old ones.
+    QVERIFY(rig.clock.nowUs() >= ApplyOptions{}.followUs);
+}
+
+void TestApplier::moduleLostAfterRestart() {
+    Rig rig;
+    rig.module.silentAfterRestart = true;
+    const ApplyReport r = rig.apply(kSite);
+    QVERIFY(!r.verified);
+    QVERIFY(!r.now.has_value());
+    QVERIFY2(r.message.startsWith("NOT APPLIED: after its restart the module answers neither at "
+                                  "19200 8E1, station 5 (new) nor at 9600 8N1, station 1 (old)"),
+             qPrintable(r.message));
+    QVERIFY(r.message.contains("written before the restart: sensor_type, offset"));
+}
+
+void TestApplier::moduleStopsAnsweringHalfway() {
+    Rig rig;
+    // The hardware ID and the ten settings read, then two writes answered.
+    rig.module.answersLeft = 11 + 2;
+    const ApplyReport r = rig.apply(kSite);
+    QVERIFY(!r.verified);
+    QVERIFY(!r.now.has_value());
+    QVERIFY2(r.message.startsWith("NOT APPLIED: upper_limit: no reply"), qPrintable(r.message));
+    QVERIFY(r.message.contains("written: sensor_type, offset"));
+    // No restart was sent after the failed write.
+    QVERIFY(!writtenRegisters(rig.module).contains(0x0025));
+}
+
+void TestApplier::valueThatDoesNotTakeIsNotVerified() {
+    Rig rig;
+    rig.module.storesInstead = 0;
+    const ApplyReport r = rig.apply(profileOf({{"offset", "1.5"}, {"upper_limit", "50"}}));
+    QVERIFY(!r.verified);
+    QVERIFY2(r.message.contains("offset: read back 0, the profile gives 1.5"),
+             qPrintable(r.message));
+    QVERIFY(r.message.contains("upper_limit: read back 0, the profile gives 50"));
+}
+
+void TestApplier::unreachableModuleGetsNothing() {
+    Rig rig;
+    const ApplyReport r = rig.apply(kSite, {}, ModuleSettings{SerialSettings{38400}, 1});
+    QVERIFY(!r.verified);
+    QVERIFY(!r.sentAnything);
+    QVERIFY(rig.module.heard.isEmpty());
+    QVERIFY2(r.message.contains("could not be read at 38400 8N1, station 1: no reply; nothing was "
+                                "written"),
+             qPrintable(r.message));
+}
+
+void TestApplier::resetOutsideItsWindowStopsTheApply() {
+    Rig rig({SerialSettings{4800, P::Odd, 1}, 9});
+    rig.clock.advanceMs(2500);
+    Profile p = kSite;
+    p.reset = true;
+    const ApplyReport r = rig.apply(p);
+    QVERIFY(!r.verified);
+    QCOMPARE(writtenRegisters(rig.module), QList<int>{0x0109});
+    QVERIFY2(r.message.contains("refused the reset of its line settings (exception 03"),
+             qPrintable(r.message));
+    QVERIFY(r.message.contains("first 2 s after power-up"));
+}
+
+void TestApplier::resetInsideItsWindowStartsFromTheFactory() {
+    Rig rig({SerialSettings{4800, P::Odd, 1}, 9});
+    Profile p = kSite;
+    p.reset = true;
+    const ApplyReport r = rig.apply(p);
+    QVERIFY2(r.verified, qPrintable(r.message));
+    QCOMPARE(writtenRegisters(rig.module).front(), 0x0109);
+    QCOMPARE(SettingsText(*r.now), QString("19200 8E1, station 5"));
+}
+
+QTEST_GUILESS_MAIN(TestApplier)
+#include "tst_applier.moc"
