@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kt26ctl: the module's values by name from the shell.
 
+#include "cli/commissionrun.h"
 #include "cli/fanout.h"
 #include "cli/options.h"
 #include "cli/session.h"
@@ -10,6 +11,9 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    if (kt26::cli::IsCommissionRun(argc, argv)) {
+        return kt26::cli::RunCommission(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt26ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KT26_VERSION));

@@ -217,7 +217,7 @@ QString HitText(const FindHit& hit) {
     text += hit.hardwareId ? QStringLiteral(", hardware ID ") + HardwareIdText(*hit.hardwareId)
                            : QStringLiteral(", hardware ID unread");
     if (hit.stored && !SameSettings(*hit.stored, hit.settings)) {
-        text += QStringLiteral(" (after a restart: %1)").arg(SettingsText(*hit.stored));
+        text += QStringLiteral(" (its registers hold %1)").arg(SettingsText(*hit.stored));
     }
     return text;
 }

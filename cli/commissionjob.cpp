@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "cli/commissionjob.h"
+
+#include "cli/session.h"
+#include "client/portchoice.h"
+#include "client/serialtransport.h"
+
+#include <QCoreApplication>
+
+namespace kt26::cli {
+
+CommissionJob::CommissionJob(CommissionOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), console_(clock_) {}
+
+CommissionJob::~CommissionJob() = default;
+
+CommissionJob::Port CommissionJob::portOf(const QString& name) {
+    PortTable table;
+    const client::PortChoice choice = client::ChoosePort(name, table);
+    if (!choice.error.isEmpty()) {
+        return {choice.label, {}, choice.error};
+    }
+    const QString device = choice.device;
+    const QString label = choice.label == choice.device ? QString() : choice.label;
+    return {choice.label,
+            [device, label](const commission::SerialSettings& line) {
+                return std::unique_ptr<client::Transport>(
+                    std::make_unique<client::SerialTransport>(device, line, label));
+            },
+            {}};
+}
+
+bool CommissionJob::openConnection() {
+    const StoredKeys stored = ReadStoredKeys();
+    if (!stored.error.isEmpty()) {
+        console_.note(QStringLiteral("kt26ctl: ") + stored.error);
+        finish(ExitCode::Usage);
+        return false;
+    }
+    Port port = portOf(options_.port);
+    if (!port.error.isEmpty()) {
+        console_.note(QStringLiteral("kt26ctl: ") + port.error);
+        finish(ExitCode::Usage);
+        return false;
+    }
+    connection_ = std::make_unique<commission::Connection>(port.label, std::move(port.factory),
+                                                           clock_, stored.keys);
+    if (options_.verbose) {
+        connection_->onEngine = [this](client::Engine& e) { console_.traceEngine(e); };
+    }
+    return true;
+}
+
+void CommissionJob::finish(ExitCode code) {
+    console_.endProgress();
+    QCoreApplication::exit(static_cast<int>(code));
+}
+
+QString IoText(const client::ValueResult& v) {
+    QString text = QString::fromUtf8(client::FailureName(v.io.failure).data());
+    if (v.io.failure == client::Failure::Exception) {
+        text += QStringLiteral(" %1").arg(v.io.exceptionCode, 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
+
+} // namespace kt26::cli

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What every commissioning command shares: the options, real time, the console, the port
+// as a connection that reopens at any setting, the module's keys, and the end of the run.
+
+#include "cli/commissionoptions.h"
+#include "cli/console.h"
+#include "client/clock.h"
+#include "commission/connection.h"
+
+#include <QObject>
+#include <memory>
+
+namespace kt26::cli {
+
+class CommissionJob : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CommissionJob(CommissionOptions options, QObject* parent = nullptr);
+    ~CommissionJob() override;
+    // Runs the command; the event loop ends with its exit code.
+    virtual void start() = 0;
+
+protected:
+    // A transport factory for a port named as the user names it; the reason when there is no
+    // such port.
+    struct Port {
+        QString label;
+        commission::TransportFactory factory;
+        QString error;
+    };
+    static Port portOf(const QString& name);
+    // The connection to options().port with the stored keys; false after saying why.
+    bool openConnection();
+    void finish(ExitCode code);
+
+    const CommissionOptions& options() const { return options_; }
+    Console& console() { return console_; }
+    client::Clock& clock() { return clock_; }
+    commission::Connection& connection() { return *connection_; }
+
+private:
+    CommissionOptions options_;
+    client::RealClock clock_;
+    Console console_;
+    std::unique_ptr<commission::Connection> connection_;
+};
+
+// "no reply", "exception 02 (illegal data address)".
+QString IoText(const client::ValueResult& v);
+
+} // namespace kt26::cli

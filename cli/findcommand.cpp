@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "cli/findcommand.h"
+
+#include "client/portchoice.h"
+#include "commission/searchorder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kt26::cli {
+
+namespace {
+
+QJsonObject hitJson(const commission::FindHit& hit) {
+    QJsonObject o{{"port", hit.port},
+                  {"line", commission::LineText(hit.settings.line)},
+                  {"station", hit.settings.station}};
+    if (hit.hardwareId) {
+        o.insert("hardware_id", commission::HardwareIdText(*hit.hardwareId));
+    }
+    if (hit.stored) {
+        o.insert("stored_line", commission::LineText(hit.stored->line));
+    }
+    return o;
+}
+
+} // namespace
+
+std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& errors) const {
+    QStringList names = options().ports;
+    if (options().allPorts) {
+        PortTable table;
+        for (const auto& [number, entry] : client::ListPorts(table)) {
+            if (!entry.dangling) {
+                names << QStringLiteral("COM%1").arg(number);
+            }
+        }
+    }
+    std::vector<commission::PortSearch> out;
+    const bool sweepOnly = options().addresses && options().lineGiven;
+    for (const QString& name : names) {
+        Port port = portOf(name);
+        if (!port.error.isEmpty()) {
+            errors << port.error;
+            continue;
+        }
+        out.push_back({port.label, std::move(port.factory),
+                       sweepOnly
+                           ? commission::AddressTries(options().at.line, options().addresses->first,
+                                                      options().addresses->second)
+                           : commission::LineTries(commission::LineSearchOrder())});
+    }
+    return out;
+}
+
+void FindCommand::start() {
+    QStringList errors;
+    auto searches = portSearches(errors);
+    for (const QString& e : errors) {
+        console().note(QStringLiteral("kt26ctl: ") + e);
+    }
+    if (searches.empty()) {
+        if (errors.isEmpty()) {
+            console().note(QStringLiteral("kt26ctl: no serial ports found"));
+        }
+        finish(ExitCode::Usage);
+        return;
+    }
+    run(std::move(searches), options().addresses && options().lineGiven);
+}
+
+void FindCommand::run(std::vector<commission::PortSearch> searches, bool sweep) {
+    progress_.clear();
+    for (const auto& s : searches) {
+        if (!searched_.contains(s.label)) {
+            searched_ << s.label;
+        }
+    }
+    commission::FindOptions fo;
+    fo.all = options().all;
+    if (finder_) {
+        // Its finished() is still being emitted.
+        finder_.release()->deleteLater();
+    }
+    finder_ = std::make_unique<commission::Finder>(std::move(searches), clock(), fo);
+    connect(finder_.get(), &commission::Finder::progress, this, &FindCommand::onProgress);
+    connect(finder_.get(), &commission::Finder::found, this, &FindCommand::onFound);
+    connect(finder_.get(), &commission::Finder::finished, this,
+            [this, sweep] { onFinished(sweep); });
+    finder_->start();
+}
+
+void FindCommand::onProgress(const commission::FindProgress& p) {
+    progress_[p.port] = p;
+    QStringList parts;
+    std::int64_t left = 0;
+    for (const auto& [port, q] : progress_) {
+        parts << QStringLiteral("%1 %2 %3/%4")
+                     .arg(port, q.trying.station == 0
+                                    ? commission::LineText(q.trying.line)
+                                    : QStringLiteral("station %1").arg(q.trying.station))
+                     .arg(q.done)
+                     .arg(q.total);
+        left = std::max(left, q.leftUs);
+    }
+    console().progress(
+        parts.join(QStringLiteral(", ")) +
+        QStringLiteral(", at most %1 s left").arg(static_cast<double>(left) / 1e6, 0, 'f', 1));
+}
+
+void FindCommand::onFound(const commission::FindHit& hit) {
+    ++found_;
+    const bool sweepPhase = options().addresses && !lineHits_.empty();
+    if (options().addresses && !options().lineGiven && !sweepPhase) {
+        lineHits_.push_back(hit);
+        // The sweep prints the stations; the line search only finds where to sweep.
+        if (!options().json) {
+            console().note(QStringLiteral("line settings found: ") + commission::HitText(hit));
+        }
+        return;
+    }
+    console().out(options().json ? QString::fromUtf8(
+                                       QJsonDocument(hitJson(hit)).toJson(QJsonDocument::Compact))
+                                 : commission::HitText(hit));
+}
+
+void FindCommand::onFinished(bool sweep) {
+    for (const QString& e : finder_->portErrors()) {
+        console().note(QStringLiteral("kt26ctl: ") + e);
+    }
+    if (options().addresses && !sweep && !lineHits_.empty()) {
+        // At the settings found, every station of the range in turn.
+        std::vector<commission::PortSearch> sweeps;
+        for (const commission::FindHit& hit : lineHits_) {
+            Port port = portOf(hit.port);
+            sweeps.push_back(
+                {hit.port, std::move(port.factory),
+                 commission::AddressTries(hit.settings.line, options().addresses->first,
+                                          options().addresses->second)});
+        }
+        found_ = 0;
+        run(std::move(sweeps), true);
+        return;
+    }
+    if (found_ == 0) {
+        console().note(QStringLiteral("kt26ctl: no module found on %1 (%2)")
+                           .arg(searched_.join(QStringLiteral(", ")),
+                                sweep ? QStringLiteral("stations %1-%2")
+                                            .arg(options().addresses->first)
+                                            .arg(options().addresses->second)
+                                      : QStringLiteral("%1 line settings each, at station 0")
+                                            .arg(commission::LineSearchOrder().size())));
+        finish(ExitCode::NoReply);
+        return;
+    }
+    finish(ExitCode::Ok);
+}
+
+} // namespace kt26::cli

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// kt26ctl find: the ports side by side, then optionally a station sweep where the line
+// settings are known.
+
+#include "cli/commissionjob.h"
+#include "commission/finder.h"
+
+#include <map>
+
+namespace kt26::cli {
+
+class FindCommand final : public CommissionJob {
+    Q_OBJECT
+
+public:
+    using CommissionJob::CommissionJob;
+    void start() override;
+
+private:
+    std::vector<commission::PortSearch> portSearches(QStringList& errors) const;
+    void run(std::vector<commission::PortSearch> searches, bool sweep);
+    void onProgress(const commission::FindProgress& p);
+    void onFound(const commission::FindHit& hit);
+    void onFinished(bool sweep);
+
+    std::unique_ptr<commission::Finder> finder_;
+    std::map<QString, commission::FindProgress> progress_;
+    std::vector<commission::FindHit> lineHits_;
+    int found_ = 0;
+    QStringList searched_;
+};
+
+} // namespace kt26::cli

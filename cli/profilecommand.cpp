@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+#include "cli/profilecommand.h"
+
+#include "cli/recordcommand.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace kt26::cli {
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+ExitCode exitOf(const commission::ApplyReport& r) {
+    if (r.verified) {
+        return ExitCode::Ok;
+    }
+    return r.now ? ExitCode::VerifyMismatch : ExitCode::NoReply;
+}
+
+} // namespace
+
+void ProfileCommand::start() {
+    using C = CommissionCommand;
+    if (options().command != C::ProfileSave) {
+        const commission::LoadedProfile loaded =
+            commission::LoadProfile(options().file, options().allowCommands);
+        if (!loaded.profile) {
+            console().note(QStringLiteral("kt26ctl: ") + loaded.fault.text() +
+                           QStringLiteral("; nothing was sent"));
+            finish(ExitCode::Usage);
+            return;
+        }
+        profile_ = loaded.profile;
+    }
+    if (options().command == C::ProfileApply) {
+        if (auto why = CheckOutputs(options())) {
+            console().note(QStringLiteral("kt26ctl: ") + *why +
+                           QStringLiteral("; nothing was sent"));
+            finish(ExitCode::Usage);
+            return;
+        }
+    }
+    if (!openConnection()) {
+        return;
+    }
+    switch (options().command) {
+    case C::ProfileSave:
+        save();
+        break;
+    case C::ProfileDiff:
+        diff();
+        break;
+    default:
+        apply();
+        break;
+    }
+}
+
+bool ProfileCommand::openAtStart() {
+    if (connection().open(options().at)) {
+        return true;
+    }
+    console().note(QStringLiteral("kt26ctl: %1 cannot be opened at %2: %3")
+                       .arg(connection().label(), commission::LineText(options().at.line),
+                            connection().error().detail));
+    finish(ExitCode::PortNotOpened);
+    return false;
+}
+
+void ProfileCommand::save() {
+    if (!openAtStart()) {
+        return;
+    }
+    auto entries = commission::ProfileEntries();
+    entries.insert(entries.begin(), catalogue::Find("hardware_id"));
+    connection().module().readMany(entries, [this](const std::vector<client::ValueResult>& r) {
+        for (const client::ValueResult& v : r) {
+            if (!v.ok()) {
+                console().note(
+                    QStringLiteral("kt26ctl: %1 could not be read at %2: %3; no "
+                                   "profile was written")
+                        .arg(qs(v.entry->name), commission::SettingsText(options().at), IoText(v)));
+                finish(ExitCode::NoReply);
+                return;
+            }
+        }
+        const auto made = commission::ProfileOfReadings(r, QCoreApplication::applicationVersion());
+        commission::Profile p = *made.profile;
+        p.comments << QStringLiteral("read from module %1 on %2 at %3, %4")
+                          .arg(commission::HardwareIdText(std::uint16_t(r.front().reading->raw)),
+                               connection().label(), commission::SettingsText(options().at),
+                               QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        if (auto why = commission::SaveProfile(options().file, p)) {
+            console().note(QStringLiteral("kt26ctl: ") + *why);
+            finish(ExitCode::Usage);
+            return;
+        }
+        console().out(QStringLiteral("saved %1 values of module %2 to %3")
+                          .arg(p.values.size())
+                          .arg(commission::HardwareIdText(std::uint16_t(r.front().reading->raw)),
+                               options().file));
+        finish(ExitCode::Ok);
+    });
+}
+
+void ProfileCommand::diff() {
+    if (!openAtStart()) {
+        return;
+    }
+    std::vector<const catalogue::Entry*> entries;
+    for (const commission::ProfileValue& v : profile_->values) {
+        entries.push_back(v.entry);
+    }
+    connection().module().readMany(entries, [this](const std::vector<client::ValueResult>& r) {
+        int differing = 0;
+        console().out(
+            QStringLiteral("%1 %2 %3").arg("value", -20).arg("module", -12).arg("profile"));
+        for (const commission::Difference& d : commission::Compare(*profile_, r)) {
+            QString module = QStringLiteral("(unread)");
+            for (const client::ValueResult& v : r) {
+                if (v.entry == d.entry && !v.ok()) {
+                    module = QStringLiteral("(%1)").arg(IoText(v));
+                }
+            }
+            if (d.module) {
+                module = commission::ShownValue(*d.entry, *d.module);
+            }
+            differing += d.differs() ? 1 : 0;
+            console().out(QStringLiteral("%1 %2 %3%4")
+                              .arg(qs(d.entry->name), -20)
+                              .arg(module, -12)
+                              .arg(commission::ShownValue(*d.entry, d.wanted),
+                                   d.differs() ? QStringLiteral("   differs") : QString()));
+        }
+        console().out(differing == 0
+                          ? QStringLiteral("the module has every value of the profile")
+                          : QStringLiteral("%1 of %2 values differ").arg(differing).arg(r.size()));
+        const bool unread = std::any_of(r.begin(), r.end(), [](const auto& v) { return !v.ok(); });
+        finish(unread ? ExitCode::NoReply
+                      : (differing == 0 ? ExitCode::Ok : ExitCode::VerifyMismatch));
+    });
+}
+
+void ProfileCommand::apply() {
+    if (options().at.station == 0) {
+        console().note(QStringLiteral("kt26ctl: an apply needs the module's own station address"));
+        finish(ExitCode::Usage);
+        return;
+    }
+    applyOne();
+}
+
+void ProfileCommand::applyOne() {
+    commission::ApplyOptions ao;
+    ao.verify = options().verify;
+    if (applier_) {
+        applier_.release()->deleteLater(); // its finished() may still be on the stack
+    }
+    applier_ = std::make_unique<commission::Applier>(connection(), *profile_, ao);
+    connect(applier_.get(), &commission::Applier::step, this,
+            [this](const QString& s) { console().progress(s); });
+    connect(applier_.get(), &commission::Applier::finished, this, &ProfileCommand::onApplied);
+    applier_->start(options().at);
+}
+
+void ProfileCommand::onApplied(const commission::ApplyReport& r) {
+    ++modules_;
+    const QString who =
+        r.hardwareId ? commission::HardwareIdText(*r.hardwareId) : QStringLiteral("(unknown)");
+    console().out(QStringLiteral("module %1: %2").arg(who, r.message));
+    const ExitCode code = exitOf(r);
+    if (code != ExitCode::Ok) {
+        worst_ = code;
+    }
+    if (r.hardwareId) {
+        commission::RecordLine line;
+        line.time = QDateTime::currentDateTimeUtc();
+        line.user = commission::CurrentUser();
+        line.port = connection().label();
+        line.settings = r.now.value_or(r.start);
+        line.hardwareId = r.hardwareId;
+        line.values = r.finalValues;
+        line.verify = r.verified ? QStringLiteral("verified") : r.message;
+        CommissionOptions out = options();
+        if (options().repeat && !out.certificate.isEmpty()) {
+            // One certificate per module: m.pdf becomes m-0x1234.pdf.
+            out.certificate.insert(out.certificate.size() - 4, QLatin1Char('-') + who);
+        }
+        if (auto why = WriteOutputs(out, line)) {
+            console().note(QStringLiteral("kt26ctl: ") + *why);
+            finish(ExitCode::Usage);
+            return;
+        }
+        console().out(QStringLiteral("recorded in %1").arg(options().recordPath));
+    }
+    lastId_ = r.hardwareId;
+    if (!options().repeat || (options().count && modules_ >= *options().count)) {
+        finish(options().repeat ? worst_ : code);
+        return;
+    }
+    console().out(QStringLiteral("next module"));
+    presence_ = std::make_unique<commission::Presence>(connection());
+    connect(presence_.get(), &commission::Presence::gone, this, &ProfileCommand::waitForNext);
+    connect(presence_.get(), &commission::Presence::arrived, this, [this] {
+        presence_->stop();
+        applyOne();
+    });
+    presence_->waitGone(r.now.value_or(r.start));
+    console().progress(QStringLiteral("unplug module %1").arg(who));
+}
+
+void ProfileCommand::waitForNext() {
+    console().progress(QStringLiteral("waiting for the next module on %1 at %2")
+                           .arg(connection().label(), commission::SettingsText(options().at)));
+    presence_->waitNew(options().at, lastId_);
+}
+
+} // namespace kt26::cli

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// kt26ctl profile save|diff|apply, and apply --repeat for a bench line of modules.
+
+#include "cli/commissionjob.h"
+#include "commission/applier.h"
+#include "commission/presence.h"
+#include "commission/profile.h"
+
+namespace kt26::cli {
+
+class ProfileCommand final : public CommissionJob {
+    Q_OBJECT
+
+public:
+    using CommissionJob::CommissionJob;
+    void start() override;
+
+private:
+    bool openAtStart();
+    void save();
+    void diff();
+    void apply();
+    void applyOne();
+    void onApplied(const commission::ApplyReport& report);
+    void waitForNext();
+
+    std::optional<commission::Profile> profile_;
+    std::unique_ptr<commission::Applier> applier_;
+    std::unique_ptr<commission::Presence> presence_;
+    std::optional<std::uint16_t> lastId_;
+    ExitCode worst_ = ExitCode::Ok;
+    int modules_ = 0;
+};
+
+} // namespace kt26::cli

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// kt26ctl record, and the record line and certificate that every apply writes.
+
+#include "cli/commissionjob.h"
+#include "commission/record.h"
+
+#include <optional>
+
+namespace kt26::cli {
+
+// The record and the certificate of a run must be writable before anything is sent.
+[[nodiscard]] std::optional<QString> CheckOutputs(const CommissionOptions& options);
+// Appends the line and writes the certificate; what failed, in words.
+[[nodiscard]] std::optional<QString> WriteOutputs(const CommissionOptions& options,
+                                                  const commission::RecordLine& line);
+
+class RecordCommand final : public CommissionJob {
+    Q_OBJECT
+
+public:
+    using CommissionJob::CommissionJob;
+    void start() override;
+
+private:
+    void onValues(const std::vector<client::ValueResult>& values);
+};
+
+} // namespace kt26::cli
