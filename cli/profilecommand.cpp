@@ -18,7 +18,15 @@ ExitCode exitOf(const commission::ApplyReport& r) {
     if (r.verified) {
         return ExitCode::Ok;
     }
-    return r.now ? ExitCode::VerifyMismatch : ExitCode::NoReply;
+    if (!r.now) {
+        return ExitCode::NoReply;
+    }
+    if (r.stoppedBy == client::Failure::Exception) {
+        return ExitCode::Exception;
+    }
+    return r.stoppedBy == client::Failure::None || r.stoppedBy == client::Failure::VerifyMismatch
+               ? ExitCode::VerifyMismatch
+               : ExitCode::NoReply;
 }
 
 } // namespace
@@ -77,72 +85,87 @@ void ProfileCommand::save() {
     }
     auto entries = commission::ProfileEntries();
     entries.insert(entries.begin(), catalogue::Find("hardware_id"));
-    connection().module().readMany(entries, [this](const std::vector<client::ValueResult>& r) {
-        for (const client::ValueResult& v : r) {
-            if (!v.ok()) {
-                console().note(
-                    QStringLiteral("kt26ctl: %1 could not be read at %2: %3; no "
-                                   "profile was written")
-                        .arg(qs(v.entry->name), commission::SettingsText(options().at), IoText(v)));
-                finish(ExitCode::NoReply);
+    commission::ReadProbed(
+        connection().module(), entries, [this](const std::vector<client::ValueResult>& r) {
+            for (const client::ValueResult& v : r) {
+                if (!v.ok()) {
+                    console().note(QStringLiteral("kt26ctl: %1 could not be read at %2: %3; no "
+                                                  "profile was written")
+                                       .arg(qs(v.entry->name),
+                                            commission::SettingsText(options().at), IoText(v)));
+                    finish(ExitCode::NoReply);
+                    return;
+                }
+            }
+            const auto made =
+                commission::ProfileOfReadings(r, QCoreApplication::applicationVersion());
+            commission::Profile p = *made.profile;
+            p.comments << QStringLiteral("read from module %1 on %2 at %3, %4")
+                              .arg(
+                                  commission::HardwareIdText(std::uint16_t(r.front().reading->raw)),
+                                  connection().label(), commission::SettingsText(options().at),
+                                  QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+            if (auto why = commission::SaveProfile(options().file, p)) {
+                console().note(QStringLiteral("kt26ctl: ") + *why);
+                finish(ExitCode::Usage);
                 return;
             }
-        }
-        const auto made = commission::ProfileOfReadings(r, QCoreApplication::applicationVersion());
-        commission::Profile p = *made.profile;
-        p.comments << QStringLiteral("read from module %1 on %2 at %3, %4")
-                          .arg(commission::HardwareIdText(std::uint16_t(r.front().reading->raw)),
-                               connection().label(), commission::SettingsText(options().at),
-                               QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        if (auto why = commission::SaveProfile(options().file, p)) {
-            console().note(QStringLiteral("kt26ctl: ") + *why);
-            finish(ExitCode::Usage);
-            return;
-        }
-        console().out(QStringLiteral("saved %1 values of module %2 to %3")
-                          .arg(p.values.size())
-                          .arg(commission::HardwareIdText(std::uint16_t(r.front().reading->raw)),
-                               options().file));
-        finish(ExitCode::Ok);
-    });
+            console().out(
+                QStringLiteral("saved %1 values of module %2 to %3")
+                    .arg(p.values.size())
+                    .arg(commission::HardwareIdText(std::uint16_t(r.front().reading->raw)),
+                         options().file));
+            finish(ExitCode::Ok);
+        });
 }
 
 void ProfileCommand::diff() {
     if (!openAtStart()) {
         return;
     }
-    std::vector<const catalogue::Entry*> entries;
+    std::vector<const catalogue::Entry*> entries{catalogue::Find("hardware_id")};
     for (const commission::ProfileValue& v : profile_->values) {
         entries.push_back(v.entry);
     }
-    connection().module().readMany(entries, [this](const std::vector<client::ValueResult>& r) {
-        int differing = 0;
-        console().out(
-            QStringLiteral("%1 %2 %3").arg("value", -20).arg("module", -12).arg("profile"));
-        for (const commission::Difference& d : commission::Compare(*profile_, r)) {
-            QString module = QStringLiteral("(unread)");
-            for (const client::ValueResult& v : r) {
-                if (v.entry == d.entry && !v.ok()) {
-                    module = QStringLiteral("(%1)").arg(IoText(v));
+    commission::ReadProbed(
+        connection().module(), entries, [this](std::vector<client::ValueResult> r) {
+            if (!r.front().ok()) {
+                console().note(QStringLiteral("kt26ctl: no module answers at %1 on %2 (%3)")
+                                   .arg(commission::SettingsText(options().at),
+                                        connection().label(), IoText(r.front())));
+                finish(ExitCode::NoReply);
+                return;
+            }
+            r.erase(r.begin());
+            int differing = 0;
+            console().out(
+                QStringLiteral("%1 %2 %3").arg("value", -20).arg("module", -12).arg("profile"));
+            for (const commission::Difference& d : commission::Compare(*profile_, r)) {
+                QString module = QStringLiteral("(unread)");
+                for (const client::ValueResult& v : r) {
+                    if (v.entry == d.entry && !v.ok()) {
+                        module = QStringLiteral("(%1)").arg(IoText(v));
+                    }
                 }
+                if (d.module) {
+                    module = commission::ShownValue(*d.entry, *d.module);
+                }
+                differing += d.differs() ? 1 : 0;
+                console().out(QStringLiteral("%1 %2 %3%4")
+                                  .arg(qs(d.entry->name), -20)
+                                  .arg(module, -12)
+                                  .arg(commission::ShownValue(*d.entry, d.wanted),
+                                       d.differs() ? QStringLiteral("   differs") : QString()));
             }
-            if (d.module) {
-                module = commission::ShownValue(*d.entry, *d.module);
-            }
-            differing += d.differs() ? 1 : 0;
-            console().out(QStringLiteral("%1 %2 %3%4")
-                              .arg(qs(d.entry->name), -20)
-                              .arg(module, -12)
-                              .arg(commission::ShownValue(*d.entry, d.wanted),
-                                   d.differs() ? QStringLiteral("   differs") : QString()));
-        }
-        console().out(differing == 0
-                          ? QStringLiteral("the module has every value of the profile")
-                          : QStringLiteral("%1 of %2 values differ").arg(differing).arg(r.size()));
-        const bool unread = std::any_of(r.begin(), r.end(), [](const auto& v) { return !v.ok(); });
-        finish(unread ? ExitCode::NoReply
-                      : (differing == 0 ? ExitCode::Ok : ExitCode::VerifyMismatch));
-    });
+            console().out(
+                differing == 0
+                    ? QStringLiteral("the module has every value of the profile")
+                    : QStringLiteral("%1 of %2 values differ").arg(differing).arg(r.size()));
+            const bool unread =
+                std::any_of(r.begin(), r.end(), [](const auto& v) { return !v.ok(); });
+            finish(unread ? ExitCode::NoReply
+                          : (differing == 0 ? ExitCode::Ok : ExitCode::VerifyMismatch));
+        });
 }
 
 void ProfileCommand::apply() {

@@ -47,8 +47,8 @@ void RecordCommand::start() {
     const auto values = commission::RecordEntries();
     entries.insert(entries.end(), values.begin(), values.end());
     console().progress(QStringLiteral("reading %1 values").arg(entries.size()));
-    connection().module().readMany(
-        entries, [this](const std::vector<client::ValueResult>& v) { onValues(v); });
+    commission::ReadProbed(connection().module(), entries,
+                           [this](const std::vector<client::ValueResult>& v) { onValues(v); });
 }
 
 void RecordCommand::onValues(const std::vector<client::ValueResult>& values) {
@@ -67,7 +67,7 @@ void RecordCommand::onValues(const std::vector<client::ValueResult>& values) {
     line.settings = options().at;
     line.hardwareId = static_cast<std::uint16_t>(values.front().reading->raw);
     line.values.assign(values.begin() + 1, values.end());
-    line.verify = QStringLiteral("recorded only, nothing applied");
+    line.verify = QStringLiteral("recorded only (nothing applied)");
     if (auto why = WriteOutputs(options(), line)) {
         console().note(QStringLiteral("kt26ctl: ") + *why);
         finish(ExitCode::Usage);

@@ -113,6 +113,7 @@ void Applier::sendReset() {
     connection_.module().command(catalogue::Command::Reset, [this](const client::ValueResult& v) {
         if (!v.ok()) {
             const bool window = v.io.failure == client::Failure::Exception;
+            report_.stoppedBy = v.io.failure;
             report_.now = inUse_;
             finish(QStringLiteral("NOT APPLIED: the module refused the reset of its line "
                                   "settings (%1)%2; nothing else was written, it still answers "
@@ -143,8 +144,8 @@ void Applier::readBefore() {
     for (const catalogue::Entry* e : ProfileEntries()) {
         entries.push_back(e);
     }
-    connection_.module().readMany(
-        entries, [this](const std::vector<client::ValueResult>& r) { onBefore(r); });
+    ReadProbed(connection_.module(), entries,
+               [this](const std::vector<client::ValueResult>& r) { onBefore(r); });
 }
 
 ModuleSettings Applier::targetOf(const std::vector<client::ValueResult>& readings) const {
@@ -164,6 +165,7 @@ ModuleSettings Applier::targetOf(const std::vector<client::ValueResult>& reading
 void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
     for (const client::ValueResult& r : readings) {
         if (!r.ok()) {
+            report_.stoppedBy = r.io.failure;
             report_.now = inUse_;
             finish(QStringLiteral("%1 could not be read at %2: %3; nothing was written")
                        .arg(qs(r.entry->name), SettingsText(inUse_), failureText(r)));
@@ -200,6 +202,7 @@ void Applier::writeNext(std::size_t i) {
     connection_.module().write(*d.entry, d.wanted, options_.verify,
                                [this, i](const client::ValueResult& v) {
                                    if (!v.ok()) {
+                                       report_.stoppedBy = v.io.failure;
                                        report_.faults << QStringLiteral("%1: %2").arg(
                                            qs(plan_[i].entry->name), failureText(v));
                                        // Nothing is restarted: the module keeps its settings.
@@ -294,8 +297,8 @@ void Applier::readFinal() {
         std::vector<const catalogue::Entry*> entries{&entry("hardware_id")};
         const auto values = RecordEntries();
         entries.insert(entries.end(), values.begin(), values.end());
-        connection_.module().readMany(
-            entries, [this](const std::vector<client::ValueResult>& r) { onFinal(r); });
+        ReadProbed(connection_.module(), entries,
+                   [this](const std::vector<client::ValueResult>& r) { onFinal(r); });
     });
 }
 

@@ -30,8 +30,10 @@ struct ApplyReport {
     // module now answers at, which are the profile's.
     bool verified = false;
     bool sentAnything = false; // a write or a command went to the module
-    QString message;           // what happened and where the module is, in plain words
-    QStringList faults;        // "offset: read back 1.0, the profile gives 0.5"
+    // The failure of the request that stopped the apply, if one did.
+    client::Failure stoppedBy = client::Failure::None;
+    QString message;    // what happened and where the module is, in plain words
+    QStringList faults; // "offset: read back 1.0, the profile gives 0.5"
     std::optional<std::uint16_t> hardwareId;
     ModuleSettings start;
     std::optional<ModuleSettings> now; // where it answers at the end; none when lost

@@ -64,4 +64,35 @@ bool Connection::open(const ModuleSettings& settings) {
     return true;
 }
 
+void ReadProbed(client::ModuleClient& module, std::vector<const catalogue::Entry*> entries,
+                client::ModuleClient::ManyDone done) {
+    if (entries.empty()) {
+        done({});
+        return;
+    }
+    const catalogue::Entry& first = *entries.front();
+    module.read(first, std::nullopt, [&module, entries, done](const client::ValueResult& probe) {
+        const client::Failure f = probe.io.failure;
+        const bool silent = f == client::Failure::NoReply || f == client::Failure::PortLost ||
+                            f == client::Failure::NotOpen || f == client::Failure::WriteFailed;
+        if (silent || entries.size() == 1) {
+            std::vector<client::ValueResult> out{probe};
+            for (std::size_t i = 1; i < entries.size(); ++i) {
+                client::ValueResult v;
+                v.entry = entries[i];
+                v.io = client::Result::of(f);
+                out.push_back(v);
+            }
+            done(out);
+            return;
+        }
+        module.readMany({entries.begin() + 1, entries.end()},
+                        [probe, done](const std::vector<client::ValueResult>& rest) {
+                            std::vector<client::ValueResult> out{probe};
+                            out.insert(out.end(), rest.begin(), rest.end());
+                            done(out);
+                        });
+    });
+}
+
 } // namespace kt26::commission

@@ -64,4 +64,9 @@ private:
     client::Engine* engine_ = nullptr;
 };
 
+// Reads the entries in order, the first alone as a probe: when it gets no answer at all, the
+// others are not asked (each would only wait out its timeout) and fail as it did.
+void ReadProbed(client::ModuleClient& module, std::vector<const catalogue::Entry*> entries,
+                client::ModuleClient::ManyDone done);
+
 } // namespace kt26::commission

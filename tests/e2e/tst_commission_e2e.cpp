@@ -1,0 +1,381 @@
+// SPDX-License-Identifier: MIT
+// Commissioning with kt26ctl as a technician runs it, against kt26sim on pseudo-terminals:
+// find at random settings, ports side by side, the station sweep; a profile saved, compared
+// and applied with a change of rate and address, followed and read back; the record file
+// line by line and the certificate; a reset window that has passed; a module that stops
+// answering halfway; three modules in turn with --repeat; bad input that sends nothing.
+
+#include "tests/e2e/simprocess.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using kt26::testing::SimProcess;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+
+struct Run {
+    int exit = -1;
+    QString out;
+    QString err;
+};
+
+Run ctl(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(KT26CTL_PATH), args);
+    Run r;
+    if (!p.waitForFinished(kRunTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString com(const SimProcess& sim) {
+    return QStringLiteral("COM%1").arg(sim.port());
+}
+
+// Requests the module heard, answered or not.
+int heard(const SimProcess& sim) {
+    return int(sim.log().count(QStringLiteral(" rx ")));
+}
+
+const QByteArray kSiteProfile = R"({
+    "comments": ["tank farm, line 3"],
+    "format": "kt26tool profile",
+    "format_version": 1,
+    "tool_version": "1.0.0",
+    "values": {
+        "baud_rate": "19200",
+        "offset": "-0.5",
+        "sensor_type": "+4~+20MA",
+        "station_address": "5",
+        "upper_limit": "150"
+    }
+})";
+
+} // namespace
+
+class TestCommissionE2e : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void findAtRandomSettings();
+    void findPortsSideBySide();
+    void findSweepsStations();
+    void saveDiffApplyFollowRecord();
+    void resetWindowPassed();
+    void moduleStopsAnsweringHalfway();
+    void repeatCommissionsThreeModules();
+    void badInputSendsNothing_data();
+    void badInputSendsNothing();
+
+private:
+    bool startSim(SimProcess& sim, const QStringList& options, const QString& log = "sim.log") {
+        return sim.start(options, dir_->filePath(log));
+    }
+    QString write(const QString& name, const QByteArray& content) {
+        QFile f(dir_->filePath(name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qFatal("cannot write %s", qPrintable(name));
+        }
+        f.write(content);
+        return f.fileName();
+    }
+    QStringList recordLines(const QString& path) const {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) {
+            lines.removeLast();
+        }
+        return lines;
+    }
+    QString defaultRecord() const {
+        return dir_->filePath("data/kt26tool/records/commissioning.csv");
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestCommissionE2e::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    qputenv("XDG_CONFIG_HOME", dir_->path().toUtf8());
+    qputenv("XDG_DATA_HOME", dir_->filePath("data").toUtf8());
+    qputenv("USER", "tech");
+}
+
+void TestCommissionE2e::findAtRandomSettings() {
+    static constexpr std::array<int, 10> kRates{300,  600,   1200,  2400,  4800,
+                                                9600, 19200, 38400, 57600, 115200};
+    static const QStringList kParities{"none", "odd", "even"};
+    const quint32 seed = qEnvironmentVariableIsSet("KT26_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("KT26_SEED"))
+                             : QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    const int rate = kRates[std::size_t(random.bounded(int(kRates.size())))];
+    const QString parity = kParities[random.bounded(3)];
+    const QString stop = random.bounded(2) == 0 ? "1" : "2";
+    const int address = random.bounded(1, 248);
+    const int id = random.bounded(0x10000);
+    qInfo("KT26_SEED=%u: %d bit/s, parity %s, %s stop bits, station %d, ID %d", seed, rate,
+          qPrintable(parity), qPrintable(stop), address, id);
+    SimProcess sim;
+    QVERIFY(startSim(sim, {"--baud", QString::number(rate), "--parity", parity, "--stop", stop,
+                           "--address", QString::number(address), "--id", QString::number(id)}));
+    const Run r = ctl({"find", "--ports", com(sim), "--json"});
+    QCOMPARE(r.exit, 0);
+    const QJsonObject hit = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(hit.value("port").toString(), com(sim));
+    QCOMPARE(hit.value("station").toInt(), address);
+    QCOMPARE(hit.value("hardware_id").toString(),
+             QStringLiteral("0x%1").arg(QString::number(id, 16).toUpper().rightJustified(4, '0')));
+    // A pseudo-terminal keeps no parity, so the line answers at the first parity tried; the
+    // module's own registers tell the rest.
+    const QString line = hit.value("line").toString();
+    QVERIFY2(line.startsWith(QStringLiteral("%1 8").arg(rate)) && line.endsWith(stop),
+             qPrintable(line));
+    const QString stored = hit.value("stored_line").toString();
+    QCOMPARE(stored, QStringLiteral("%1 8%2%3").arg(rate).arg(parity.at(0).toUpper()).arg(stop));
+}
+
+void TestCommissionE2e::findPortsSideBySide() {
+    SimProcess a;
+    SimProcess b;
+    SimProcess c;
+    QVERIFY(startSim(a, {"--baud", "115200", "--address", "3", "--id", "1"}, "a.log"));
+    QVERIFY(
+        startSim(b, {"--baud", "2400", "--stop", "2", "--address", "40", "--id", "2"}, "b.log"));
+    QVERIFY(startSim(c, {"--baud", "9600", "--address", "7", "--id", "3"}, "c.log"));
+    const QString ports = QStringList{com(a), com(b), com(c)}.join(',');
+    const Run all = ctl({"find", "--ports", ports, "--all"});
+    QCOMPARE(all.exit, 0);
+    QVERIFY2(all.out.contains(com(a) + ": 115200 8N1, station 3, hardware ID 0x0001"),
+             qPrintable(all.out));
+    QVERIFY(all.out.contains(com(b) + ": 2400 8N2, station 40, hardware ID 0x0002"));
+    QVERIFY(all.out.contains(com(c) + ": 9600 8N1, station 7, hardware ID 0x0003"));
+    // Without --all the first answer, at 9600 8N1 on the third port, ends every search.
+    const Run first = ctl({"find", "--ports", ports});
+    QCOMPARE(first.exit, 0);
+    QCOMPARE(first.out.trimmed(), com(c) + ": 9600 8N1, station 7, hardware ID 0x0003");
+}
+
+void TestCommissionE2e::findSweepsStations() {
+    SimProcess sim;
+    QVERIFY(startSim(sim, {"--baud", "19200", "--address", "12"}));
+    const Run r = ctl({"-b", "19200", "find", "--ports", com(sim), "--addresses", "1-20"});
+    QCOMPARE(r.exit, 0);
+    QVERIFY2(r.out.contains(com(sim) + ": 19200 8N1, station 12"), qPrintable(r.out + r.err));
+    // Stations 1 to 12 asked one by one, none at station 0, then the four details.
+    QCOMPARE(int(sim.log().count(" rx 00 ")), 0);
+    QCOMPARE(heard(sim), 12 + 4);
+    const Run none = ctl({"-b", "19200", "find", "--ports", com(sim), "--addresses", "1-5"});
+    QCOMPARE(none.exit, 3);
+    QVERIFY(none.err.contains("no module found on " + com(sim) + " (stations 1-5)"));
+}
+
+void TestCommissionE2e::saveDiffApplyFollowRecord() {
+    SimProcess sim;
+    QVERIFY(startSim(sim, {"--id", "0xBEEF"}));
+    const QString port = com(sim);
+    const QString saved = dir_->filePath("saved.json");
+    const Run save = ctl({"-p", port, "profile", "save", saved});
+    QCOMPARE(save.exit, 0);
+    const Run same = ctl({"-p", port, "profile", "diff", saved});
+    QCOMPARE(same.exit, 0);
+    QVERIFY(same.out.contains("the module has every value of the profile"));
+
+    const QString site = write("site.json", kSiteProfile);
+    const Run diff = ctl({"-p", port, "profile", "diff", site});
+    QCOMPARE(diff.exit, 5);
+    QVERIFY2(diff.out.contains(QRegularExpression("baud_rate +9600 +19200 +differs")),
+             qPrintable(diff.out));
+    QVERIFY(diff.out.contains("5 of 5 values differ"));
+
+    const QString pdf = dir_->filePath("certs/m1.pdf");
+    const Run apply = ctl({"-p", port, "profile", "apply", site, "--verify", "--certificate", pdf});
+    QCOMPARE(apply.exit, 0);
+    QVERIFY2(apply.out.contains("module 0xBEEF: applied and verified: 5 of 5 values written "
+                                "(sensor_type, offset, upper_limit, baud_rate, station_address)"),
+             qPrintable(apply.out + apply.err));
+    QVERIFY(apply.out.contains("the module answers at 19200 8N1, station 5"));
+    // The module itself now answers there, and only there.
+    QVERIFY(sim.log().contains("restarted"));
+    const Run after = ctl({"-p", port, "-b", "19200", "-a", "5", "profile", "diff", site});
+    QCOMPARE(after.exit, 0);
+    QCOMPARE(ctl({"-p", port, "profile", "diff", site}).exit, 3);
+
+    const QStringList lines = recordLines(defaultRecord());
+    QCOMPARE(lines.size(), 2);
+    const QStringList header = lines[0].split(',');
+    const QStringList fields = lines[1].split(',');
+    QCOMPARE(fields.size(), header.size());
+    const auto field = [&](const char* name) { return fields[header.indexOf(name)]; };
+    QVERIFY(QDateTime::fromString(field("time"), Qt::ISODate).isValid());
+    QCOMPARE(field("user"), QString("tech"));
+    QCOMPARE(field("port"), port);
+    QCOMPARE(field("line"), QString("19200 8N1"));
+    QCOMPARE(field("station"), QString("5"));
+    QCOMPARE(field("hardware_id"), QString("0xBEEF"));
+    QCOMPARE(field("sensor_type"), QString("+4~+20MA"));
+    QCOMPARE(field("offset"), QString("-0.5"));
+    QCOMPARE(field("upper_limit"), QString("150"));
+    QCOMPARE(field("baud_rate"), QString("19200"));
+    QCOMPARE(field("station_address"), QString("5"));
+    QCOMPARE(field("verify"), QString("verified"));
+
+    QFile cert(pdf);
+    QVERIFY(cert.open(QIODevice::ReadOnly));
+    const QByteArray bytes = cert.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QCOMPARE(int(bytes.count("/Type /Page\n")) + int(bytes.count("/Type /Page\r")) +
+                 int(bytes.count("/Type /Page ")) + int(bytes.count("/Type /Page/")),
+             1);
+
+    // `record` alone adds a line at the new settings.
+    const Run record = ctl({"-p", port, "-b", "19200", "-a", "5", "record"});
+    QCOMPARE(record.exit, 0);
+    const QStringList more = recordLines(defaultRecord());
+    QCOMPARE(more.size(), 3);
+    QVERIFY(more[2].endsWith(",recorded only (nothing applied)"));
+}
+
+void TestCommissionE2e::resetWindowPassed() {
+    SimProcess sim;
+    QVERIFY(startSim(sim, {"--baud", "4800", "--address", "9"}));
+    QTest::qWait(2200); // the module's 2 s after power-up are over
+    const QString profile = write(
+        "reset.json",
+        QByteArray(kSiteProfile).replace("\"values\"", "\"commands\": [\"reset\"], \"values\""));
+    const Run refused = ctl({"-p", com(sim), "-b", "4800", "-a", "9", "profile", "apply", profile});
+    QCOMPARE(refused.exit, 1);
+    QVERIFY2(refused.err.contains("commands: the profile asks for reset; give --allow-commands"),
+             qPrintable(refused.err));
+    QCOMPARE(heard(sim), 0);
+    const Run r = ctl(
+        {"-p", com(sim), "-b", "4800", "-a", "9", "profile", "apply", profile, "--allow-commands"});
+    QCOMPARE(r.exit, 4);
+    QVERIFY2(r.out.contains("NOT APPLIED: the module refused the reset of its line settings "
+                            "(exception 03"),
+             qPrintable(r.out + r.err));
+    QVERIFY(r.out.contains("it still answers at 4800 8N1, station 9"));
+    // The reset was the only request: nothing else was written.
+    QCOMPARE(heard(sim), 1);
+    QVERIFY(sim.log().contains("rx 09 06 01 09 A5 5A"));
+}
+
+void TestCommissionE2e::moduleStopsAnsweringHalfway() {
+    SimProcess sim;
+    // The hardware ID and ten settings are read, then three of the five writes answered.
+    QVERIFY(startSim(sim, {"--fault", "stop-halfway", "--answers", "14", "--id", "0x0C0C"}));
+    const QString site = write("site.json", kSiteProfile);
+    const Run r = ctl({"-p", com(sim), "profile", "apply", site, "--verify"});
+    QCOMPARE(r.exit, 3);
+    QVERIFY2(r.out.contains("module 0x0C0C: NOT APPLIED: "), qPrintable(r.out + r.err));
+    QVERIFY(r.out.contains("the module no longer answers at 9600 8N1, station 1"));
+    QVERIFY(!r.out.contains("restart"));
+    const QStringList lines = recordLines(defaultRecord());
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].contains(",0x0C0C,") && lines[1].contains(",\"NOT APPLIED: "),
+             qPrintable(lines[1]));
+}
+
+void TestCommissionE2e::repeatCommissionsThreeModules() {
+    const QString site = write("site.json", kSiteProfile);
+    const QString record = dir_->filePath("bench line.csv");
+    auto first = std::make_unique<SimProcess>();
+    QVERIFY(startSim(*first, {"--id", "1"}, "m1.log"));
+    const int number = first->port();
+    QProcess run;
+    run.start(QStringLiteral(KT26CTL_PATH),
+              {"-p", QStringLiteral("COM%1").arg(number), "profile", "apply", site, "--verify",
+               "--repeat", "--count", "3", "--record", record});
+    QString out;
+    const auto waitFor = [&](const QString& text, int count) {
+        QElapsedTimer t;
+        t.start();
+        while (out.count(text) < count && t.elapsed() < kRunTimeoutMs) {
+            run.waitForReadyRead(200);
+            out += QString::fromUtf8(run.readAllStandardOutput());
+        }
+        return out.count(text) >= count;
+    };
+    std::unique_ptr<SimProcess> current = std::move(first);
+    for (int m = 2; m <= 3; ++m) {
+        QVERIFY2(waitFor("next module", m - 1), qPrintable(out));
+        current->stop(); // unplugged
+        current = std::make_unique<SimProcess>();
+        QVERIFY(startSim(*current, {"--com", QString::number(number), "--id", QString::number(m)},
+                         QStringLiteral("m%1.log").arg(m)));
+    }
+    QVERIFY(run.waitForFinished(kRunTimeoutMs));
+    out += QString::fromUtf8(run.readAllStandardOutput());
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(int(out.count("applied and verified")), 3);
+    QCOMPARE(int(out.count("next module")), 2);
+    const QStringList lines = recordLines(record);
+    QCOMPARE(lines.size(), 4);
+    for (int m = 1; m <= 3; ++m) {
+        QVERIFY2(
+            lines[m].contains(QStringLiteral(",COM%1,19200 8N1,5,0x000%2,").arg(number).arg(m)),
+            qPrintable(lines[m]));
+        QVERIFY(lines[m].endsWith(",verified"));
+    }
+}
+
+void TestCommissionE2e::badInputSendsNothing_data() {
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("not JSON") << QByteArray("{\"values\": ") << QStringList()
+                              << "p.json: not valid JSON at line 1";
+    QTest::newRow("unknown version")
+        << QByteArray(kSiteProfile).replace("\"format_version\": 1", "\"format_version\": 7")
+        << QStringList() << "p.json: format_version: 7 is not a version this tool reads";
+    QTest::newRow("unknown value") << QByteArray(kSiteProfile).replace("\"offset\"", "\"ofset\"")
+                                   << QStringList() << "p.json: values.ofset: no such value";
+    QTest::newRow("out of range") << QByteArray(kSiteProfile).replace("\"-0.5\"", "\"-20\"")
+                                  << QStringList()
+                                  << "p.json: values.offset: offset: \"-20\" is out of range";
+    QTest::newRow("record not writable")
+        << kSiteProfile << QStringList{"--record", "PLAIN/r.csv"} << "its folder cannot be made";
+}
+
+void TestCommissionE2e::badInputSendsNothing() {
+    QFETCH(QByteArray, profile);
+    QFETCH(QStringList, extra);
+    QFETCH(QString, said);
+    SimProcess sim;
+    QVERIFY(startSim(sim, {}));
+    const QString path = write("p.json", profile);
+    write("plain", "a file where a folder should be");
+    for (QString& e : extra) {
+        e.replace("PLAIN", dir_->filePath("plain"));
+    }
+    const Run r = ctl(QStringList{"-p", com(sim), "profile", "apply", path, "--verify"} + extra);
+    QCOMPARE(r.exit, 1);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QVERIFY(r.err.contains("nothing was sent"));
+    QCOMPARE(heard(sim), 0);
+    QVERIFY(!QFile::exists(defaultRecord()));
+}
+
+QTEST_GUILESS_MAIN(TestCommissionE2e)
+#include "tst_commission_e2e.moc"
