@@ -218,6 +218,7 @@ void Applier::writeNext(std::size_t i) {
 
 void Applier::restart() {
     emit step(QStringLiteral("restarting the module"));
+    allowanceUs_ = connection_.engine().allowanceUs();
     connection_.module().command(catalogue::Command::Restart, [this](const client::ValueResult& v) {
         // A module may restart before its echo is out; the follow shows where it is.
         if (!v.ok()) {
@@ -243,6 +244,8 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
             return;
         }
     }
+    connection_.engine().setAllowanceUs(options_.lookAllowanceUs);
+    connection_.engine().setRetries(0, 0);
     connection_.module().read(entry("station_address"), std::nullopt,
                               [this, at, fallback, deadlineUs](const client::ValueResult& v) {
                                   onFollowAnswer(v, at, fallback, deadlineUs);
@@ -252,6 +255,10 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
 void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings& at, bool fallback,
                              std::int64_t deadlineUs) {
     if (v.ok()) {
+        // Found: the reads that prove the values get the usual patience again.
+        connection_.engine().setAllowanceUs(allowanceUs_);
+        connection_.engine().setRetries(client::Engine::kDefaultReadRetries,
+                                        client::Engine::kDefaultWriteRetries);
         report_.now = at;
         if (fallback) {
             report_.faults << QStringLiteral("the module did not take %1 after its restart; it "

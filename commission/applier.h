@@ -21,8 +21,11 @@ struct ApplyOptions {
     // After a restart: how long to look for the module at its new settings, and then at its
     // old ones; a module that restarts takes well under a second.
     std::int64_t followUs = 3'000'000;
-    std::int64_t restartPauseUs = 100'000; // before the first look
-    std::int64_t pollPauseUs = 100'000;    // between two looks that got no answer
+    std::int64_t restartPauseUs = 50'000; // before the first look
+    std::int64_t pollPauseUs = 20'000;    // between two looks that got no answer
+    // A look waits this long past the reply's wire time, once: a module that is still
+    // restarting is looked for again soon rather than waited for.
+    std::int64_t lookAllowanceUs = 50'000;
 };
 
 struct ApplyReport {
@@ -87,6 +90,7 @@ private:
     ModuleSettings target_; // where it will answer after it
     bool needsRestart_ = false;
     QString restartNote_;
+    std::int64_t allowanceUs_ = client::Engine::kDefaultAllowanceUs; // of the apply's reads
     std::unique_ptr<client::PendingCall> pending_;
 };
 

@@ -69,4 +69,13 @@ std::int64_t MissCostUs(const SerialSettings& line, std::int64_t allowanceUs) {
     return WireUs(line, kRequestBytes) + WireUs(line, kReplyBytes) + allowanceUs + silence;
 }
 
+std::int64_t WorstCaseUs(const std::vector<SerialSettings>& lines, std::int64_t allowanceUs) {
+    constexpr int kDetailReads = 4;
+    std::int64_t us = 0;
+    for (const SerialSettings& s : lines) {
+        us += MissCostUs(s, allowanceUs);
+    }
+    return lines.empty() ? 0 : us + kDetailReads * MissCostUs(lines.back(), allowanceUs);
+}
+
 } // namespace kt26::commission

@@ -25,4 +25,9 @@ std::vector<ModuleSettings> AddressTries(const SerialSettings& line, int first, 
 // 100 ms allowance: 8.3 + 7.3 + 100 + 3.6 = 119.3 ms.
 std::int64_t MissCostUs(const SerialSettings& line, std::int64_t allowanceUs);
 
+// The longest a search of `lines` on one port takes when the module sits at the last of
+// them: every try before it missed, the hit, and the four reads that tell the hardware ID and
+// the stored settings, none dearer than a miss.
+std::int64_t WorstCaseUs(const std::vector<SerialSettings>& lines, std::int64_t allowanceUs);
+
 } // namespace kt26::commission

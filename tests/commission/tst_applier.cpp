@@ -91,6 +91,7 @@ private slots:
     void unreachableModuleGetsNothing();
     void resetOutsideItsWindowStopsTheApply();
     void resetInsideItsWindowStartsFromTheFactory();
+    void fullApplyStaysNearItsFloors();
 };
 
 void TestApplier::lineSettingsGoLastThenRestartAndFollow() {
@@ -218,6 +219,41 @@ void TestApplier::resetInsideItsWindowStartsFromTheFactory() {
     QVERIFY2(r.verified, qPrintable(r.message));
     QCOMPARE(writtenRegisters(rig.module).front(), 0x0109);
     QCOMPARE(SettingsText(*r.now), QString("19200 8E1, station 5"));
+}
+
+void TestApplier::fullApplyStaysNearItsFloors() {
+    // Every setting differs, rate and station address included; verify on.
+    const Profile full = profileOf({{"station_address", "5"},
+                                    {"baud_rate", "19200"},
+                                    {"stop_bits", "2"},
+                                    {"parity", "even"},
+                                    {"sensor_type", "K"},
+                                    {"offset", "-0.5"},
+                                    {"upper_limit", "150"},
+                                    {"lower_limit", "-20"},
+                                    {"auto_send_interval", "20"},
+                                    {"auto_send_protocol", "protocol2"}});
+    Rig rig;
+    std::int64_t floorUs = 0;
+    rig.connection.onEngine = [&](client::Engine& e) {
+        const std::int64_t c = e.transport().characterTimeUs();
+        const std::int64_t turnaround = rig.module.turnaroundUs;
+        QObject::connect(&e, &client::Engine::sent, &e,
+                         [&floorUs, c, turnaround](const QByteArray& b) {
+                             floorUs += c * b.size() + turnaround;
+                         });
+        QObject::connect(&e, &client::Engine::replied, &e,
+                         [&floorUs, c](const QByteArray& b) { floorUs += c * b.size(); });
+    };
+    ApplyOptions options;
+    options.verify = true;
+    const ApplyReport r = rig.apply(full, options);
+    QVERIFY2(r.verified, qPrintable(r.message));
+    QCOMPARE(r.written.size(), std::size_t(10));
+    const std::int64_t budgetUs = floorUs * 3 / 2 + rig.module.restartUs;
+    QVERIFY2(
+        rig.clock.nowUs() <= budgetUs,
+        qPrintable(QStringLiteral("%1 us, budget %2 us").arg(rig.clock.nowUs()).arg(budgetUs)));
 }
 
 QTEST_GUILESS_MAIN(TestApplier)

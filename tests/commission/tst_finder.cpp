@@ -128,14 +128,14 @@ void TestFinder::worstCaseIsTheLastTry() {
     QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));
     QCOMPARE(finder.hits().size(), std::size_t(1));
     QCOMPARE(module.opened.size(), 60);
-    // The estimate before the first try is the cost of missing all 60; the search took the
-    // 59 misses and one hit, which is never dearer than a miss, plus the four detail reads.
+    // The estimate before the first try is the cost of missing all 60.
     std::int64_t missesUs = 0;
     for (const SerialSettings& s : LineSearchOrder()) {
         missesUs += MissCostUs(s, FindOptions::kDefaultAllowanceUs);
     }
     QCOMPARE(firstLeftUs, missesUs);
-    QVERIFY2(clock.nowUs() < missesUs + 4 * MissCostUs(last, 0),
+    // The stated worst case holds: the 59 misses, the hit and its four reads.
+    QVERIFY2(clock.nowUs() <= WorstCaseUs(LineSearchOrder(), FindOptions::kDefaultAllowanceUs),
              qPrintable(QString::number(clock.nowUs())));
     // Each miss waits at least the request's and the reply's wire time and the allowance.
     std::int64_t leastUs = 0;
