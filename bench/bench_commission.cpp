@@ -217,6 +217,11 @@ void find(const std::string& simPath, bool pty) {
     for (int i = 0; i < 8; ++i) {
         eight.push_back(order[std::size_t(random.bounded(int(order.size())))]);
     }
+    QStringList eightText;
+    for (const SerialSettings& s : eight) {
+        eightText << LineText(s);
+    }
+    std::printf("  the 8 ports' modules: %s\n", qPrintable(eightText.join(", ")));
     int tries = 0;
     double aloneS = 0;
     for (const SerialSettings& s : eight) {

@@ -26,6 +26,9 @@ Commands:
   watch [NAME...] [--interval S] [--count N]
                              read the values again and again, a timestamped line each
   listen [--count N]         decode the frames the module sends by itself (auto-send)
+  find, profile save|diff|apply FILE, record
+                             commissioning: find a module, profiles, the record
+                             (kt26ctl find --help)
 
 Exit codes:
   0  success
