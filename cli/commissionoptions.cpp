@@ -138,7 +138,8 @@ std::optional<QString> checkBelongs(const QCommandLineParser& p, const Commissio
     };
     for (const auto& e :
          {only("ports", {C::Find}, "find"), only("all", {C::Find}, "find"),
-          only("addresses", {C::Find}, "find"), only("verify", {C::ProfileApply}, "profile apply"),
+          only("addresses", {C::Find}, "find"), only("json", {C::Find}, "find"),
+          only("verify", {C::ProfileApply}, "profile apply"),
           only("repeat", {C::ProfileApply}, "profile apply"),
           only("allow-commands", {C::ProfileApply}, "profile apply"),
           only("record", {C::ProfileApply, C::Record}, "profile apply and record"),
@@ -278,12 +279,10 @@ CommissionParsed ParseCommissionLine(const QStringList& arguments) {
         }
         o.count = n;
     }
-    if (o.at.station == 0 && o.command != C::Find) {
+    if (o.at.station == 0 && o.command == C::ProfileApply) {
         // A write to station 0 would reach every module on the line at once.
-        if (o.command == C::ProfileApply) {
-            return refuse(QStringLiteral("-a 0: an apply needs the module's own station address "
-                                         "(kt26ctl find tells it)"));
-        }
+        return refuse(QStringLiteral("-a 0: an apply needs the module's own station address "
+                                     "(kt26ctl find tells it)"));
     }
     return {std::move(o), ExitCode::Ok, {}};
 }

@@ -63,7 +63,7 @@ void ProfileCommand::start() {
         diff();
         break;
     default:
-        apply();
+        applyOne();
         break;
     }
 }
@@ -166,15 +166,6 @@ void ProfileCommand::diff() {
             finish(unread ? ExitCode::NoReply
                           : (differing == 0 ? ExitCode::Ok : ExitCode::VerifyMismatch));
         });
-}
-
-void ProfileCommand::apply() {
-    if (options().at.station == 0) {
-        console().note(QStringLiteral("kt26ctl: an apply needs the module's own station address"));
-        finish(ExitCode::Usage);
-        return;
-    }
-    applyOne();
 }
 
 void ProfileCommand::applyOne() {

@@ -20,7 +20,6 @@ private:
     bool openAtStart();
     void save();
     void diff();
-    void apply();
     void applyOne();
     void onApplied(const commission::ApplyReport& report);
     void waitForNext();
