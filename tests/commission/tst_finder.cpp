@@ -3,6 +3,7 @@
 
 #include "commission/finder.h"
 #include "commission/searchorder.h"
+#include "link/global.h"
 #include "testing/fakemodule.h"
 
 #include <QtTest>
@@ -38,6 +39,7 @@ class TestFinder : public QObject {
     Q_OBJECT
 
 private slots:
+    void searchRatesAreTheWindowsThatThePortOpens();
     void orderStartsWithTheCommonSettings();
     void orderPutsTheFactorySecond();
     void findsAtEverySetting_data();
@@ -48,6 +50,19 @@ private slots:
     void aPortThatCannotOpenEndsOnlyItsOwnSearch();
     void addressSweepFindsEveryStation();
 };
+
+// The module's rates are the window's list; the search leaves out those the link's rate table
+// does not have, so a port never opens at them.
+void TestFinder::searchRatesAreTheWindowsThatThePortOpens() {
+    std::vector<qint32> usable;
+    for (const std::int32_t rate : kWindowRates) {
+        QCOMPARE(PcCanUse(rate), BaudCodeOf(rate) >= 0);
+        if (BaudCodeOf(rate) >= 0) {
+            usable.push_back(rate);
+        }
+    }
+    QCOMPARE(usable, std::vector<qint32>(kSearchRates.begin(), kSearchRates.end()));
+}
 
 void TestFinder::orderStartsWithTheCommonSettings() {
     const auto order = LineSearchOrder();
