@@ -20,6 +20,15 @@ CommissionJob::Port CommissionJob::portOf(const QString& name) {
     if (!choice.error.isEmpty()) {
         return {choice.label, {}, choice.error};
     }
+    if (choice.address) {
+        // A connection reopened at each line setting, as these commands need, is a serial
+        // port's; over the network they would reconnect for every try.
+        return {choice.label,
+                {},
+                QStringLiteral("%1 is a network port (%2): find, profile and record work on "
+                               "serial ports")
+                    .arg(choice.label, choice.address->text())};
+    }
     const QString device = choice.device;
     const QString label = choice.label == choice.device ? QString() : choice.label;
     return {choice.label,

@@ -5,6 +5,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kt26::cli {
@@ -100,6 +102,21 @@ std::optional<QString> checkFind(const QCommandLineParser& p, CommissionOptions&
         const QString v = p.value("ports");
         if (v.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
             o.allPorts = true;
+        } else if (QFileInfo(v).isFile()) {
+            // A file of ports, one a line, as get and set take it.
+            QFile file(v);
+            if (!file.open(QIODevice::ReadOnly)) {
+                return QStringLiteral("--ports %1: %2").arg(v, file.errorString());
+            }
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+                const QString port = line.trimmed();
+                if (!port.isEmpty() && !port.startsWith(QLatin1Char('#'))) {
+                    o.ports << port;
+                }
+            }
+            if (o.ports.isEmpty()) {
+                return QStringLiteral("--ports %1: no ports in it").arg(v);
+            }
         } else {
             o.ports = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
             if (o.ports.isEmpty()) {
@@ -190,7 +207,9 @@ CommissionParsed ParseCommissionLine(const QStringList& arguments) {
         {"parity", "none, odd or even (default none).", "PARITY"},
         {"stop", "1 or 2 stop bits (default 1).", "BITS"},
         {{"a", "address"}, "Station address 0-247 (default 1; 0 reaches any one module).", "N"},
-        {"ports", "find: ports to search side by side, COM1,COM3 or all (default).", "LIST"},
+        {"ports",
+         "find: ports to search side by side: COM1,COM3, a file of them, or all (default).",
+         "LIST"},
         {"all", "find: go on after the first answer."},
         {"addresses", "find: sweep these station addresses, e.g. 1-247.", "RANGE"},
         {"verify", "apply: read each value back right after writing it."},

@@ -95,6 +95,16 @@ void TestCommissionOptions::accepted() {
     QCOMPARE(find.options->ports, (QStringList{"COM1", "COM3"}));
     QVERIFY(!find.options->allPorts);
     QVERIFY(ParseCommissionLine({"kt26ctl", "find"}).options->allPorts);
+    // A file of ports, as get and set take it.
+    QTemporaryDir dir;
+    QFile list(dir.filePath("bench.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("# the bench line\nCOM4\n\n  /dev/ttyUSB0  \n");
+    list.close();
+    const CommissionParsed fromFile =
+        ParseCommissionLine({"kt26ctl", "find", "--ports", list.fileName()});
+    QVERIFY2(fromFile.options, qPrintable(fromFile.message));
+    QCOMPARE(fromFile.options->ports, (QStringList{"COM4", "/dev/ttyUSB0"}));
 }
 
 QTEST_GUILESS_MAIN(TestCommissionOptions)
