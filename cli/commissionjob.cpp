@@ -23,11 +23,15 @@ CommissionJob::Port CommissionJob::portOf(const QString& name) {
     if (choice.address) {
         // A connection reopened at each line setting, as these commands need, is a serial
         // port's; over the network they would reconnect for every try.
+        const QString what =
+            choice.label == choice.address->text()
+                ? choice.label
+                : QStringLiteral("%1 (%2)").arg(choice.label, choice.address->text());
         return {choice.label,
                 {},
-                QStringLiteral("%1 is a network port (%2): find, profile and record work on "
-                               "serial ports")
-                    .arg(choice.label, choice.address->text())};
+                QStringLiteral("%1 is a network port: find, profile and record work on serial "
+                               "ports")
+                    .arg(what)};
     }
     const QString device = choice.device;
     const QString label = choice.label == choice.device ? QString() : choice.label;
