@@ -93,8 +93,14 @@ void applyOnVirtualTime() {
                 meter.transactions, floors, double(kRestartUs) / 1000.0);
     std::printf("  took %.1f ms; budget 1.5 x floors + restart = %.1f ms; ratio to budget %.3f\n",
                 took, budget, took / budget);
-    std::printf("  took / (floors + restart) = %.3f\n\n",
+    std::printf("  took / (floors + restart) = %.3f\n",
                 took / (floors + double(kRestartUs) / 1000.0));
+    std::printf("figure commission.apply.virtual_ms %.1f ms\n", took);
+    std::printf("figure commission.apply.floors_plus_restart_ms %.1f ms\n",
+                floors + double(kRestartUs) / 1000.0);
+    std::printf("figure commission.apply.budget_ms %.1f ms\n", budget);
+    std::printf("ratio commission.apply_to_budget commission.apply.virtual_ms "
+                "commission.apply.budget_ms ≤ 1\n\n");
 }
 
 void applyOnPty(const std::string& simPath) {
@@ -127,6 +133,7 @@ void applyOnPty(const std::string& simPath) {
                 "took %.1f ms; the same transactions' wire time at their rates %.1f ms\n\n",
                 report && report->verified ? "verified" : "NOT VERIFIED", meter.transactions, took,
                 double(meter.floorUs) / 1000.0);
+    std::printf("figure commission.apply.pty_ms %.1f ms\n\n", took);
 }
 
 // Virtual time of a search over one fake module a port; `tries` is the most any port made.
@@ -212,6 +219,11 @@ void find(const std::string& simPath, bool pty) {
     std::printf("  virtual time, a module at each of the %zu settings in turn: at most %d tries "
                 "and %.2f s (at %s), %.3f of the stated worst case\n",
                 order.size(), maxTries, maxS, slowest.c_str(), maxS / boundS);
+    std::printf("figure commission.find.worst_case_stated_s %.2f s\n", boundS);
+    std::printf("figure commission.find.virtual_max_s %.2f s\n", maxS);
+    std::printf("figure commission.find.virtual_max_tries %d tries\n", maxTries);
+    std::printf("ratio commission.find_to_stated_worst commission.find.virtual_max_s "
+                "commission.find.worst_case_stated_s ≤ 1\n");
     QRandomGenerator random(20261231);
     std::vector<SerialSettings> eight;
     for (int i = 0; i < 8; ++i) {
@@ -231,6 +243,10 @@ void find(const std::string& simPath, bool pty) {
     std::printf("  virtual time, 8 ports side by side, --all (each port through all %zu): %.2f s; "
                 "slowest port alone %.2f s; ratio %.3f\n",
                 order.size(), eightS, aloneS, eightS / aloneS);
+    std::printf("figure commission.find.eight_ports_virtual_s %.2f s\n", eightS);
+    std::printf("figure commission.find.slowest_port_virtual_s %.2f s\n", aloneS);
+    std::printf("ratio commission.eight_ports_to_slowest commission.find.eight_ports_virtual_s "
+                "commission.find.slowest_port_virtual_s ≤ 1.2\n");
     if (!pty) {
         std::printf("\n");
         return;
@@ -256,6 +272,10 @@ void find(const std::string& simPath, bool pty) {
     std::printf("  kt26sim, 8 pinned ports side by side, --all: %.2f s, %zu answers; slowest port "
                 "alone %.2f s; ratio %.3f\n\n",
                 eightMs / 1000.0, hits.size(), slowestAloneMs / 1000.0, eightMs / slowestAloneMs);
+    std::printf("figure commission.find.eight_ports_pty_s %.2f s\n", eightMs / 1000.0);
+    std::printf("figure commission.find.slowest_port_pty_s %.2f s\n", slowestAloneMs / 1000.0);
+    std::printf("ratio commission.eight_ports_to_slowest_pty commission.find.eight_ports_pty_s "
+                "commission.find.slowest_port_pty_s ≤ 1.2\n");
 }
 
 } // namespace
@@ -264,11 +284,14 @@ int main(int argc, char** argv) {
     bench::defaultToOffscreen();
     bench::PrivateConfig config;
     QCoreApplication app(argc, argv);
+    // --virtual-only: no kt26sim at all; --quick: the apply on kt26sim too, the search on
+    // virtual time only (for bench/compare's repeated runs).
+    const bool quick = bench::flag(argc, argv, "quick");
     const bool pty = !bench::flag(argc, argv, "virtual-only");
     applyOnVirtualTime();
     if (pty) {
         applyOnPty(KT26_SIM_PATH);
     }
-    find(KT26_SIM_PATH, pty);
+    find(KT26_SIM_PATH, pty && !quick);
     return 0;
 }
