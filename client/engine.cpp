@@ -225,6 +225,12 @@ void Engine::strayBytes(std::size_t from, std::size_t to) {
     strayTimer_ = clock_.callAfter(gap, [this] { flushStray(); });
 }
 
+// Ends the reply at `length`; what came after it is unsolicited, never lost.
+void Engine::cutReply(std::size_t length) {
+    strayBytes(length, reply_.size());
+    reply_.resize(length);
+}
+
 // Complete at the last byte of the reply: 5 for an exception, `expected` otherwise. A good
 // reply is found behind bytes that cannot be one (a line that never rests, a late echo); bytes
 // around it are unsolicited. Without one, a whole frame at the start decides: another station,
@@ -238,9 +244,8 @@ void Engine::evaluate() {
             continue;
         }
         strayBytes(0, at);
-        strayBytes(at + look.length, reply_.size());
         reply_.erase(reply_.begin(), reply_.begin() + static_cast<std::ptrdiff_t>(at));
-        reply_.resize(look.length);
+        cutReply(look.length);
         if (look.exception) {
             Result r = Result::of(Failure::Exception);
             r.exceptionCode = reply_[2];
@@ -257,7 +262,7 @@ void Engine::evaluate() {
     if (!t.isWrite() && reply_.size() >= 3 && crc != 0) {
         const std::size_t whole = 3U + reply_[2] + crc;
         if (whole < t.expected && reply_.size() >= whole && CheckCRC(reply_, whole)) {
-            reply_.resize(whole);
+            cutReply(whole);
             fail(Failure::TooShort);
             return;
         }
@@ -268,10 +273,10 @@ void Engine::evaluate() {
     }
     const bool otherStation = t.wire[0] != 0 && reply_[0] != t.wire[0];
     if (first.crcOk) {
-        reply_.resize(first.length);
+        cutReply(first.length);
         fail(otherStation ? Failure::WrongStation : Failure::WrongReply);
     } else if (first.ours) {
-        reply_.resize(first.length);
+        cutReply(first.length);
         fail(Failure::BadCrc);
     }
 }

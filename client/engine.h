@@ -75,6 +75,7 @@ private:
     void evaluate();
     Look lookAt(std::size_t at) const;
     void strayBytes(std::size_t from, std::size_t to);
+    void cutReply(std::size_t length);
     void onTimeout();
     void fail(Failure failure);
     void finish(Result result);

@@ -104,6 +104,8 @@ private slots:
     void owedReplyThatNeverComesCostsOneTimeout();
     void unsolicitedFramesCutAtSilenceThenNothingWakes();
     void bytesAfterTheReplyAreUnsolicited();
+    void bytesAfterAFailedFrameAreUnsolicited_data();
+    void bytesAfterAFailedFrameAreUnsolicited();
     void silenceBetweenFrames();
     void oneTransactionAtATime();
     void lostPortFailsCurrentAndQueued();
@@ -408,6 +410,38 @@ void TestEngine::bytesAfterTheReplyAreUnsolicited() {
     rig.clock.advanceMs(10);
     QCOMPARE(stray.size(), 1);
     QCOMPARE(stray[0][0].toByteArray(), QByteArray::fromHex("FF EE"));
+}
+
+// A frame that fails the request at once, with more bytes in the same read: those bytes are
+// reported, never dropped with the frame.
+void TestEngine::bytesAfterAFailedFrameAreUnsolicited_data() {
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("failure");
+    QByteArray badCrc = withCrc(kTempReply);
+    badCrc[6] = static_cast<char>(badCrc[6] ^ 0xFF);
+    QTest::newRow("bad CRC") << badCrc << int(Failure::BadCrc);
+    QTest::newRow("another station") << withCrc("02 03 02 00 FD") << int(Failure::WrongStation);
+    QTest::newRow("another function") << withCrc("01 04 02 00 FD") << int(Failure::WrongReply);
+    QTest::newRow("no registers: too short") << withCrc("01 03 00") << int(Failure::TooShort);
+}
+
+void TestEngine::bytesAfterAFailedFrameAreUnsolicited() {
+    QFETCH(QByteArray, frame);
+    QFETCH(int, failure);
+    Rig rig;
+    QSignalSpy replied(&rig.engine, &Engine::replied);
+    QSignalSpy stray(&rig.engine, &Engine::unsolicited);
+    const QByteArray trailing = QByteArray::fromHex("0A 09 FE");
+    rig.answer(frame + trailing);
+    rig.submit(read(kReadTemp, 7, 0));
+    QVERIFY(rig.runUntilDone());
+    QCOMPARE(int(rig.results[0].failure), failure);
+    QCOMPARE(rig.results[0].reply, frameOf(frame));
+    rig.clock.advanceMs(10);
+    QCOMPARE(replied.size(), 1);
+    QCOMPARE(replied[0][0].toByteArray(), frame);
+    QCOMPARE(stray.size(), 1);
+    QCOMPARE(stray[0][0].toByteArray(), trailing);
 }
 
 // 3.5 characters at 9600 bit/s are 3.6 ms: the next request waits that long after the last
