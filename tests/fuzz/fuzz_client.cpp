@@ -19,6 +19,7 @@
 #include "testing/faketransport.h"
 #include "testing/virtualclock.h"
 #include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzreader.h"
 #include "tests/fuzz/fuzzreference.h"
 
 #include <QByteArray>
@@ -35,6 +36,7 @@ using kt26::client::Failure;
 using kt26::client::Request;
 using kt26::client::Result;
 using kt26::client::Transport;
+using kt26::fuzz::Reader;
 using kt26::testing::FakeTransport;
 using kt26::testing::VirtualClock;
 
@@ -44,26 +46,6 @@ constexpr std::size_t kMaxOps = 600;
 constexpr std::size_t kMaxRequests = 64;
 constexpr std::array<std::int64_t, 4> kCharacterUs = {1042, 87, 0, 4167};
 constexpr std::array<std::int64_t, 4> kAllowanceUs = {300'000, 20'000, 2'000, 1'000'000};
-
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint32_t u16() { return byte() | std::uint32_t{byte()} << 8; }
-    // Up to `n` bytes of the input itself, as garbage.
-    QByteArray bytes(std::size_t n) {
-        n = std::min(n, size_ - std::min(at_, size_));
-        QByteArray b(reinterpret_cast<const char*>(data_ + at_), static_cast<qsizetype>(n));
-        at_ += n;
-        return b;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
 
 QByteArray withCrc(QByteArray frame) {
     const std::uint16_t crc =
@@ -216,7 +198,9 @@ public:
         if (stale && !tracked.empty()) {
             b = goodReply(tracked[in.byte() % tracked.size()].wire);
         } else {
-            b = in.bytes(1 + in.byte() % 48);
+            const auto garbage = in.take(1 + in.byte() % 48);
+            b = QByteArray(reinterpret_cast<const char*>(garbage.data()),
+                           static_cast<qsizetype>(garbage.size()));
         }
         if (b.isEmpty()) {
             return; // a transport never reports nothing
@@ -475,7 +459,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             h.advance(std::int64_t{in.byte()} * 50);
             break;
         case 6: // up to past a timeout
-            h.advance(std::int64_t{in.u16()} * 20);
+            h.advance(std::int64_t{in.u16le()} * 20);
             break;
         case 7:
             h.loseOrReopen();

@@ -15,6 +15,7 @@
 
 #include "codec/mbap.h"
 #include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzreader.h"
 #include "tests/fuzz/fuzzreference.h"
 
 #include <algorithm>
@@ -26,27 +27,9 @@
 
 using kt26::ByteFrame;
 namespace mbap = kt26::mbap;
+using kt26::fuzz::Reader;
 
 namespace {
-
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::size_t left() const { return size_ - at_; }
-    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint16_t u16() { return static_cast<std::uint16_t>(byte() << 8 | byte()); }
-    // The rest, in an allocation of its own, so a read past it is caught.
-    ByteFrame rest() {
-        ByteFrame b(data_ + at_, data_ + size_);
-        at_ = size_;
-        return b;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
 
 std::uint16_t wordAt(const ByteFrame& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
@@ -119,7 +102,7 @@ void checkSameWalk(const Walk& got, const Walk& want) {
 }
 
 void rtuToMbap(Reader& in, std::uint8_t mode) {
-    const std::uint16_t transaction = in.u16();
+    const std::uint16_t transaction = in.u16be();
     const std::optional<std::uint8_t> unit =
         (mode & 8) != 0 ? std::optional<std::uint8_t>(in.byte()) : std::nullopt;
     const std::uint8_t cutByte = in.byte();
@@ -186,7 +169,7 @@ void encodedRow(Reader& in) {
     std::vector<std::uint8_t> cuts;
     while (in.left() > 0 && sent.size() < 32) {
         mbap::Adu a;
-        a.transaction = in.u16();
+        a.transaction = in.u16be();
         a.unit = in.byte();
         const std::uint8_t sizeByte = in.byte();
         const std::size_t size = sizeByte == 0xFF ? 254 : sizeByte == 0xFE ? 0 : sizeByte % 24 + 1;

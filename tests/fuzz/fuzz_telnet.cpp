@@ -16,6 +16,7 @@
 
 #include "codec/telnet.h"
 #include "tests/fuzz/fuzzcheck.h"
+#include "tests/fuzz/fuzzreader.h"
 
 #include <algorithm>
 #include <array>
@@ -26,28 +27,11 @@
 #include <vector>
 
 namespace telnet = kt26::telnet;
+using kt26::fuzz::Reader;
 using telnet::Bytes;
 using telnet::Command;
 
 namespace {
-
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    Bytes take(std::size_t n) {
-        n = std::min(n, size_ - at_);
-        Bytes b(data_ + at_, data_ + at_ + n);
-        at_ += n;
-        return b;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
 
 // Pieces of `s` by the sizes in `cuts` (0 or past the list: the rest); each its own allocation.
 std::vector<Bytes> split(const Bytes& s, std::span<const std::uint8_t> cuts) {
@@ -195,7 +179,7 @@ Session runSession(const Bytes& s, std::span<const std::uint8_t> cuts) {
 void serverStream(Reader& in) {
     const std::size_t cutCount = in.byte() % 16;
     const Bytes cuts = in.take(cutCount);
-    const Bytes s = in.take(SIZE_MAX);
+    const Bytes s = in.rest();
     const Session whole = runSession(s, {});
     FUZZ_CHECK(runSession(s, cuts) == whole);
     FUZZ_CHECK(runSession(s, everyByte(s.size())) == whole);
