@@ -2,8 +2,9 @@
 // Modbus TCP framing: RTU frames to MBAP requests and gateway responses back to RTU frames,
 // and the cutting of a byte stream into ADUs, fed split anywhere.
 //
-// Input byte 0: bits 0-1 pick the part, bit 2 appends a correct CRC to an RTU frame, bit 3
-// gives a unit id. Then a transaction id and the part's bytes; split sizes come from the end.
+// Input byte 0: bits 0-1 pick the check, bit 2 appends a correct CRC to an RTU frame, bit 3
+// gives a unit id. Then what that check reads: a transaction id, the unit id, piece sizes and
+// the RTU frame; or piece sizes and any stream; or ADUs, each an id, unit, size and piece.
 // Checked: a request is made exactly from a frame of 4 to 256 bytes whose CRC holds (by a
 // table CRC written here), with the given transaction id, protocol 0, a length field of unit
 // plus PDU, and the frame's PDU; read back by the stream it is one ADU of that id, unit and

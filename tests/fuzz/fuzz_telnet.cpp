@@ -2,8 +2,8 @@
 // The RFC 2217 Telnet stream: IAC escaping of data, option negotiation and COM-PORT-OPTION
 // subnegotiations, and the client's side of the negotiation, all fed split anywhere.
 //
-// Input byte 0: bit 0 picks the part. Part 0 builds a stream here from the input: data bytes
-// (0xFF among them) escaped, negotiations, subnegotiations with any payload, NOPs; part 1
+// Input byte 0: bit 0 picks the check. 0 builds a stream here from the input: data bytes
+// (0xFF among them) escaped, negotiations, subnegotiations with any payload, NOPs; 1
 // takes the input as what a server sends. Split sizes come from the input too.
 // Checked: the data out is the data put in and the commands out are the commands put in, in
 // order, whatever the split; any bytes give the same data, commands, answers and state fed
