@@ -132,6 +132,7 @@ QString FailureText(const client::ValueResult& v) {
     case Failure::BadCrc:
     case Failure::TooShort:
     case Failure::WrongReply:
+    case Failure::TwoReplies:
     case Failure::EchoMismatch:
         return QStringLiteral("%1: %2").arg(qs(client::FailureName(io.failure)), hexOf(io.reply));
     default:

@@ -17,7 +17,7 @@ constexpr std::int64_t kLeastStrayGapUs = 1750;
 
 bool isRetryable(Failure f) {
     return f == Failure::NoReply || f == Failure::TooShort || f == Failure::BadCrc ||
-           f == Failure::WrongStation;
+           f == Failure::WrongStation || f == Failure::TwoReplies;
 }
 
 QByteArray bytesOf(const ByteFrame& f) {
@@ -243,6 +243,10 @@ void Engine::evaluate() {
         if (!look.whole || !look.crcOk || !look.ours) {
             continue;
         }
+        if (anotherAnswerAfter(at, look.length)) {
+            fail(Failure::TwoReplies);
+            return;
+        }
         strayBytes(0, at);
         reply_.erase(reply_.begin(), reply_.begin() + static_cast<std::ptrdiff_t>(at));
         cutReply(look.length);
@@ -279,6 +283,23 @@ void Engine::evaluate() {
         cutReply(first.length);
         fail(Failure::BadCrc);
     }
+}
+
+// A frame the module sends by itself (auto-send) has the shape of a read's reply. When it
+// comes in with the reply, both answer the request and neither says which is which: taking
+// the first would show the auto-send's value as the one asked for.
+bool Engine::anotherAnswerAfter(std::size_t at, std::size_t length) const {
+    for (std::size_t next = at + 1; next + 2 <= reply_.size(); ++next) {
+        const Look other = lookAt(next);
+        if (other.whole && other.crcOk && other.ours &&
+            !std::equal(reply_.begin() + static_cast<std::ptrdiff_t>(at),
+                        reply_.begin() + static_cast<std::ptrdiff_t>(at + length),
+                        reply_.begin() + static_cast<std::ptrdiff_t>(next),
+                        reply_.begin() + static_cast<std::ptrdiff_t>(next + other.length))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Engine::onTimeout() {

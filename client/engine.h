@@ -74,6 +74,7 @@ private:
     void onFailed(const TransportError& error);
     void evaluate();
     Look lookAt(std::size_t at) const;
+    bool anotherAnswerAfter(std::size_t at, std::size_t length) const;
     void strayBytes(std::size_t from, std::size_t to);
     void cutReply(std::size_t length);
     void onTimeout();

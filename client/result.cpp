@@ -25,6 +25,8 @@ std::string_view FailureName(Failure failure) {
         return "reply from another station";
     case Failure::WrongReply:
         return "reply does not match the request";
+    case Failure::TwoReplies:
+        return "two different replies";
     case Failure::EchoMismatch:
         return "echo differs from the request";
     case Failure::VerifyMismatch:

@@ -20,6 +20,7 @@ enum class Failure {
     Exception,      // the module refused the request: `exceptionCode` says why
     WrongStation,   // a good frame from another station
     WrongReply,     // a good frame that does not answer this request (function, byte count)
+    TwoReplies,     // two different good frames that both answer it: which one does is unknown
     EchoMismatch,   // a write's echo differs from the request
     VerifyMismatch, // a written value reads back as something else
 };

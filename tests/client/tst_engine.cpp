@@ -106,6 +106,8 @@ private slots:
     void bytesAfterTheReplyAreUnsolicited();
     void bytesAfterAFailedFrameAreUnsolicited_data();
     void bytesAfterAFailedFrameAreUnsolicited();
+    void autoSendWithTheReplyIsNeverTakenForIt_data();
+    void autoSendWithTheReplyIsNeverTakenForIt();
     void silenceBetweenFrames();
     void oneTransactionAtATime();
     void lostPortFailsCurrentAndQueued();
@@ -442,6 +444,43 @@ void TestEngine::bytesAfterAFailedFrameAreUnsolicited() {
     QCOMPARE(replied[0][0].toByteArray(), frame);
     QCOMPARE(stray.size(), 1);
     QCOMPARE(stray[0][0].toByteArray(), trailing);
+}
+
+// The module's auto-send frame (the temperature) has the shape of any one-register read's
+// reply. Arriving together with the reply, either could be the answer: the try fails and is
+// tried again, never taking one of them. The same frame twice is one answer.
+void TestEngine::autoSendWithTheReplyIsNeverTakenForIt_data() {
+    QTest::addColumn<QByteArray>("firstAnswer");
+    QTest::addColumn<int>("attempts");
+    const QByteArray autoSend = withCrc(kTempReply);
+    const QByteArray id = withCrc("01 03 02 12 34");
+    QTest::newRow("auto-send, then the reply") << autoSend + id << 2;
+    QTest::newRow("the reply, then auto-send") << id + autoSend << 2;
+    QTest::newRow("the reply behind garbage, then auto-send")
+        << QByteArray::fromHex("FF") + id + autoSend << 2;
+    QTest::newRow("the reply twice") << id + id << 1;
+}
+
+void TestEngine::autoSendWithTheReplyIsNeverTakenForIt() {
+    QFETCH(QByteArray, firstAnswer);
+    QFETCH(int, attempts);
+    Rig rig;
+    int writes = 0;
+    rig.transport.onWrite = [&](const QByteArray&) {
+        rig.transport.deliverAfter(2000, ++writes == 1 ? firstAnswer : withCrc("01 03 02 12 34"));
+    };
+    rig.submit(read("01 03 00 21 00 01"));
+    QVERIFY(rig.runUntilDone());
+    QVERIFY(rig.results[0].ok());
+    QCOMPARE(rig.results[0].reply, frameOf(withCrc("01 03 02 12 34")));
+    QCOMPARE(rig.results[0].attempts, attempts);
+    // With no retry left it fails by name, with both frames as they came.
+    Rig once;
+    once.answer(withCrc(kTempReply) + withCrc("01 03 02 12 34"));
+    once.submit(read("01 03 00 21 00 01", 7, 0));
+    QVERIFY(once.runUntilDone());
+    QCOMPARE(int(once.results[0].failure), int(Failure::TwoReplies));
+    QCOMPARE(once.results[0].reply, frameOf(withCrc(kTempReply) + withCrc("01 03 02 12 34")));
 }
 
 // 3.5 characters at 9600 bit/s are 3.6 ms: the next request waits that long after the last
