@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace kt26::testing {
 
@@ -98,7 +99,7 @@ public:
         });
     }
 
-    bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+    bool listen(quint16 port = 0) { return server_.listen(QHostAddress::LocalHost, port); }
     quint16 port() const { return server_.serverPort(); }
 
     // Accepts and closes at once.
@@ -133,6 +134,73 @@ public:
             s->readAll();
             s->write(QByteArray::fromHex("fffb01fffb03fffd18"));
         });
+    }
+
+    // Takes the request and answers its first byte, then closes.
+    static void CloseAfterFirstByte(QTcpSocket* s) {
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            s->readAll();
+            s->write(QByteArray::fromHex("01"));
+            s->flush();
+            s->disconnectFromHost();
+        });
+    }
+
+    // Half of the temperature's reply, then nothing more.
+    static void HalfFrame(QTcpSocket* s) {
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            s->readAll();
+            s->write(QByteArray::fromHex("010302"));
+        });
+    }
+
+    // Agrees to the COM-PORT-OPTION but never confirms a line setting.
+    static void HalfComPort(QTcpSocket* s) {
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            const QByteArray in = s->readAll();
+            QByteArray out;
+            for (qsizetype i = 0; i + 2 < in.size(); ++i) {
+                if (static_cast<quint8>(in[i]) != 0xFF) {
+                    continue;
+                }
+                const auto verb = static_cast<quint8>(in[i + 1]);
+                if (verb == 0xFB) { // WILL: DO
+                    out += QByteArray("\xFF\xFD") + in[i + 2];
+                } else if (verb == 0xFD) { // DO: WILL
+                    out += QByteArray("\xFF\xFB") + in[i + 2];
+                }
+                i += 2;
+            }
+            s->write(out);
+        });
+    }
+
+    // Faults that fail a connection half-way, for tables of them.
+    enum class Kind { Silent, CloseAfterFirstByte, HalfFrame, RefuseComPort, HalfComPort, None };
+    // Listening (on `port`, or any free one), or null for Kind::None and when it cannot listen.
+    static std::unique_ptr<FakePeer> Make(Kind kind, quint16 port = 0) {
+        Behaviour b;
+        switch (kind) {
+        case Kind::Silent:
+            b = Silent;
+            break;
+        case Kind::CloseAfterFirstByte:
+            b = CloseAfterFirstByte;
+            break;
+        case Kind::HalfFrame:
+            b = HalfFrame;
+            break;
+        case Kind::RefuseComPort:
+            b = RefuseComPort;
+            break;
+        case Kind::HalfComPort:
+            b = HalfComPort;
+            break;
+        case Kind::None:
+            return nullptr;
+        }
+        auto peer = std::make_unique<FakePeer>(b);
+        return peer->listen(port) ? std::move(peer) : nullptr;
     }
 
 private:

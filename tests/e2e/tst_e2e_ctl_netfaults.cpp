@@ -45,72 +45,6 @@ Run Ctl(const QStringList& args) {
     return r;
 }
 
-enum class Peer { Silent, CloseAfterFirstByte, HalfFrame, RefuseComPort, HalfComPort, None };
-
-// Takes the request and answers its first byte, then closes.
-void CloseAfterFirstByte(QTcpSocket* s) {
-    QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
-        s->readAll();
-        s->write(QByteArray::fromHex("01"));
-        s->flush();
-        s->disconnectFromHost();
-    });
-}
-
-// Half of the temperature's reply, then nothing more.
-void HalfFrame(QTcpSocket* s) {
-    QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
-        s->readAll();
-        s->write(QByteArray::fromHex("010302"));
-    });
-}
-
-// Agrees to the COM-PORT-OPTION but never confirms a line setting.
-void HalfComPort(QTcpSocket* s) {
-    QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
-        const QByteArray in = s->readAll();
-        QByteArray out;
-        for (qsizetype i = 0; i + 2 < in.size(); ++i) {
-            if (static_cast<quint8>(in[i]) != 0xFF) {
-                continue;
-            }
-            const auto verb = static_cast<quint8>(in[i + 1]);
-            if (verb == 0xFB) { // WILL: DO
-                out += QByteArray("\xFF\xFD") + in[i + 2];
-            } else if (verb == 0xFD) { // DO: WILL
-                out += QByteArray("\xFF\xFB") + in[i + 2];
-            }
-            i += 2;
-        }
-        s->write(out);
-    });
-}
-
-std::unique_ptr<FakePeer> MakePeer(Peer peer) {
-    FakePeer::Behaviour b;
-    switch (peer) {
-    case Peer::Silent:
-        b = FakePeer::Silent;
-        break;
-    case Peer::CloseAfterFirstByte:
-        b = CloseAfterFirstByte;
-        break;
-    case Peer::HalfFrame:
-        b = HalfFrame;
-        break;
-    case Peer::RefuseComPort:
-        b = FakePeer::RefuseComPort;
-        break;
-    case Peer::HalfComPort:
-        b = HalfComPort;
-        break;
-    case Peer::None:
-        return nullptr;
-    }
-    auto p = std::make_unique<FakePeer>(b);
-    return p->listen() ? std::move(p) : nullptr;
-}
-
 } // namespace
 
 class CtlNetFaults : public QObject {
@@ -131,41 +65,42 @@ private slots:
         QTest::addColumn<int>("boundMs");
         const int reply = 2 * 307 + 1000; // two tries of a read, and a second to spare
         QTest::newRow("tcp, accepts and never answers")
-            << "tcp://127.0.0.1:%1" << int(Peer::Silent) << 3 << "temperature  no reply\n"
+            << "tcp://127.0.0.1:%1" << int(FakePeer::Kind::Silent) << 3 << "temperature  no reply\n"
             << "kt26ctl: temperature: no reply from station 1 on ADDRESS (2 tries)\n"
             << reply;
         QTest::newRow("modbus-tcp, accepts and never answers")
-            << "modbus-tcp://127.0.0.1:%1" << int(Peer::Silent) << 3 << "temperature  no reply\n"
+            << "modbus-tcp://127.0.0.1:%1" << int(FakePeer::Kind::Silent) << 3
+            << "temperature  no reply\n"
             << "kt26ctl: temperature: no reply from station 1 on ADDRESS (2 tries)\n"
             << reply;
         QTest::newRow("tcp, closes after the first byte")
-            << "tcp://127.0.0.1:%1" << int(Peer::CloseAfterFirstByte) << 3
+            << "tcp://127.0.0.1:%1" << int(FakePeer::Kind::CloseAfterFirstByte) << 3
             << "temperature  port lost\n"
             << "kt26ctl: temperature: port lost\n"
             << reply;
         QTest::newRow("modbus-tcp, closes after the first byte")
-            << "modbus-tcp://127.0.0.1:%1" << int(Peer::CloseAfterFirstByte) << 3
+            << "modbus-tcp://127.0.0.1:%1" << int(FakePeer::Kind::CloseAfterFirstByte) << 3
             << "temperature  port lost\n"
             << "kt26ctl: temperature: port lost\n"
             << reply;
         QTest::newRow("tcp, half a frame and stalls")
-            << "tcp://127.0.0.1:%1" << int(Peer::HalfFrame) << 3
+            << "tcp://127.0.0.1:%1" << int(FakePeer::Kind::HalfFrame) << 3
             << "temperature  reply too short: 01 03 02\n"
             << "kt26ctl: temperature: reply too short: 01 03 02\n"
             << reply;
         QTest::newRow("rfc2217, COM-PORT-OPTION refused")
-            << "rfc2217://127.0.0.1:%1" << int(Peer::RefuseComPort) << 2 << ""
+            << "rfc2217://127.0.0.1:%1" << int(FakePeer::Kind::RefuseComPort) << 2 << ""
             << "kt26ctl: cannot open ADDRESS: the server refuses the COM-PORT-OPTION (RFC 2217), "
                "so "
                "it cannot take the line settings; use tcp:// if its settings are fixed\n"
             << kConnectBoundMs;
         QTest::newRow("rfc2217, COM-PORT-OPTION agreed, settings never confirmed")
-            << "rfc2217://127.0.0.1:%1" << int(Peer::HalfComPort) << 2 << ""
+            << "rfc2217://127.0.0.1:%1" << int(FakePeer::Kind::HalfComPort) << 2 << ""
             << "kt26ctl: cannot open ADDRESS: the server did not confirm the line settings within "
                "2 s\n"
             << kConnectBoundMs;
         QTest::newRow("host that does not resolve")
-            << "tcp://no-such-host.invalid:4001" << int(Peer::None) << 2 << ""
+            << "tcp://no-such-host.invalid:4001" << int(FakePeer::Kind::None) << 2 << ""
             << "kt26ctl: cannot open ADDRESS: host \"no-such-host.invalid\" not found\n"
             << kConnectBoundMs;
     }
@@ -177,8 +112,8 @@ private slots:
         QFETCH(QString, out);
         QFETCH(QString, err);
         QFETCH(int, boundMs);
-        const std::unique_ptr<FakePeer> fake = MakePeer(Peer(peer));
-        QVERIFY(fake || Peer(peer) == Peer::None);
+        const std::unique_ptr<FakePeer> fake = FakePeer::Make(FakePeer::Kind(peer));
+        QVERIFY(fake || FakePeer::Kind(peer) == FakePeer::Kind::None);
         if (fake) {
             address = address.arg(fake->port());
         }
@@ -186,6 +121,7 @@ private slots:
         QCOMPARE(r.out, out);
         QCOMPARE(r.err, QString(err).replace(QStringLiteral("ADDRESS"), address));
         QCOMPARE(r.exit, exit);
+        qInfo("%s: exit %d after %lld ms", QTest::currentDataTag(), r.exit, r.tookMs);
         QVERIFY2(r.tookMs < boundMs, qPrintable(QString::number(r.tookMs)));
     }
 

@@ -53,7 +53,7 @@ private slots:
         const int transactions = qEnvironmentVariableIsSet("KT26_SOAK_TRANSACTIONS")
                                      ? qEnvironmentVariableIntValue("KT26_SOAK_TRANSACTIONS")
                                      : kDefaultTransactions;
-        const int readings = std::max(2, transactions / kValues);
+        const int readings = std::max(2, (transactions + kValues - 1) / kValues);
         SimProcess sim;
         QVERIFY(sim.start({"--sensor", "+4~+20MA", "--input", "12.5"},
                           dir.filePath(QStringLiteral("sim.log"))));

@@ -4,6 +4,7 @@
 // TCP gateway with the monitor showing RTU frames; a port whose server is gone is announced.
 
 #include "link/qtseriallibrary.h"
+#include "tests/e2e/loopmeter.h"
 #include "tests/e2e/networkpeers.h"
 #include "tests/e2e/simprocess.h"
 #include "ui/main/frmmain.h"
@@ -24,6 +25,28 @@ constexpr int kLostTimeoutMs = NetworkPort::kConnectTimeoutMs + 2000;
 constexpr int kRfcPort = 12;
 constexpr int kGatewayPort = 13;
 constexpr int kNobodyPort = 15;
+constexpr int kFaultPort = 16;
+
+struct HalfWay {
+    const char* name;
+    QString address; // %1: the peer's port
+    kt26::testing::FakePeer::Kind peer;
+    bool closes;
+};
+using Kind = kt26::testing::FakePeer::Kind;
+const QList<HalfWay> kHalfWay{
+    {"tcp, silent", "tcp://127.0.0.1:%1", Kind::Silent, false},
+    {"modbus-tcp, silent", "modbus-tcp://127.0.0.1:%1", Kind::Silent, false},
+    {"tcp, closes after the first byte", "tcp://127.0.0.1:%1", Kind::CloseAfterFirstByte, true},
+    {"tcp, half a frame", "tcp://127.0.0.1:%1", Kind::HalfFrame, false},
+    {"rfc2217, COM-PORT-OPTION refused", "rfc2217://127.0.0.1:%1", Kind::RefuseComPort, true},
+    {"rfc2217, settings never confirmed", "rfc2217://127.0.0.1:%1", Kind::HalfComPort, true},
+    {"host that does not resolve", "tcp://no-such-host.invalid:4001", Kind::None, true},
+};
+// The longest the event loop may go without a turn while a peer fails half-way.
+// Loaded by parallel tests the measured pauses reach 60 ms; a blocking wait of the
+// connection's (2 s, 5 s) would show far above this.
+constexpr qint64 kLongestPauseMs = 250;
 constexpr int k9600 = 5; // entries of the rate list
 constexpr int k19200 = 6;
 
@@ -49,6 +72,13 @@ private slots:
         pin(kRfcPort, rfcAddress);
         pin(kGatewayPort, gatewayAddress);
         pin(kNobodyPort, nobodyAddress);
+        // Each half-way peer on a port number and COM number of its own, pinned before the
+        // window lists the ports.
+        for (qsizetype i = 0; i < kHalfWay.size(); ++i) {
+            const quint16 port = FreeLoopbackPort();
+            halfWayPorts << port;
+            pin(kFaultPort + static_cast<int>(i), QString(kHalfWay[i].address).arg(port));
+        }
         library =
             std::make_unique<QtSerialLibrary>(PortTable::defaultFolder(), ListSystemPorts, &time);
         settings = std::make_unique<QtSettingsStore>("kt26tool");
@@ -136,6 +166,53 @@ private slots:
                  qPrintable(line));
     }
 
+    // Peers that fail half-way: whatever they do, the window keeps answering, reads still
+    // go out and the port ends up closed or still open, never stuck.
+    void halfWayPeersNeverFreezeTheWindow_data() {
+        QTest::addColumn<int>("row");
+        for (qsizetype i = 0; i < kHalfWay.size(); ++i) {
+            QTest::newRow(kHalfWay[i].name) << static_cast<int>(i);
+        }
+    }
+    void halfWayPeersNeverFreezeTheWindow() {
+        QFETCH(int, row);
+        const HalfWay& h = kHalfWay[row];
+        const quint16 port = halfWayPorts[row];
+        const std::unique_ptr<FakePeer> fake = FakePeer::Make(h.peer, port);
+        QVERIFY(fake || h.peer == Kind::None);
+        const QString address = QString(h.address).arg(port);
+        const int com = kFaultPort + row;
+        LoopMeter meter;
+        meter.start();
+        open(com, k9600);
+        QCOMPARE(combo("ComboPort")->currentText(), QStringLiteral("COM%1").arg(com));
+        window->panel().setText("Slaveaddr", "1");
+        // Reads pressed while the connection fails, one every 300 ms for 3 s: past the
+        // Telnet peer's 2 s for confirming the settings.
+        for (int i = 0; i < 10; ++i) {
+            if (window->control("Command8")->isEnabled()) {
+                press("Command8");
+            }
+            QTest::qWait(300);
+        }
+        meter.stop();
+        qInfo("%s: longest pause %lld ms over %lld ticks, port %s", QTest::currentDataTag(),
+              meter.longestGapMs(), meter.ticks(),
+              window->oComm()->PortOpen() ? "still open" : "closed");
+        QVERIFY2(meter.longestGapMs() < kLongestPauseMs,
+                 qPrintable(QString::number(meter.longestGapMs())));
+        QVERIFY(meter.ticks() > 200);
+        // A peer that takes the connection and then stays silent leaves the port open, with
+        // the reads still going out; the others close it, naming the address.
+        if (h.closes) {
+            QVERIFY(!window->oComm()->PortOpen());
+            QVERIFY2(monitorLine(-2).contains(address), qPrintable(monitorLine(-2)));
+        } else {
+            QVERIFY(window->oComm()->PortOpen());
+            QCOMPARE(monitorLine(-2), QStringLiteral("01 03 00 0A 00 01 A4 08"));
+        }
+    }
+
     void cleanup() {
         if (window->oComm()->PortOpen()) {
             window->control<QPushButton>("cmdClosePort")->click();
@@ -188,6 +265,7 @@ private:
     QString rfcAddress;
     QString gatewayAddress;
     QString nobodyAddress;
+    QList<quint16> halfWayPorts;
     RealTime time;
     std::unique_ptr<QtSerialLibrary> library;
     std::unique_ptr<QtSettingsStore> settings;
