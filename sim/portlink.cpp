@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace kt26::sim {
 
@@ -25,7 +26,20 @@ fs::path portsFolder() {
 PortLink::PortLink(const fs::path& folder, const std::string& target, std::optional<int> number)
     : folder_(folder), target_(target) {
     std::error_code ec;
+    // Folders made here are never writable by others, whatever the umask: whoever can write
+    // the ports folder decides where the tool's COM numbers lead.
+    std::vector<fs::path> made;
+    for (fs::path p = folder_; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        made.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
     fs::create_directories(folder_, ec);
+    for (const fs::path& p : made) {
+        if (!ec)
+            fs::permissions(p, fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove, ec);
+    }
     if (ec)
         throw std::runtime_error("kt26sim: cannot create " + folder_.string() + ": " +
                                  ec.message());
