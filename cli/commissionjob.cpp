@@ -64,6 +64,12 @@ bool CommissionJob::openConnection() {
     return true;
 }
 
+void CommissionJob::interrupt() {
+    console_.endProgress();
+    console_.note(QStringLiteral("kt26ctl: interrupted"));
+    finish(ExitCode::Interrupted);
+}
+
 void CommissionJob::finish(ExitCode code) {
     console_.endProgress();
     QCoreApplication::exit(static_cast<int>(code));

@@ -21,6 +21,9 @@ public:
     ~CommissionJob() override;
     // Runs the command; the event loop ends with its exit code.
     virtual void start() = 0;
+    // SIGINT or SIGTERM: say what was done and end with ExitCode::Interrupted. A job in
+    // the middle of writing a module says what it wrote.
+    virtual void interrupt();
 
 protected:
     // A transport factory for a port named as the user names it; the reason when there is no

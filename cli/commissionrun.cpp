@@ -5,6 +5,7 @@
 #include "cli/findcommand.h"
 #include "cli/profilecommand.h"
 #include "cli/recordcommand.h"
+#include "toolkit/endsignals.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -65,6 +66,15 @@ int RunCommission(int argc, char** argv) {
         return static_cast<int>(parsed.exit);
     }
     const std::unique_ptr<CommissionJob> job = jobFor(*parsed.options);
+    // A second signal while the first is handled ends at once, as without a handler.
+    EndOnSignals([&job](int signal) {
+        static bool once = false;
+        if (once) {
+            std::_Exit(128 + signal);
+        }
+        once = true;
+        job->interrupt();
+    });
     QTimer::singleShot(0, job.get(), [&job] { job->start(); });
     return QCoreApplication::exec();
 }

@@ -29,6 +29,8 @@ int rank(ExitCode c) {
         return 4;
     case ExitCode::VerifyMismatch:
         return 5;
+    case ExitCode::Interrupted: // the fan-out's runs are never interrupted one by one
+        return 6;
     }
     return 0;
 }

@@ -21,6 +21,7 @@ enum class ExitCode {
     NoReply = 3,
     Exception = 4,
     VerifyMismatch = 5,
+    Interrupted = 130, // SIGINT or SIGTERM; 128 + 2, as shells report an interrupt
 };
 
 enum class Command { Ports, Get, Set, Restart, Reset, Watch, Listen };

@@ -181,6 +181,17 @@ void ProfileCommand::applyOne() {
     applier_->start(options().at);
 }
 
+// In the middle of an apply, the applier stops and its report is recorded as any other,
+// saying "INTERRUPTED" and what was written; between modules there is nothing to record.
+void ProfileCommand::interrupt() {
+    if (applier_ && applier_->running() && !interrupted_) {
+        interrupted_ = true;
+        applier_->interrupt();
+        return;
+    }
+    CommissionJob::interrupt();
+}
+
 void ProfileCommand::onApplied(const commission::ApplyReport& r) {
     ++modules_;
     const QString who =
@@ -212,6 +223,10 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
         console().out(QStringLiteral("recorded in %1").arg(options().recordPath));
     }
     lastId_ = r.hardwareId;
+    if (interrupted_) {
+        finish(ExitCode::Interrupted);
+        return;
+    }
     if (!options().repeat || (options().count && modules_ >= *options().count)) {
         finish(options().repeat ? worst_ : code);
         return;

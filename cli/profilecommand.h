@@ -15,6 +15,7 @@ class ProfileCommand final : public CommissionJob {
 public:
     using CommissionJob::CommissionJob;
     void start() override;
+    void interrupt() override;
 
 private:
     bool openAtStart();
@@ -26,6 +27,7 @@ private:
 
     std::optional<commission::Profile> profile_;
     std::unique_ptr<commission::Applier> applier_;
+    bool interrupted_ = false;
     std::unique_ptr<commission::Presence> presence_;
     std::optional<std::uint16_t> lastId_;
     ExitCode worst_ = ExitCode::Ok;

@@ -89,6 +89,10 @@ void Applier::later(std::function<void()> f, std::int64_t delayUs) {
 
 void Applier::start(const ModuleSettings& at) {
     report_ = {};
+    running_ = true;
+    interrupted_ = false;
+    writing_.reset();
+    restartSent_ = false;
     report_.start = at;
     inUse_ = at;
     later([this] {
@@ -108,6 +112,9 @@ void Applier::start(const ModuleSettings& at) {
 }
 
 void Applier::sendReset() {
+    if (interrupted_) {
+        return;
+    }
     emit step(QStringLiteral("resetting the line settings"));
     report_.sentAnything = true;
     connection_.module().command(catalogue::Command::Reset, [this](const client::ValueResult& v) {
@@ -139,6 +146,9 @@ void Applier::sendReset() {
 }
 
 void Applier::readBefore() {
+    if (interrupted_) {
+        return;
+    }
     emit step(QStringLiteral("reading the module at %1").arg(SettingsText(inUse_)));
     std::vector<const catalogue::Entry*> entries{&entry("hardware_id")};
     for (const catalogue::Entry* e : ProfileEntries()) {
@@ -163,6 +173,9 @@ ModuleSettings Applier::targetOf(const std::vector<client::ValueResult>& reading
 }
 
 void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
+    if (interrupted_) {
+        return;
+    }
     for (const client::ValueResult& r : readings) {
         if (!r.ok()) {
             report_.stoppedBy = r.io.failure;
@@ -187,6 +200,9 @@ void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
 }
 
 void Applier::writeNext(std::size_t i) {
+    if (interrupted_) {
+        return;
+    }
     if (i >= plan_.size()) {
         if (needsRestart_) {
             restart();
@@ -199,8 +215,13 @@ void Applier::writeNext(std::size_t i) {
     emit step(
         QStringLiteral("writing %1 = %2").arg(qs(d.entry->name), ShownValue(*d.entry, d.wanted)));
     report_.sentAnything = true;
+    writing_ = i;
     connection_.module().write(*d.entry, d.wanted, options_.verify,
                                [this, i](const client::ValueResult& v) {
+                                   if (interrupted_) {
+                                       return;
+                                   }
+                                   writing_.reset();
                                    if (!v.ok()) {
                                        report_.stoppedBy = v.io.failure;
                                        report_.faults << QStringLiteral("%1: %2").arg(
@@ -219,7 +240,11 @@ void Applier::writeNext(std::size_t i) {
 void Applier::restart() {
     emit step(QStringLiteral("restarting the module"));
     allowanceUs_ = connection_.engine().allowanceUs();
+    restartSent_ = true;
     connection_.module().command(catalogue::Command::Restart, [this](const client::ValueResult& v) {
+        if (interrupted_) {
+            return;
+        }
         // A module may restart before its echo is out; the follow shows where it is.
         if (!v.ok()) {
             restartNote_ = QStringLiteral("the restart was not confirmed (%1)").arg(failureText(v));
@@ -231,6 +256,9 @@ void Applier::restart() {
 }
 
 void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadlineUs) {
+    if (interrupted_) {
+        return;
+    }
     emit step(QStringLiteral("looking for the module at %1").arg(SettingsText(at)));
     if (!connection_.isOpen() || !SameSettings(connection_.settings(), at)) {
         if (!connection_.open(at)) {
@@ -254,6 +282,9 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
 
 void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings& at, bool fallback,
                              std::int64_t deadlineUs) {
+    if (interrupted_) {
+        return;
+    }
     if (v.ok()) {
         // Found: the reads that prove the values get the usual patience again.
         connection_.engine().setAllowanceUs(allowanceUs_);
@@ -282,6 +313,9 @@ void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings&
 }
 
 void Applier::lost() {
+    if (interrupted_) {
+        return;
+    }
     report_.now.reset();
     QString where = SettingsText(target_);
     if (!SameSettings(target_, inUse_)) {
@@ -293,6 +327,9 @@ void Applier::lost() {
 }
 
 void Applier::readFinal() {
+    if (interrupted_) {
+        return;
+    }
     const ModuleSettings at = report_.now.value_or(inUse_);
     emit step(QStringLiteral("reading every value back at %1").arg(SettingsText(at)));
     later([this, at] {
@@ -310,6 +347,9 @@ void Applier::readFinal() {
 }
 
 void Applier::onFinal(const std::vector<client::ValueResult>& readings) {
+    if (interrupted_) {
+        return;
+    }
     const ModuleSettings at = report_.now.value_or(inUse_);
     const auto id = valueOf(readings, "hardware_id");
     if (!id) {
@@ -362,7 +402,43 @@ void Applier::onFinal(const std::vector<client::ValueResult>& readings) {
     }
 }
 
+void Applier::interrupt() {
+    if (!running_ || interrupted_) {
+        return;
+    }
+    interrupted_ = true;
+    report_.verified = false;
+    report_.finalValues.clear();
+    QStringList parts;
+    if (!report_.sentAnything) {
+        parts << QStringLiteral("nothing was written");
+    } else {
+        parts << QStringLiteral("%1: %2").arg(
+            options_.verify ? QStringLiteral("written and read back") : QStringLiteral("written"),
+            joinNames(report_.written));
+    }
+    if (writing_) {
+        parts << QStringLiteral("being written, not known whether taken: %1")
+                     .arg(qs(plan_[*writing_].entry->name));
+    }
+    std::vector<const catalogue::Entry*> notWritten;
+    for (std::size_t i = report_.written.size() + (writing_ ? 1 : 0); i < plan_.size(); ++i) {
+        notWritten.push_back(plan_[i].entry);
+    }
+    if (!notWritten.empty()) {
+        parts << QStringLiteral("not written: %1").arg(joinNames(notWritten));
+    }
+    if (restartSent_) {
+        parts << QStringLiteral("the restart was sent; where the module answers is not known");
+    } else if (needsRestart_ && !report_.written.empty()) {
+        parts << QStringLiteral("no restart: line settings written wait for the next one");
+    }
+    report_.now.reset();
+    finish(QStringLiteral("INTERRUPTED: ") + parts.join(QStringLiteral("; ")));
+}
+
 void Applier::finish(QString message) {
+    running_ = false;
     report_.message = std::move(message);
     const ApplyReport out = report_;
     later([this, out] { emit finished(out); });

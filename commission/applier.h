@@ -56,6 +56,10 @@ public:
 
     // Opens the connection at `at`; finished() follows, never from inside start().
     void start(const ModuleSettings& at);
+    // Stops where it is: nothing more is sent, and finished() follows with what was written
+    // (and read back), what may or may not have been taken, and what was not written.
+    void interrupt();
+    bool running() const { return running_; }
 
     // The writes a module with these values gets, in the order they go out.
     static std::vector<Difference> Plan(const std::vector<Difference>& before);
@@ -89,6 +93,10 @@ private:
     ModuleSettings inUse_;  // where the module answered before the restart
     ModuleSettings target_; // where it will answer after it
     bool needsRestart_ = false;
+    bool running_ = false;
+    bool interrupted_ = false;
+    std::optional<std::size_t> writing_; // the plan's entry whose write is out
+    bool restartSent_ = false;
     QString restartNote_;
     std::int64_t allowanceUs_ = client::Engine::kDefaultAllowanceUs; // of the apply's reads
     std::unique_ptr<client::PendingCall> pending_;

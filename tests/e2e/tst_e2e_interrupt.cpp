@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: MIT
+// kt26ctl interrupted: SIGINT or SIGTERM during an apply says and records what was written
+// (never "applied"), during find and between the modules of a bench line it ends with 130;
+// SIGKILL at any moment of a profile save or a record line leaves the old file or the new
+// one, never half of one.
+
+#include "tests/e2e/simprocess.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+using kt26::testing::SimProcess;
+
+namespace {
+
+constexpr int kInterrupted = 130;
+
+const QByteArray kSiteProfile = R"({
+    "format": "kt26tool profile",
+    "format_version": 1,
+    "tool_version": "1.0.0",
+    "values": {
+        "baud_rate": "19200",
+        "offset": "-0.5",
+        "sensor_type": "+4~+20MA",
+        "station_address": "5",
+        "upper_limit": "150"
+    }
+})";
+
+// Only a child still running: a pid of 0 would signal this whole process group.
+void Signal(QProcess& p, int signal) {
+    const qint64 pid = p.processId();
+    if (pid > 0 && p.state() == QProcess::Running) {
+        ::kill(static_cast<pid_t>(pid), signal);
+    }
+}
+
+struct Run {
+    int exit = -1;
+    QString out;
+    QString err;
+};
+
+// Starts kt26ctl, sends `signal` after `afterMs` (or when `when` appears in its output).
+Run Interrupted(const QStringList& args, int signal, int afterMs, const QString& when = {}) {
+    QProcess p;
+    p.start(QStringLiteral(KT26CTL_PATH), args);
+    Run r;
+    if (!p.waitForStarted()) {
+        return r;
+    }
+    QElapsedTimer t;
+    t.start();
+    QByteArray out;
+    while (t.elapsed() < afterMs || (!when.isEmpty() && !out.contains(when.toUtf8()))) {
+        if (p.state() == QProcess::NotRunning || t.elapsed() > 30000) {
+            break;
+        }
+        p.waitForReadyRead(10);
+        out += p.readAllStandardOutput();
+    }
+    Signal(p, signal);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(out + p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QStringList Lines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class Interrupt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        qputenv("XDG_DATA_HOME", dir->filePath(QStringLiteral("data")).toUtf8());
+        QFile f(dir->filePath(QStringLiteral("site.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kSiteProfile);
+    }
+
+    // The module answers 40 ms late, so 1 s in is in the middle of the five writes.
+    void duringApply_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void duringApply() {
+        QFETCH(int, signal);
+        SimProcess sim;
+        QVERIFY(sim.start({"--fault", "delay", "--delay-ms", "40"}, dir->filePath("sim.log")));
+        const QString record = dir->filePath(QStringLiteral("record.csv"));
+        const Run r = Interrupted({"-p", sim.device(), "profile", "apply",
+                                   dir->filePath("site.json"), "--verify", "--record", record},
+                                  signal, 1000);
+        QCOMPARE(r.exit, kInterrupted);
+        const auto m = QRegularExpression(QStringLiteral("^module 0x1234: INTERRUPTED: written "
+                                                         "and read back: ([a-z_, ]+)(;|\\n)"))
+                           .match(r.out);
+        QVERIFY2(m.hasMatch(), qPrintable(r.out + r.err));
+        QVERIFY(!r.out.contains(QStringLiteral("applied")));
+        // What it says was written is what the module took, each echoed.
+        QTest::qWait(200);
+        const QString log = sim.log();
+        const QHash<QString, QString> frames{{"sensor_type", "01 06 00 07 00 42"},
+                                             {"offset", "01 06 00 04 FF FB"},
+                                             {"upper_limit", "01 06 00 3C 05 DC"},
+                                             {"baud_rate", "01 06 00 03 00 06"},
+                                             {"station_address", "01 06 00 01 00 05"}};
+        const QStringList written = m.captured(1).split(QStringLiteral(", "));
+        QVERIFY(!written.isEmpty());
+        for (const QString& name : written) {
+            QVERIFY2(log.contains(QStringLiteral("tx ") + frames.value(name)), qPrintable(name));
+        }
+        // Nothing after the interrupt, and never the restart.
+        QVERIFY(!log.contains(QStringLiteral("restarted")));
+        QVERIFY(log.count(QStringLiteral(" rx 01 06 ")) <= written.size() + 1);
+        const QStringList lines = Lines(record);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].contains(QStringLiteral(",0x1234,")) &&
+                     lines[1].contains(QStringLiteral(",\"INTERRUPTED: written and read back: ") +
+                                       m.captured(1)),
+                 qPrintable(lines[1]));
+    }
+
+    void duringFind() {
+        SimProcess sim;
+        QVERIFY(sim.start({"--address", "200", "--baud", "1200"}, dir->filePath("sim.log")));
+        const Run r = Interrupted({"-p", sim.device(), "find"}, SIGINT, 500);
+        QCOMPARE(r.exit, kInterrupted);
+        QVERIFY2(r.err.endsWith(QStringLiteral("kt26ctl: interrupted\n")), qPrintable(r.err));
+    }
+
+    // Between two modules of a bench line: the first is recorded verified, nothing else.
+    void betweenModulesOfABenchLine() {
+        SimProcess sim;
+        QVERIFY(sim.start({"--id", "7"}, dir->filePath("sim.log")));
+        const QString record = dir->filePath(QStringLiteral("line.csv"));
+        const Run r =
+            Interrupted({"-p", sim.device(), "profile", "apply", dir->filePath("site.json"),
+                         "--verify", "--repeat", "--record", record},
+                        SIGTERM, 0, QStringLiteral("next module"));
+        QCOMPARE(r.exit, kInterrupted);
+        QCOMPARE(int(r.out.count(QStringLiteral("applied and verified"))), 1);
+        const QStringList lines = Lines(record);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[1].endsWith(QStringLiteral(",verified")));
+    }
+
+    // SIGKILL at a random moment of a profile save, 100 times over the same file: it is
+    // always absent (before the first save) or a whole profile.
+    void killedSavesNeverLeaveHalfAFile() {
+        SimProcess sim;
+        QVERIFY(sim.start({}, dir->filePath("sim.log")));
+        const QString path = dir->filePath(QStringLiteral("saved.json"));
+        int whole = 0;
+        for (int i = 0; i < 100; ++i) {
+            QProcess p;
+            p.start(QStringLiteral(KT26CTL_PATH), {"-p", sim.device(), "profile", "save", path});
+            QVERIFY(p.waitForStarted());
+            QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(5, 120)));
+            const qint64 pid = p.processId();
+            Signal(p, SIGKILL);
+            p.waitForFinished();
+            dropLocksOfKilled(sim.device(), pid);
+            QFile f(path);
+            if (!f.exists()) {
+                continue;
+            }
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QJsonParseError error{};
+            const QJsonObject o = QJsonDocument::fromJson(f.readAll(), &error).object();
+            QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+            QCOMPARE(o["format"].toString(), QStringLiteral("kt26tool profile"));
+            QVERIFY(o["values"].toObject().size() > 5);
+            ++whole;
+        }
+        qInfo("whole profile after %d of 100 kills", whole);
+        // Left-over temporary files would pile up beside it.
+        QTRY_COMPARE(QDir(dir->path()).entryList({"saved.json*"}, QDir::Files).size(), whole > 0);
+    }
+
+    // SIGKILL at a random moment of `record`, which adds a line to a record of 20,000 lines
+    // (about 5 MB, so the write takes a while), 100 to 500 ms after its start, past its reads: the
+    // file keeps its header and has every line
+    // whole, the old ones or the old ones and the new one.
+    void killedRecordsNeverLeaveHalfALine() {
+        SimProcess sim;
+        QVERIFY(sim.start({}, dir->filePath("sim.log")));
+        const QString path = dir->filePath(QStringLiteral("big.csv"));
+        {
+            QProcess first;
+            first.start(QStringLiteral(KT26CTL_PATH),
+                        {"-p", sim.device(), "record", "--record", path});
+            QVERIFY(first.waitForFinished(20000));
+            QVERIFY2(first.exitCode() == 0, first.readAllStandardError().constData());
+        }
+        QStringList lines = Lines(path);
+        QCOMPARE(lines.size(), 2);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            for (int i = 0; i < 20000; ++i) {
+                f.write(lines[1].toUtf8() + '\n');
+            }
+        }
+        int count = 20002;
+        int added = 0;
+        for (int i = 0; i < 100; ++i) {
+            QProcess p;
+            p.start(QStringLiteral(KT26CTL_PATH), {"-p", sim.device(), "record", "--record", path});
+            QVERIFY(p.waitForStarted());
+            QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(100, 500)));
+            const qint64 pid = p.processId();
+            Signal(p, SIGKILL);
+            p.waitForFinished();
+            dropLocksOfKilled(sim.device(), pid);
+            lines = Lines(path);
+            QVERIFY2(lines.size() == count || lines.size() == count + 1,
+                     qPrintable(QString::number(lines.size())));
+            if (lines.size() == count + 1) {
+                ++added;
+                ++count;
+            }
+            QCOMPARE(lines.front(), Lines(path).front());
+            QVERIFY(lines.front().startsWith(QStringLiteral("time,user,port,")));
+            QVERIFY2(lines.back().endsWith(QStringLiteral(",recorded only (nothing applied)")),
+                     qPrintable(lines.back().right(80)));
+        }
+        qInfo("a line added by %d of 100 killed runs", added);
+        QTRY_COMPARE(QDir(dir->path()).entryList({"big.csv*"}, QDir::Files).size(), 1);
+    }
+
+private:
+    // A kt26ctl killed on a serial port leaves its device lock in /run/lock: with the dead
+    // pid in it, which the next open takes as stale, or empty, when killed between making
+    // the file and writing it, which blocks the port. Only ours are removed: the terminal is
+    // kt26sim's for as long as it runs, and the pid one this test killed.
+    static void dropLocksOfKilled(const QString& device, qint64 killed) {
+        QFile lock(QStringLiteral("/run/lock/LCK..") +
+                   device.mid(QStringLiteral("/dev/").size()).replace('/', '_'));
+        if (!lock.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        const QByteArray content = lock.readAll().trimmed();
+        lock.close();
+        if (content.isEmpty() || content.split('\n').front().toLongLong() == killed) {
+            lock.remove();
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+QTEST_GUILESS_MAIN(Interrupt)
+#include "tst_e2e_interrupt.moc"
