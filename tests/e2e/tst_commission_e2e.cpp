@@ -80,7 +80,7 @@ private slots:
     void saveDiffApplyFollowRecord();
     void resetWindowPassed();
     void moduleStopsAnsweringHalfway();
-    void repeatCommissionsThreeModules();
+    void repeatCommissionsABenchLine();
     void badInputSendsNothing_data();
     void badInputSendsNothing();
 
@@ -297,7 +297,13 @@ void TestCommissionE2e::moduleStopsAnsweringHalfway() {
              qPrintable(lines[1]));
 }
 
-void TestCommissionE2e::repeatCommissionsThreeModules() {
+// Three modules; KT26_BENCH_MODULES=50 runs a long bench line.
+void TestCommissionE2e::repeatCommissionsABenchLine() {
+    const int modules = qEnvironmentVariableIsSet("KT26_BENCH_MODULES")
+                            ? std::max(2, qEnvironmentVariableIntValue("KT26_BENCH_MODULES"))
+                            : 3;
+    QElapsedTimer took;
+    took.start();
     const QString site = write("site.json", kSiteProfile);
     const QString record = dir_->filePath("bench line.csv");
     auto first = std::make_unique<SimProcess>();
@@ -306,7 +312,7 @@ void TestCommissionE2e::repeatCommissionsThreeModules() {
     QProcess run;
     run.start(QStringLiteral(KT26CTL_PATH),
               {"-p", QStringLiteral("COM%1").arg(number), "profile", "apply", site, "--verify",
-               "--repeat", "--count", "3", "--record", record});
+               "--repeat", "--count", QString::number(modules), "--record", record});
     QString out;
     const auto waitFor = [&](const QString& text, int count) {
         QElapsedTimer t;
@@ -318,7 +324,7 @@ void TestCommissionE2e::repeatCommissionsThreeModules() {
         return out.count(text) >= count;
     };
     std::unique_ptr<SimProcess> current = std::move(first);
-    for (int m = 2; m <= 3; ++m) {
+    for (int m = 2; m <= modules; ++m) {
         QVERIFY2(waitFor("next module", m - 1), qPrintable(out));
         current->stop(); // unplugged
         current = std::make_unique<SimProcess>();
@@ -328,16 +334,18 @@ void TestCommissionE2e::repeatCommissionsThreeModules() {
     QVERIFY(run.waitForFinished(kRunTimeoutMs));
     out += QString::fromUtf8(run.readAllStandardOutput());
     QCOMPARE(run.exitCode(), 0);
-    QCOMPARE(int(out.count("applied and verified")), 3);
-    QCOMPARE(int(out.count("next module")), 2);
+    QCOMPARE(int(out.count("applied and verified")), modules);
+    QCOMPARE(int(out.count("next module")), modules - 1);
     const QStringList lines = recordLines(record);
-    QCOMPARE(lines.size(), 4);
-    for (int m = 1; m <= 3; ++m) {
-        QVERIFY2(
-            lines[m].contains(QStringLiteral(",COM%1,19200 8N1,5,0x000%2,").arg(number).arg(m)),
-            qPrintable(lines[m]));
+    QCOMPARE(lines.size(), modules + 1);
+    for (int m = 1; m <= modules; ++m) {
+        const QString id = QString::number(m, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        QVERIFY2(lines[m].contains(QStringLiteral(",COM%1,19200 8N1,5,0x%2,").arg(number).arg(id)),
+                 qPrintable(lines[m]));
         QVERIFY(lines[m].endsWith(",verified"));
     }
+    qInfo("%d modules, %lld record lines, all verified, in %lld ms", modules,
+          static_cast<qint64>(lines.size() - 1), took.elapsed());
 }
 
 void TestCommissionE2e::badInputSendsNothing_data() {

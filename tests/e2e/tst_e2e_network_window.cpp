@@ -44,9 +44,11 @@ const QList<HalfWay> kHalfWay{
     {"host that does not resolve", "tcp://no-such-host.invalid:4001", Kind::None, true},
 };
 // The longest the event loop may go without a turn while a peer fails half-way.
-// Loaded by parallel tests the measured pauses reach 60 ms; a blocking wait of the
-// connection's (2 s, 5 s) would show far above this.
-constexpr qint64 kLongestPauseMs = 250;
+// Alone the pauses measure 15 to 60 ms; with the machine loaded (builds and tests side by
+// side) single pauses of 280 to 1,200 ms were seen in every kind of row, the machine's, not
+// the window's. A wait on the connection (2 s for the Telnet settings, 5 s to connect)
+// would show above the bound.
+constexpr qint64 kLongestPauseMs = 1500;
 constexpr int k9600 = 5; // entries of the rate list
 constexpr int k19200 = 6;
 

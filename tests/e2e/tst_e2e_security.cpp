@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What outside input cannot do: an address with shell syntax, given with -p or in the ports
-// folder, runs nothing and reaches no host but its own; folders the tools make are never
+// folder, runs nothing and reaches no host but its own; a file path with shell syntax is
+// used as it is; folders the tools make are never
 // writable by others, even under a umask of 0.
 
 #include "tests/e2e/simprocess.h"
@@ -88,6 +89,19 @@ private slots:
         QTest::qWait(200);
         QVERIFY2(!QFileInfo::exists(mark), qPrintable(address));
         entry.remove();
+    }
+
+    // A profile saved to a path full of shell syntax lands at exactly that path.
+    void pathsUsedAsGiven() {
+        SimProcess sim;
+        QVERIFY(sim.start({}, dir.filePath(QStringLiteral("sim.log"))));
+        const QString name = QStringLiteral("p;touch mark $(touch mark2) `touch mark3`|x.json");
+        const Run r = Ctl({"-p", sim.device(), "profile", "save", dir.filePath(name)}, dir.path());
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo(dir.filePath(name)).isFile());
+        for (const char* mark : {"mark", "mark2", "mark3"}) {
+            QVERIFY2(!QFileInfo::exists(dir.filePath(QString::fromLatin1(mark))), mark);
+        }
     }
 
     // Under umask 0 kt26sim's folders still keep others out; the link it makes points at
