@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // kt26ctl watch over every readable value against kt26sim, as long as asked: every reading
 // whole and equal to a get of the same module (no reply lost, none taken for another), one
-// request per value (no retry), its RSS sampled while it runs and flat, and, in the
-// sanitizer build, no leak at its end.
+// request per value (no retry), its RSS sampled while it runs and, in a long run, flat,
+// and, in the sanitizer build, no leak at its end.
 //
 // KT26_SOAK_TRANSACTIONS sets the number of transactions (default 340, the CTest run); the
 // full soak is
@@ -26,6 +26,7 @@ constexpr int kSampleMs = 500;
 // Growth allowed from the end of the first quarter to the end: allocator slack, not a leak
 // per reading (10,000 transactions leaking 100 bytes each would be 1 MB).
 constexpr qint64 kGrowthKb = 512;
+constexpr int kLongRunReadings = 100;
 
 qint64 RssKb(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
@@ -126,7 +127,10 @@ private slots:
               readings * kValues, took.elapsed(), rss.isEmpty() ? -1 : rss.front(), quarterKb,
               endKb, rss.isEmpty() ? -1 : *std::max_element(rss.begin(), rss.end()),
               static_cast<qint64>(rss.size()));
-        if (quarterKb > 0 && endKb > 0) {
+        // A short run is still warming up (the sanitizer build's allocator grew 750 kB in
+        // 340 transactions, then 36 kB in the last 7,500 of 10,000): flat memory is for a
+        // long one to show.
+        if (readings >= kLongRunReadings && quarterKb > 0 && endKb > 0) {
             QVERIFY2(
                 endKb - quarterKb <= kGrowthKb,
                 qPrintable(QStringLiteral("RSS grew from %1 to %2 kB").arg(quarterKb).arg(endKb)));
