@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/commissionjob.h"
 
+#include "cli/portadvice.h"
 #include "cli/session.h"
+#include "client/networktransport.h"
 #include "client/portchoice.h"
 #include "client/serialtransport.h"
 
@@ -18,20 +20,25 @@ CommissionJob::Port CommissionJob::portOf(const QString& name) {
     PortTable table;
     const client::PortChoice choice = client::ChoosePort(name, table);
     if (!choice.error.isEmpty()) {
-        return {choice.label, {}, choice.error};
+        return {choice.label, {}, choice.error, false, {}};
     }
     if (choice.address) {
-        // A connection reopened at each line setting, as these commands need, is a serial
-        // port's; over the network they would reconnect for every try.
-        const QString what =
-            choice.label == choice.address->text()
-                ? choice.label
-                : QStringLiteral("%1 (%2)").arg(choice.label, choice.address->text());
-        return {choice.label,
-                {},
-                QStringLiteral("%1 is a network port: find, profile and record work on serial "
-                               "ports")
-                    .arg(what)};
+        const NetworkAddress address = *choice.address;
+        const QString label = choice.label == address.text() ? QString() : choice.label;
+        Port port{choice.label,
+                  [address, label](const commission::SerialSettings& line) {
+                      return std::unique_ptr<client::Transport>(
+                          std::make_unique<client::NetworkTransport>(address, line, label));
+                  },
+                  {},
+                  true,
+                  {}};
+        if (address.kind != NetworkAddress::Kind::Rfc2217) {
+            port.serverLine = label.isEmpty()
+                                  ? address.text()
+                                  : QStringLiteral("%1 (%2)").arg(label, address.text());
+        }
+        return port;
     }
     const QString device = choice.device;
     const QString label = choice.label == choice.device ? QString() : choice.label;
@@ -40,28 +47,55 @@ CommissionJob::Port CommissionJob::portOf(const QString& name) {
                 return std::unique_ptr<client::Transport>(
                     std::make_unique<client::SerialTransport>(device, line, label));
             },
+            {},
+            false,
             {}};
 }
 
-bool CommissionJob::openConnection() {
+void CommissionJob::openConnection(std::function<void()> then) {
     const StoredKeys stored = ReadStoredKeys();
     if (!stored.error.isEmpty()) {
         console_.note(QStringLiteral("kt26ctl: ") + stored.error);
         finish(ExitCode::Usage);
-        return false;
+        return;
     }
     Port port = portOf(options_.port);
     if (!port.error.isEmpty()) {
         console_.note(QStringLiteral("kt26ctl: ") + port.error);
         finish(ExitCode::Usage);
-        return false;
+        return;
     }
     connection_ = std::make_unique<commission::Connection>(port.label, std::move(port.factory),
                                                            clock_, stored.keys);
+    if (!port.serverLine.isEmpty()) {
+        connection_->setFixedLine(
+            QStringLiteral("the line settings of %1 are the server's").arg(port.serverLine));
+    }
     if (options_.verbose) {
         connection_->onEngine = [this](client::Engine& e) { console_.traceEngine(e); };
     }
-    return true;
+    if (!port.network) {
+        then();
+        return;
+    }
+    // Connected before the command begins, so that a server out of reach is said as such.
+    client::Transport* transport =
+        connection_->open(options_.at) ? connection_->transport() : nullptr;
+    if (transport == nullptr || transport->isOpen()) {
+        then(); // the command says why it cannot open
+        return;
+    }
+    connect(transport, &client::Transport::opened, this, [this, transport, then] {
+        disconnect(transport, nullptr, this, nullptr);
+        then();
+    });
+    connect(transport, &client::Transport::failed, this,
+            [this, transport](const client::TransportError& e) {
+                disconnect(transport, nullptr, this, nullptr);
+                console_.note(QStringLiteral("kt26ctl: ") +
+                              OpenFailureLine(connection_->label(), options_.at.line.rate, e));
+                finish(ExitCode::PortNotOpened);
+            });
 }
 
 void CommissionJob::interrupt() {

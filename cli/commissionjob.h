@@ -9,6 +9,7 @@
 #include "commission/connection.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 namespace kt26::cli {
@@ -32,10 +33,15 @@ protected:
         QString label;
         commission::TransportFactory factory;
         QString error;
+        bool network = false;
+        // A network port whose line settings are the server's (tcp://, modbus-tcp://): its
+        // name and address for messages; empty where the tool sets them (serial, rfc2217://).
+        QString serverLine;
     };
     static Port portOf(const QString& name);
-    // The connection to options().port with the stored keys; false after saying why.
-    bool openConnection();
+    // The connection to options().port with the stored keys, a network port connected; then
+    // `then`, or the end of the run after saying why not.
+    void openConnection(std::function<void()> then);
     void finish(ExitCode code);
 
     const CommissionOptions& options() const { return options_; }

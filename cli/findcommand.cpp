@@ -26,7 +26,7 @@ QJsonObject hitJson(const commission::FindHit& hit) {
 
 } // namespace
 
-std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& errors) const {
+std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& errors) {
     QStringList names = options().ports;
     if (options().allPorts) {
         PortTable table;
@@ -37,12 +37,23 @@ std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& error
         }
     }
     std::vector<commission::PortSearch> out;
-    const bool sweepOnly = options().addresses && options().lineGiven;
     for (const QString& name : names) {
         Port port = portOf(name);
         if (!port.error.isEmpty()) {
             errors << port.error;
             continue;
+        }
+        if (!port.serverLine.isEmpty() && !options().addresses) {
+            errors << QStringLiteral("%1: its line settings are the server's, so find can only "
+                                     "sweep station addresses there: give --addresses")
+                          .arg(port.serverLine);
+            continue;
+        }
+        // Where the line is the server's, the sweep is the whole search.
+        const bool sweepOnly =
+            options().addresses && (options().lineGiven || !port.serverLine.isEmpty());
+        if (sweepOnly) {
+            swept_ << port.label;
         }
         out.push_back({port.label, std::move(port.factory),
                        sweepOnly
@@ -66,7 +77,8 @@ void FindCommand::start() {
         finish(ExitCode::Usage);
         return;
     }
-    run(std::move(searches), options().addresses && options().lineGiven);
+    const bool sweep = swept_.size() == qsizetype(searches.size());
+    run(std::move(searches), sweep);
 }
 
 void FindCommand::run(std::vector<commission::PortSearch> searches, bool sweep) {
@@ -109,9 +121,7 @@ void FindCommand::onProgress(const commission::FindProgress& p) {
 }
 
 void FindCommand::onFound(const commission::FindHit& hit) {
-    ++found_;
-    const bool sweepPhase = options().addresses && !lineHits_.empty();
-    if (options().addresses && !options().lineGiven && !sweepPhase) {
+    if (options().addresses && !swept_.contains(hit.port)) {
         lineHits_.push_back(hit);
         // The sweep prints the stations; the line search only finds where to sweep.
         if (!options().json) {
@@ -119,6 +129,7 @@ void FindCommand::onFound(const commission::FindHit& hit) {
         }
         return;
     }
+    ++found_;
     console().out(options().json ? QString::fromUtf8(
                                        QJsonDocument(hitJson(hit)).toJson(QJsonDocument::Compact))
                                  : commission::HitText(hit));
@@ -133,12 +144,13 @@ void FindCommand::onFinished(bool sweep) {
         std::vector<commission::PortSearch> sweeps;
         for (const commission::FindHit& hit : lineHits_) {
             Port port = portOf(hit.port);
+            swept_ << hit.port;
             sweeps.push_back(
                 {hit.port, std::move(port.factory),
                  commission::AddressTries(hit.settings.line, options().addresses->first,
                                           options().addresses->second)});
         }
-        found_ = 0;
+        lineHits_.clear();
         run(std::move(sweeps), true);
         return;
     }

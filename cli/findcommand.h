@@ -18,7 +18,7 @@ public:
     void start() override;
 
 private:
-    std::vector<commission::PortSearch> portSearches(QStringList& errors) const;
+    std::vector<commission::PortSearch> portSearches(QStringList& errors);
     void run(std::vector<commission::PortSearch> searches, bool sweep);
     void onProgress(const commission::FindProgress& p);
     void onFound(const commission::FindHit& hit);
@@ -27,8 +27,9 @@ private:
     std::unique_ptr<commission::Finder> finder_;
     std::map<QString, commission::FindProgress> progress_;
     std::vector<commission::FindHit> lineHits_;
-    int found_ = 0;
+    int found_ = 0; // printed
     QStringList searched_;
+    QStringList swept_; // ports whose search is, or has become, the station sweep
 };
 
 } // namespace kt26::cli

@@ -52,20 +52,37 @@ void ProfileCommand::start() {
             return;
         }
     }
-    if (!openConnection()) {
+    if (options().command == C::ProfileApply && !fixedLineAllows()) {
         return;
     }
-    switch (options().command) {
-    case C::ProfileSave:
-        save();
-        break;
-    case C::ProfileDiff:
-        diff();
-        break;
-    default:
-        applyOne();
-        break;
+    openConnection([this] {
+        switch (options().command) {
+        case C::ProfileSave:
+            save();
+            break;
+        case C::ProfileDiff:
+            diff();
+            break;
+        default:
+            applyOne();
+            break;
+        }
+    });
+}
+
+// A profile that changes the line settings cannot be applied where they are the server's.
+bool ProfileCommand::fixedLineAllows() {
+    const Port port = portOf(options().port);
+    const auto line = commission::LineChangeOf(*profile_, options().at.line);
+    if (port.serverLine.isEmpty() || !line) {
+        return true;
     }
+    console().note(QStringLiteral("kt26ctl: the profile changes the line settings to %1, but "
+                                  "those of %2 are the server's: change them on the server; "
+                                  "nothing was sent")
+                       .arg(commission::LineText(*line), port.serverLine));
+    finish(ExitCode::Usage);
+    return false;
 }
 
 bool ProfileCommand::openAtStart() {

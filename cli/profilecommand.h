@@ -18,6 +18,7 @@ public:
     void interrupt() override;
 
 private:
+    bool fixedLineAllows();
     bool openAtStart();
     void save();
     void diff();

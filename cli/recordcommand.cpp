@@ -34,9 +34,10 @@ void RecordCommand::start() {
         finish(ExitCode::Usage);
         return;
     }
-    if (!openConnection()) {
-        return;
-    }
+    openConnection([this] { readValues(); });
+}
+
+void RecordCommand::readValues() {
     if (!connection().open(options().at)) {
         console().note(QStringLiteral("kt26ctl: %1 cannot be opened: %2")
                            .arg(connection().label(), connection().error().detail));

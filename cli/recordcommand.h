@@ -23,6 +23,7 @@ public:
     void start() override;
 
 private:
+    void readValues();
     void onValues(const std::vector<client::ValueResult>& values);
 };
 

@@ -43,6 +43,7 @@ Engine::Engine(Transport& transport, Clock& clock, QObject* parent)
     : QObject(parent), transport_(transport), clock_(clock) {
     connect(&transport_, &Transport::received, this, &Engine::onReceived);
     connect(&transport_, &Transport::failed, this, &Engine::onFailed);
+    connect(&transport_, &Transport::opened, this, &Engine::onOpened);
 }
 
 Engine::~Engine() = default;
@@ -90,9 +91,23 @@ void Engine::submit(Request request, Done done) {
     }
 }
 
+void Engine::holdUntilOpened() {
+    held_ = true;
+}
+
+void Engine::onOpened() {
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    if (!current_ && !queue_.empty() && !kick_) {
+        kick_ = clock_.callAfter(0, [this] { startNext(); });
+    }
+}
+
 void Engine::startNext() {
     kick_.reset();
-    if (current_ || queue_.empty()) {
+    if (held_ || current_ || queue_.empty()) {
         return;
     }
     current_ = std::move(queue_.front());

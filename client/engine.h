@@ -48,6 +48,9 @@ public:
     void setAllowanceUs(std::int64_t us) { allowanceUs_ = us; }
     std::int64_t allowanceUs() const { return allowanceUs_; }
     void setRetries(int reads, int writes);
+    // The transport is still connecting, or taking new line settings: requests wait for its
+    // opened() (a failed() fails them), so their timeouts do not run while it is not usable.
+    void holdUntilOpened();
     std::int64_t timeoutFor(const Request& request) const;
     // 3.5 characters, the least silence between two frames.
     std::int64_t silenceUs() const;
@@ -72,6 +75,7 @@ private:
     void writeNow();
     void onReceived(const QByteArray& bytes);
     void onFailed(const TransportError& error);
+    void onOpened();
     void evaluate();
     Look lookAt(std::size_t at) const;
     bool anotherAnswerAfter(std::size_t at, std::size_t length) const;
@@ -90,6 +94,7 @@ private:
     std::int64_t allowanceUs_ = kDefaultAllowanceUs;
     int readRetries_ = kDefaultReadRetries;
     int writeRetries_ = kDefaultWriteRetries;
+    bool held_ = false; // until the transport's opened()
 
     std::deque<std::unique_ptr<Transaction>> queue_;
     std::unique_ptr<Transaction> current_;

@@ -106,6 +106,15 @@ QString NetworkTransport::name() const {
                             : QStringLiteral("%1 (%2)").arg(label_, address_.text());
 }
 
+bool NetworkTransport::setSettings(const SerialSettings& settings) {
+    if (address_.kind != NetworkAddress::Kind::Rfc2217 || !port_) {
+        return false;
+    }
+    settings_ = settings;
+    port_->setLine(settings.rate, ModeOf(settings));
+    return true;
+}
+
 int NetworkTransport::connectMs() const {
     return port_ ? port_->connectMs() : -1;
 }

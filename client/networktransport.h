@@ -43,6 +43,12 @@ public:
     // settings confirmed); -1 before.
     int connectMs() const;
     const NetworkAddress& address() const { return address_; }
+    // Connecting, negotiating or open: neither failed nor closed.
+    bool isLive() const { return port_ != nullptr; }
+    // Another line setting on the same connection: an RFC 2217 server is sent it and confirms
+    // it before another frame goes, then opened() comes again. False for the other kinds,
+    // whose line is the server's, and when there is no connection.
+    [[nodiscard]] bool setSettings(const SerialSettings& settings);
 
 private:
     void onFailed();

@@ -196,6 +196,15 @@ void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
         // Without a restart the module stays where it is, whatever its registers hold.
         target_ = inUse_;
     }
+    if (needsRestart_ && !connection_.fixedLine().isEmpty() &&
+        !SameLine(target_.line, inUse_.line)) {
+        // Its registers hold other line settings than it answers at, which the port keeps.
+        report_.now = inUse_;
+        finish(QStringLiteral("NOT APPLIED: after its restart the module would answer at %1, "
+                              "but %2; nothing was written")
+                   .arg(LineText(target_.line), connection_.fixedLine()));
+        return;
+    }
     writeNext(0);
 }
 
@@ -272,7 +281,7 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
             return;
         }
     }
-    connection_.engine().setAllowanceUs(options_.lookAllowanceUs);
+    connection_.engine().setAllowanceUs(options_.lookAllowanceUs + connection_.roundTripUs());
     connection_.engine().setRetries(0, 0);
     connection_.module().read(entry("station_address"), std::nullopt,
                               [this, at, fallback, deadlineUs](const client::ValueResult& v) {

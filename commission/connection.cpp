@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commission/connection.h"
 
+#include "client/networktransport.h"
+
 namespace kt26::commission {
 
 struct Connection::Open {
@@ -37,7 +39,47 @@ void Connection::close() {
     engine_ = nullptr;
 }
 
+client::Transport* Connection::transport() const {
+    return current_ ? current_->transport.get() : nullptr;
+}
+
+std::int64_t Connection::roundTripUs() const {
+    const auto* net = dynamic_cast<const client::NetworkTransport*>(transport());
+    return net ? std::int64_t{std::max(net->connectMs(), 0)} * 1000 : 0;
+}
+
+// A network port at new settings, on the connection it has.
+bool Connection::keep(const ModuleSettings& settings) {
+    auto& net = static_cast<client::NetworkTransport&>(*current_->transport);
+    if (!net.isLive()) {
+        error_ = net.error();
+        return false;
+    }
+    if (!SameLine(settings_.line, settings.line)) {
+        if (!fixedLine_.isEmpty() || !net.setSettings(settings.line)) {
+            error_ = {client::TransportError::Kind::UnsupportedSetting,
+                      label_,
+                      {},
+                      fixedLine_.isEmpty() ? QStringLiteral("the line settings are the server's")
+                                           : fixedLine_};
+            return false;
+        }
+        engine_->holdUntilOpened();
+    }
+    settings_ = settings;
+    error_ = {};
+    retiredModule_ = std::move(current_->module);
+    current_->module = std::make_unique<client::ModuleClient>(*engine_, settings.station, keys_);
+    module_ = current_->module.get();
+    engine_->setAllowanceUs(allowanceUs_ + roundTripUs());
+    engine_->setRetries(readRetries_, writeRetries_);
+    return true;
+}
+
 bool Connection::open(const ModuleSettings& settings) {
+    if (current_ && dynamic_cast<client::NetworkTransport*>(current_->transport.get())) {
+        return keep(settings);
+    }
     close();
     settings_ = settings;
     auto next = std::make_unique<Open>();
@@ -46,7 +88,8 @@ bool Connection::open(const ModuleSettings& settings) {
         error_ = {client::TransportError::Kind::NoSuchDevice, label_, {}, {}};
         return false;
     }
-    if (next->transport->open() == client::Transport::OpenResult::Failed) {
+    const auto opened = next->transport->open();
+    if (opened == client::Transport::OpenResult::Failed) {
         error_ = next->transport->error();
         return false;
     }
@@ -54,6 +97,16 @@ bool Connection::open(const ModuleSettings& settings) {
     next->engine = std::make_unique<client::Engine>(*next->transport, clock_);
     next->engine->setAllowanceUs(allowanceUs_);
     next->engine->setRetries(readRetries_, writeRetries_);
+    if (opened == client::Transport::OpenResult::Pending) {
+        next->engine->holdUntilOpened();
+        // Each request and its reply cross the network once more than the line: the
+        // connection's own time, known once it is up, is added to the wait for each reply.
+        client::Engine* engine = next->engine.get();
+        QObject::connect(
+            next->transport.get(), &client::Transport::opened, engine,
+            [this, engine] { engine->setAllowanceUs(engine->allowanceUs() + roundTripUs()); },
+            Qt::SingleShotConnection);
+    }
     next->module = std::make_unique<client::ModuleClient>(*next->engine, settings.station, keys_);
     if (onEngine) {
         onEngine(*next->engine);
@@ -62,6 +115,16 @@ bool Connection::open(const ModuleSettings& settings) {
     module_ = current_->module.get();
     engine_ = current_->engine.get();
     return true;
+}
+
+bool Unanswered(const client::Result& io) {
+    constexpr std::uint8_t kPathUnavailable = 0x0A;
+    constexpr std::uint8_t kTargetSilent = 0x0B;
+    const client::Failure f = io.failure;
+    return f == client::Failure::NoReply || f == client::Failure::PortLost ||
+           f == client::Failure::NotOpen || f == client::Failure::WriteFailed ||
+           (f == client::Failure::Exception &&
+            (io.exceptionCode == kPathUnavailable || io.exceptionCode == kTargetSilent));
 }
 
 void ReadProbed(client::ModuleClient& module, std::vector<const catalogue::Entry*> entries,
@@ -73,9 +136,7 @@ void ReadProbed(client::ModuleClient& module, std::vector<const catalogue::Entry
     const catalogue::Entry& first = *entries.front();
     module.read(first, std::nullopt, [&module, entries, done](const client::ValueResult& probe) {
         const client::Failure f = probe.io.failure;
-        const bool silent = f == client::Failure::NoReply || f == client::Failure::PortLost ||
-                            f == client::Failure::NotOpen || f == client::Failure::WriteFailed;
-        if (silent || entries.size() == 1) {
+        if (Unanswered(probe.io) || entries.size() == 1) {
             std::vector<client::ValueResult> out{probe};
             for (std::size_t i = 1; i < entries.size(); ++i) {
                 client::ValueResult v;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // One port that the commissioning work reopens at whatever settings it needs: a transport
-// made afresh for each line setting, an engine and a module client on it.
+// made afresh for each line setting, an engine and a module client on it. A network port is
+// connected once and kept: a new station is only a byte in each frame, a new line setting is
+// sent on the same connection where the server takes it (RFC 2217). A connection that is lost
+// is not made again until close().
 
 #include "client/clock.h"
 #include "client/engine.h"
@@ -28,6 +31,7 @@ public:
 
     // Closes what is open and opens at `settings`; false when the port does not open
     // (error() says why). Safe to call from inside a callback of the engine it replaces.
+    // A network port's requests wait until it is connected.
     [[nodiscard]] bool open(const ModuleSettings& settings);
     void close();
     bool isOpen() const { return module_ != nullptr; }
@@ -44,12 +48,22 @@ public:
     // For every engine made from now on; 0 retries suits a search.
     void setAllowanceUs(std::int64_t us) { allowanceUs_ = us; }
     void setRetries(int reads, int writes);
+    // What the network adds to each reply's wait: the time the connection took to be made.
+    std::int64_t roundTripUs() const;
+    // The transport while open, to watch a network port connect.
+    client::Transport* transport() const;
+    // For a port whose line settings are not the tool's to change (a raw TCP server, a
+    // gateway): why, in words ("the line settings of tcp://10.0.0.7:4001 are the server's").
+    void setFixedLine(QString why) { fixedLine_ = std::move(why); }
+    const QString& fixedLine() const { return fixedLine_; }
     // Called with each new engine, for a trace.
     std::function<void(client::Engine&)> onEngine;
 
 private:
     struct Open;
+    bool keep(const ModuleSettings& settings);
     QString label_;
+    QString fixedLine_;
     TransportFactory factory_;
     client::Clock& clock_;
     ModuleKeys keys_;
@@ -60,9 +74,14 @@ private:
     int writeRetries_ = client::Engine::kDefaultWriteRetries;
     std::unique_ptr<Open> current_;
     std::unique_ptr<Open> retired_; // the one replaced last: its callback may still be running
+    std::unique_ptr<client::ModuleClient> retiredModule_; // the same, on a kept connection
     client::ModuleClient* module_ = nullptr;
     client::Engine* engine_ = nullptr;
 };
+
+// No module answered: nothing came, the port went, or a Modbus TCP gateway says that the
+// module behind it did not answer (exceptions 0A, 0B).
+bool Unanswered(const client::Result& io);
 
 // Reads the entries in order, the first alone as a probe: when it gets no answer at all, the
 // others are not asked (each would only wait out its timeout) and fail as it did.

@@ -105,8 +105,9 @@ void PortFinder::tryNext() {
 }
 
 void PortFinder::onAnswer(const client::ValueResult& v) {
-    // An exception is an answer too: a module at these settings that refused the read.
-    if (!v.ok() && v.io.failure != client::Failure::Exception) {
+    // An exception is an answer too: a module at these settings that refused the read; but
+    // not a gateway's word that none answered.
+    if (!v.ok() && (v.io.failure != client::Failure::Exception || Unanswered(v.io))) {
         advance();
         return;
     }

@@ -156,6 +156,27 @@ bool IsLineEntry(const catalogue::Entry& e) {
            e.name == "stop_bits";
 }
 
+std::optional<SerialSettings> LineChangeOf(const Profile& profile, const SerialSettings& now) {
+    SerialSettings line = profile.reset ? FactorySettings().line : now;
+    if (const ProfileValue* v = profile.find("baud_rate")) {
+        for (const catalogue::Choice& c : v->entry->choices) {
+            if (c.code == v->value) {
+                line.rate = QString::fromUtf8(c.name.data(), qsizetype(c.name.size())).toInt();
+            }
+        }
+    }
+    if (const ProfileValue* v = profile.find("parity")) {
+        line.parity = static_cast<SerialSettings::Parity>(v->value);
+    }
+    if (const ProfileValue* v = profile.find("stop_bits")) {
+        line.stopBits = v->value == 0 ? 1 : 2; // 1.5 is opened as 2
+    }
+    if (SameLine(line, now)) {
+        return std::nullopt;
+    }
+    return line;
+}
+
 QString ProfileFault::text() const {
     QString out = file;
     if (!key.isEmpty()) {

@@ -15,6 +15,7 @@
 // those commands never appear in a profile: they come from the settings.
 
 #include "client/moduleclient.h"
+#include "commission/linesettings.h"
 #include "protocol/catalogue.h"
 
 #include <QByteArray>
@@ -47,6 +48,9 @@ struct Profile {
 std::vector<const catalogue::Entry*> ProfileEntries();
 // Station address, rate, parity and stop bits: used only after a restart.
 bool IsLineEntry(const catalogue::Entry& entry);
+// The line settings that the profile gives a module answering at `now`, where they are not
+// `now`: its rate, parity or stop bits, or the reset's 9600 8N1. None when it keeps the line.
+std::optional<SerialSettings> LineChangeOf(const Profile& profile, const SerialSettings& now);
 
 struct ProfileFault {
     QString file;

@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: MIT
+// Commissioning over network ports: profiles saved, compared and applied on one connection
+// behind ser2net (raw and RFC 2217) and behind kt26sim's Modbus TCP gateway; a change of rate
+// followed over RFC 2217, and find searching there; the station sweep where the line is the
+// server's; and what is refused there, before anything is sent.
+
+#include "tests/e2e/networkpeers.h"
+#include "tests/e2e/simprocess.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace kt26::testing;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+
+struct Run {
+    int exit = -1;
+    QString out;
+    QString err;
+};
+
+Run ctl(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(KT26CTL_PATH), args);
+    Run r;
+    if (!p.waitForFinished(kRunTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+int heard(const SimProcess& sim) {
+    return int(sim.log().count(QStringLiteral(" rx ")));
+}
+
+const QByteArray kNewAddress = R"({"format": "kt26tool profile", "format_version": 1,
+    "tool_version": "1.0.0", "values": {"offset": "0.5", "station_address": "7"}})";
+const QByteArray kNewRate = R"({"format": "kt26tool profile", "format_version": 1,
+    "tool_version": "1.0.0", "values": {"baud_rate": "19200", "offset": "-0.5",
+    "station_address": "5"}})";
+
+enum class Kind { Raw, Rfc2217, Gateway };
+
+} // namespace
+
+class CommissionNetwork : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        qputenv("XDG_CONFIG_HOME", dir_->path().toUtf8());
+        qputenv("XDG_DATA_HOME", dir_->filePath("data").toUtf8());
+        qputenv("USER", "tech");
+        sim_ = std::make_unique<SimProcess>();
+        server_ = std::make_unique<Ser2netProcess>();
+    }
+    void cleanup() {
+        server_.reset();
+        sim_.reset();
+    }
+
+    // Save, diff, an apply that changes the station only, and a record at the new station.
+    void profilesWithoutLineChange_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("silent"); // the exit of a read that no module answers
+        QTest::newRow("tcp") << int(Kind::Raw) << 3;
+        QTest::newRow("rfc2217") << int(Kind::Rfc2217) << 3;
+        // The gateway says so with exception 0B.
+        QTest::newRow("modbus-tcp") << int(Kind::Gateway) << 4;
+    }
+    void profilesWithoutLineChange() {
+        QFETCH(int, kind);
+        QFETCH(int, silent);
+        QVERIFY(serve(Kind(kind), {"--id", "0xBEEF"}));
+        const QString saved = dir_->filePath("saved.json");
+        const Run save = ctl({"-p", address_, "profile", "save", saved});
+        QVERIFY2(save.exit == 0, qPrintable(save.err));
+        QCOMPARE(save.out, QStringLiteral("saved 10 values of module 0xBEEF to %1\n").arg(saved));
+        const Run same = ctl({"-p", address_, "profile", "diff", saved});
+        QCOMPARE(same.exit, 0);
+        QVERIFY(same.out.endsWith("the module has every value of the profile\n"));
+
+        const Run apply =
+            ctl({"-p", address_, "profile", "apply", write("addr.json", kNewAddress), "--verify"});
+        QVERIFY2(apply.exit == 0, qPrintable(apply.out + apply.err));
+        QVERIFY2(apply.out.contains("module 0xBEEF: applied and verified: 2 of 2 values written "
+                                    "(offset, station_address), every value read back as the "
+                                    "profile gives; the module answers at 9600 8N1, station 7"),
+                 qPrintable(apply.out));
+        QVERIFY(sim_->log().contains("restarted"));
+        // The module itself now answers at station 7, and not at 1.
+        QCOMPARE(ctl({"-p", address_, "-a", "1", "get", "offset"}).exit, silent);
+        const Run record = ctl({"-p", address_, "-a", "7", "record"});
+        QVERIFY2(record.exit == 0, qPrintable(record.err));
+        QFile csv(dir_->filePath("data/kt26tool/records/commissioning.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        for (const QString& line : lines.mid(1)) {
+            QVERIFY2(line.contains(QStringLiteral(",tech,%1,9600 8N1,7,0xBEEF,").arg(address_)),
+                     qPrintable(line));
+        }
+        QVERIFY(lines[1].endsWith(",verified"));
+        QVERIFY(lines[2].endsWith(",recorded only (nothing applied)"));
+    }
+
+    // Over RFC 2217 the follow sets the server's port to the new rate on the same connection.
+    void rateChangeFollowedOverRfc2217() {
+        QVERIFY(serve(Kind::Rfc2217, {"--id", "0x0C0C"}));
+        const QString site = write("site.json", kNewRate);
+        const Run apply = ctl({"-p", address_, "profile", "apply", site, "--verify"});
+        QVERIFY2(apply.exit == 0, qPrintable(apply.out + apply.err));
+        QVERIFY2(apply.out.contains("module 0x0C0C: applied and verified: 3 of 3 values written "
+                                    "(offset, baud_rate, station_address)"),
+                 qPrintable(apply.out));
+        QVERIFY(apply.out.contains("the module answers at 19200 8N1, station 5"));
+        QVERIFY(sim_->log().contains("restarted"));
+        // Another client's view: at 19200 bit/s the module has the profile, at 9600 none answers.
+        QCOMPARE(ctl({"-p", address_, "-b", "19200", "-a", "5", "profile", "diff", site}).exit, 0);
+        QCOMPARE(ctl({"-p", address_, "-a", "5", "profile", "diff", site}).exit, 3);
+    }
+
+    // The search changes the line settings on the server's port from try to try.
+    void findOverRfc2217() {
+        QVERIFY(serve(Kind::Rfc2217,
+                      {"--baud", "2400", "--stop", "2", "--address", "40", "--id", "0x0042"}));
+        const Run r = ctl({"find", "--ports", address_});
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        QCOMPARE(r.out, address_ + QStringLiteral(": 2400 8N2, station 40, hardware ID 0x0042\n"));
+    }
+
+    // Where the line is the server's, find is the station sweep at it.
+    void sweepWhereTheLineIsTheServers_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("tcp") << int(Kind::Raw);
+        QTest::newRow("modbus-tcp") << int(Kind::Gateway);
+    }
+    void sweepWhereTheLineIsTheServers() {
+        QFETCH(int, kind);
+        QVERIFY(serve(Kind(kind), {"--address", "4", "--id", "0x1234"}));
+        const Run r = ctl({"find", "--ports", address_, "--addresses", "1-6"});
+        QVERIFY2(r.exit == 0, qPrintable(r.err));
+        QCOMPARE(r.out, address_ + QStringLiteral(": 9600 8N1, station 4, hardware ID 0x1234\n"));
+        // Stations 1 to 4 asked one by one, then the four details.
+        QCOMPARE(heard(*sim_), 4 + 4);
+    }
+
+    void refusedWhereTheLineIsTheServers_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("tcp") << int(Kind::Raw) << "tcp";
+        QTest::newRow("modbus-tcp") << int(Kind::Gateway) << "modbus-tcp";
+    }
+    void refusedWhereTheLineIsTheServers() {
+        QFETCH(int, kind);
+        QFETCH(QString, scheme);
+        QVERIFY(serve(Kind(kind), {}));
+        QVERIFY(address_.startsWith(scheme + "://"));
+        const Run apply =
+            ctl({"-p", address_, "profile", "apply", write("site.json", kNewRate), "--verify"});
+        QCOMPARE(apply.exit, 1);
+        QCOMPARE(apply.err, QStringLiteral("kt26ctl: the profile changes the line settings to "
+                                           "19200 8N1, but those of %1 are the server's: change "
+                                           "them on the server; nothing was sent\n")
+                                .arg(address_));
+        const Run find = ctl({"find", "--ports", address_});
+        QCOMPARE(find.exit, 1);
+        QCOMPARE(find.err, QStringLiteral("kt26ctl: %1: its line settings are the server's, so "
+                                          "find can only sweep station addresses there: give "
+                                          "--addresses\n")
+                               .arg(address_));
+        QCOMPARE(heard(*sim_), 0);
+        QVERIFY(!QFile::exists(dir_->filePath("data/kt26tool/records/commissioning.csv")));
+    }
+
+    // A server that cannot be reached is said as such, for every command.
+    void unreachable() {
+        const QString refused = QStringLiteral("tcp://127.0.0.1:%1").arg(FreeLoopbackPort());
+        const Run r = ctl({"-p", refused, "profile", "save", dir_->filePath("p.json")});
+        QCOMPARE(r.exit, 2);
+        QVERIFY2(r.err.startsWith(
+                     QStringLiteral("kt26ctl: cannot open %1: connection refused").arg(refused)),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir_->filePath("p.json")));
+    }
+
+private:
+    // kt26sim with `options`, behind a server of `kind`; address_ reaches it.
+    bool serve(Kind kind, const QStringList& options) {
+        QStringList o = options;
+        quint16 gateway = 0;
+        if (kind == Kind::Gateway) {
+            gateway = FreeLoopbackPort();
+            o << "--modbus-tcp" << QString::number(gateway);
+        }
+        if (!sim_->start(o, dir_->filePath("sim.log"))) {
+            return false;
+        }
+        if (kind == Kind::Gateway) {
+            address_ = QStringLiteral("modbus-tcp://127.0.0.1:%1").arg(gateway);
+            return WaitForListener(gateway, SimProcess::kReadyTimeoutMs);
+        }
+        const bool rfc = kind == Kind::Rfc2217;
+        if (!server_->start(rfc ? Ser2netProcess::Mode::Rfc2217 : Ser2netProcess::Mode::Raw,
+                            sim_->device(), dir_->path())) {
+            return false;
+        }
+        address_ = QStringLiteral("%1://127.0.0.1:%2")
+                       .arg(rfc ? QStringLiteral("rfc2217") : QStringLiteral("tcp"))
+                       .arg(server_->port());
+        return true;
+    }
+    QString write(const QString& name, const QByteArray& content) {
+        QFile f(dir_->filePath(name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qFatal("cannot write %s", qPrintable(name));
+        }
+        f.write(content);
+        return f.fileName();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<SimProcess> sim_;
+    std::unique_ptr<Ser2netProcess> server_;
+    QString address_;
+};
+
+QTEST_GUILESS_MAIN(CommissionNetwork)
+#include "tst_e2e_commission_network.moc"
