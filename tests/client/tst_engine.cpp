@@ -112,6 +112,7 @@ private slots:
     void oneTransactionAtATime();
     void lostPortFailsCurrentAndQueued();
     void notOpenAndRefusedWrites();
+    void heldUntilTheTransportHasOpened();
     void mbapFramingSkipsTheCrc();
 };
 
@@ -539,6 +540,38 @@ void TestEngine::notOpenAndRefusedWrites() {
         rig.submit(read(kReadTemp));
         QVERIFY(rig.runUntilDone());
         QCOMPARE(int(rig.results[0].failure), int(Failure::WriteFailed));
+    }
+}
+
+// A transport still connecting: the request waits, its timeout not running, and goes out
+// when the transport has opened; a failure meanwhile fails what waits.
+void TestEngine::heldUntilTheTransportHasOpened() {
+    {
+        Rig rig;
+        rig.transport.close();
+        rig.engine.holdUntilOpened();
+        rig.answer(withCrc(kTempReply));
+        rig.submit(read(kReadTemp));
+        rig.clock.advanceMs(2000); // far past the 307 ms of its timeout
+        QVERIFY(rig.results.empty());
+        QVERIFY(rig.transport.written().isEmpty());
+        QCOMPARE(int(rig.transport.open()), int(FakeTransport::OpenResult::Open));
+        emit rig.transport.opened();
+        QVERIFY(rig.runUntilDone());
+        QCOMPARE(int(rig.results[0].failure), int(Failure::None));
+        QCOMPARE(rig.transport.writtenAtUs().size(), 1);
+        QCOMPARE(rig.transport.writtenAtUs()[0], std::int64_t{2'000'000});
+    }
+    {
+        Rig rig;
+        rig.transport.close();
+        rig.engine.holdUntilOpened();
+        rig.submit(read(kReadTemp));
+        rig.clock.advanceMs(100);
+        rig.transport.lose();
+        QCOMPARE(rig.results.size(), std::size_t{1});
+        QCOMPARE(int(rig.results[0].failure), int(Failure::PortLost));
+        QVERIFY(rig.transport.written().isEmpty());
     }
 }
 
