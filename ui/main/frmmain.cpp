@@ -3,18 +3,34 @@
 
 #include "codec/frame.h"
 #include "ui/main/layout.h"
+#include "ui/main/mainmenu.h"
 #include "ui/main/porttexts.h"
+#include "ui/main/screenfit.h"
 #include "ui/main/storedsettings.h"
 #include "ui/main/texts.h"
 #include "ui/main/windowicon.h"
+#include "ui/tools/infodialogs.h"
 #include "ui/widgets/monitoredit.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace kt26 {
 
@@ -34,6 +50,12 @@ QString caption() {
            QUrl(QString::fromUtf8(kMakerAddress)).host().toUpper();
 }
 
+QSize wholeSize(const QWidget& client, const QMenuBar& bar) {
+    const int barHeight = bar.heightForWidth(client.width());
+    return {client.width(),
+            client.height() + (barHeight > 0 ? barHeight : bar.sizeHint().height())};
+}
+
 } // namespace
 
 frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settings,
@@ -41,7 +63,7 @@ frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settin
     : QWidget(parent), time_(time), library_(library), settings_(settings), messages_(messages),
       panel_(widgets_, messages), timerPCComm_(time.createTimer()), Timer1_(time.createTimer()) {
     setUpWindow();
-    widgets_ = BuildLayout(*this);
+    widgets_ = BuildLayout(*clientArea_);
     txtMonitor_ = control<MonitorEdit>(QStringLiteral("txtMonitor"));
     ComboPort_ = control<QComboBox>(QStringLiteral("ComboPort"));
     Combt_ = control<QComboBox>(QStringLiteral("Combt"));
@@ -53,6 +75,7 @@ frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settin
     // The window's own handler connects first, so it runs before a detector's on each tick.
     Timer1_->Tick.connect([this] { Timer1_Timer(); });
     connectControls();
+    connectMenu();
 }
 
 frmMain::~frmMain() {
@@ -69,7 +92,49 @@ void frmMain::setUpWindow() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips));
+    setFont(WindowFont(kWindowPointSize));
+    // The menu bar sits above the client area, outside it, so the window is the bar's height
+    // taller than the client area. On a screen too small for both, the client area scrolls.
+    clientArea_ = new QWidget;
+    clientArea_->setObjectName(QStringLiteral("clientArea"));
+    clientArea_->setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips));
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("clientScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setWidget(clientArea_);
+    menu_ = new MainMenu(*this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menu_->bar());
+    layout->addWidget(scroll_);
+    fitToScreen();
+}
+
+void frmMain::fitToScreen() {
+    const QSize whole = wholeSize(*clientArea_, *menu_->bar());
+    setFixedSize(
+        FittedSize(whole, RoomOnScreen(*this), style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+}
+
+// A window moved to another screen, or a screen whose panels changed, fits again.
+void frmMain::followScreen() {
+    QWindow* handle = windowHandle();
+    if (followingScreen_ || !handle) {
+        return;
+    }
+    followingScreen_ = true;
+    auto watch = [this](QScreen* screen) {
+        disconnect(screenArea_);
+        if (screen) {
+            screenArea_ = connect(screen, &QScreen::availableGeometryChanged, this,
+                                  [this] { fitToScreen(); });
+        }
+        fitToScreen();
+    };
+    connect(handle, &QWindow::screenChanged, this, watch);
+    watch(handle->screen());
 }
 
 void frmMain::connectControls() {
@@ -100,15 +165,32 @@ QWidget* frmMain::control(const QString& name) const {
 void frmMain::setVisible(bool visible) {
     if (visible && !loaded_) {
         Load();
-        if (const QScreen* screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
+        fitToScreen();
+        centreOnScreen();
+        QWidget::setVisible(visible);
+        // Now framed: the fit and the centre take the frame's real size.
+        followScreen();
+        centreOnScreen();
+    } else {
+        QWidget::setVisible(visible);
     }
-    QWidget::setVisible(visible);
     if (visible) {
         txtMonitor_->setFocus();
     }
+}
+
+// The frame is centred, and kept inside the available area when it only just fits.
+void frmMain::centreOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size();
+    QPoint topLeft = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    topLeft.setX(std::max(topLeft.x(), area.left()));
+    topLeft.setY(std::max(topLeft.y(), area.top()));
+    move(topLeft);
 }
 
 void frmMain::Load() {
@@ -371,6 +453,61 @@ void frmMain::oAC_AllOK() {
     AppendLog(QString::fromUtf8(text::kScanDone));
     oAC_.reset(); // the detector goes when the tick that raised this has returned
     control(QStringLiteral("Command1"))->setEnabled(true);
+}
+
+// ---- menu -----------------------------------------------------------------------------------
+
+void frmMain::connectMenu() {
+    connect(menu_->saveMonitor, &QAction::triggered, this, [this] { saveMonitor_Click(); });
+    connect(menu_->exit, &QAction::triggered, this, [this] { close(); });
+    connect(menu_->about, &QAction::triggered, this, [this] { about_Click(); });
+    connect(menu_->commandLine, &QAction::triggered, this, [this] { commandLine_Click(); });
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        menu_->retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void frmMain::saveMonitor_Click() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString suggested = QDir(folder).filePath(
+        QStringLiteral("monitor-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path =
+        chooseFile_
+            ? chooseFile_(suggested)
+            : QFileDialog::getSaveFileName(
+                  this, QCoreApplication::translate("kt26::frmMain", "保存监视记录"), suggested,
+                  QCoreApplication::translate("kt26::frmMain", "文本文件 (*.txt);;所有文件 (*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (const std::optional<QString> problem = saveMonitorTo(path)) {
+        messages_.show({*problem, MessageIcon::Information});
+    }
+}
+
+std::optional<QString> frmMain::saveMonitorTo(const QString& path) const {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    // Text mode: the monitor's line breaks become the platform's own.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
+        file.write(txtMonitor_->toPlainText().toUtf8()) < 0 || !file.commit()) {
+        return QCoreApplication::translate("kt26::frmMain", "无法保存监视记录到 %1: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    }
+    return std::nullopt;
+}
+
+void frmMain::about_Click() {
+    tools::OpenAbout(this, QStringLiteral(KT26_VERSION), QString::fromUtf8(kMakerAddress));
+}
+
+void frmMain::commandLine_Click() {
+    tools::OpenCommandLineHelp(this);
 }
 
 } // namespace kt26

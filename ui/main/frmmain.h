@@ -14,14 +14,17 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 class QComboBox;
+class QScrollArea;
 
 namespace kt26 {
 
+class MainMenu;
 class MonitorEdit;
 
 class frmMain final : public QWidget {
@@ -51,17 +54,37 @@ public:
     cAutoComm* oAC() const { return oAC_ ? &oAC_->detector() : nullptr; }
     Timer& timerPCComm() const { return *timerPCComm_; }
     Timer& Timer1() const { return *Timer1_; }
+    // The area the layout is drawn in, below the menu bar; every control is placed in it.
+    QWidget* clientArea() const { return clientArea_; }
+    MainMenu& menu() const { return *menu_; }
     QWidget* control(const QString& name) const;
     template <typename T> T* control(const QString& name) const {
         return dynamic_cast<T*>(control(name));
     }
 
+    // Where 保存监视记录… asks for a file name: a dialog, or the tests' answer. An empty
+    // answer is a cancel.
+    using FileChooser = std::function<QString(const QString& suggested)>;
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // Writes the monitor's text whole to a temporary file and renames it over `path`; the
+    // reason when it cannot.
+    std::optional<QString> saveMonitorTo(const QString& path) const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setUpWindow();
     void connectControls();
+    void connectMenu();
+    void fitToScreen();
+    void followScreen();
+    void centreOnScreen();
+
+    void saveMonitor_Click();
+    void about_Click();
+    void commandLine_Click();
 
     void Load();
     void Unload();
@@ -94,6 +117,12 @@ private:
     SettingsStore& settings_;
     MessageService& messages_;
 
+    QWidget* clientArea_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    MainMenu* menu_ = nullptr;
+    FileChooser chooseFile_;
+    bool followingScreen_ = false;
+    QMetaObject::Connection screenArea_;
     std::map<QString, QWidget*> widgets_;
     WidgetPanel panel_;
     Protocol protocol_;

@@ -235,7 +235,8 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->objectName(), QString::fromUtf8(r.name));
         QCOMPARE(kindOf(w), QString::fromUtf8(r.kind));
-        QWidget* parent = *r.parent ? window->control(QString::fromUtf8(r.parent)) : window.get();
+        QWidget* parent =
+            *r.parent ? window->control(QString::fromUtf8(r.parent)) : window->clientArea();
         QCOMPARE(w->parentWidget(), parent);
         QCOMPARE(textOf(w), QString::fromUtf8(r.text));
         QCOMPARE(itemsOf(w), QString::fromUtf8(r.items));
@@ -255,7 +256,8 @@ private slots:
 
     void everyWidgetIsInTheTable() {
         QStringList named;
-        for (QWidget* w : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* w :
+             window->clientArea()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             named << w->objectName();
         }
         for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
@@ -275,7 +277,7 @@ private slots:
 
     void windowItself() {
         QCOMPARE(window->windowTitle(), QStringLiteral("KT26 调试软件 WWW.QUORVANE.EXAMPLE"));
-        QCOMPARE(window->size(), QSize(700, 638));
+        QCOMPARE(window->clientArea()->size(), QSize(700, 638));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         const Qt::WindowFlags flags = window->windowFlags();
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
@@ -327,7 +329,7 @@ private slots:
 
     // Hidden controls keep their place outside what the operator sees.
     void hiddenOutsideTheirContainers() {
-        QVERIFY(window->control("Frame12")->x() >= window->width());
+        QVERIFY(window->control("Frame12")->x() >= window->clientArea()->width());
         QWidget* find = window->control("Command1");
         QVERIFY(find->x() >= find->parentWidget()->width());
     }
@@ -369,7 +371,7 @@ private slots:
 
     // Visible controls lie inside their frame and cover no sibling.
     void noOverlaps() {
-        QList<QWidget*> containers{window.get()};
+        QList<QWidget*> containers{window->clientArea()};
         for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
             containers << frame;
         }
