@@ -11,6 +11,7 @@
 #include "ui/main/scansession.h"
 #include "ui/main/storedsettings.h"
 #include "ui/main/widgetpanel.h"
+#include "ui/tools/clientline.h"
 
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,10 @@ class QComboBox;
 class QScrollArea;
 
 namespace kt26 {
+
+namespace tools {
+class ReadAll;
+}
 
 class MainMenu;
 class MonitorEdit;
@@ -70,6 +75,12 @@ public:
     // reason when it cannot.
     std::optional<QString> saveMonitorTo(const QString& path) const;
 
+    // Where the menu's tools get their transports and time; the serial port by default.
+    void setClientRoad(std::unique_ptr<tools::ClientRoad> road) { road_ = std::move(road); }
+    // True while the client has the port: from the window's close of its link until it has
+    // opened it again. The window's own buttons are disabled meanwhile.
+    bool clientOwnsPort() const { return clientOwnsPort_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -83,6 +94,11 @@ private:
     void centreOnScreen();
 
     void saveMonitor_Click();
+    void readAll_Click();
+    std::optional<tools::LineLoan> lendLine();
+    void takeLineBack();
+    void logReadAllFailure(std::string_view button, const QString& why);
+    void logReadAllEnd(int read, int failed, std::int64_t elapsedUs);
     void about_Click();
     void commandLine_Click();
 
@@ -121,6 +137,11 @@ private:
     QScrollArea* scroll_ = nullptr;
     MainMenu* menu_ = nullptr;
     FileChooser chooseFile_;
+    std::unique_ptr<tools::ClientRoad> road_;
+    tools::ReadAll* readAll_ = nullptr; // goes once its last callback has returned
+    bool clientOwnsPort_ = false;
+    QList<QWidget*> waiting_; // controls disabled while the client has the port
+    std::int32_t lentPort_ = 0;
     bool followingScreen_ = false;
     QMetaObject::Connection screenArea_;
     std::map<QString, QWidget*> widgets_;

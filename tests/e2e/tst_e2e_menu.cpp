@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+// The window's menu end to end: the real window on real time, its link and the client's
+// transport over the QSerialPort backend, against kt26sim on a pseudo-terminal.
+
+#include "link/qtseriallibrary.h"
+#include "tests/e2e/simprocess.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/mainmenu.h"
+#include "ui/tools/readall.h"
+#include "ui/widgets/monitoredit.h"
+#include "ui/widgets/shapewidget.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace kt26;
+using namespace kt26::testing;
+
+namespace {
+
+constexpr int kReplyTimeoutMs = 3000;
+constexpr int kReadAllTimeoutMs = 5000;
+constexpr int kModulePort = 7;
+
+} // namespace
+
+class MenuEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", config.filePath("data").toLocal8Bit());
+        // An analog input half way through 0 to 5 V, so every AD read has a known reading.
+        QVERIFY(
+            sim.start({"--com", QString::number(kModulePort), "--sensor", "0~5V", "--input", "2.5"},
+                      config.filePath("sim.log")));
+        library = std::make_unique<QtSerialLibrary>();
+        settings = std::make_unique<QtSettingsStore>("kt26tool");
+        window = std::make_unique<frmMain>(time, *library, *settings, messages);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* ports = window->control<QComboBox>("ComboPort");
+        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(kModulePort)));
+        window->control<QComboBox>("Combt")->setCurrentIndex(5); // 9600
+        window->control<QPushButton>("cmdOpenPort")->click();
+        QVERIFY(window->oComm()->PortOpen());
+        window->panel().setText("Slaveaddr", "1");
+    }
+
+    void cleanupTestCase() {
+        window.reset();
+        if (QTest::currentTestFailed()) {
+            qWarning("kt26sim log:\n%s", qPrintable(sim.log()));
+        }
+    }
+
+    // 全部读取 leaves every field as pressing each read button in turn does, well within a
+    // second at 9600 bit/s, and gives the port back to the window.
+    void readAllFillsEveryField() {
+        for (std::string_view b : tools::ReadAll::Buttons()) {
+            const QString button = QString::fromUtf8(b.data(), qsizetype(b.size()));
+            const qsizetype before = monitor().size();
+            window->control<QPushButton>(button)->click();
+            // Sent, then the reply: "发送: ", frame, "接收: ", frame.
+            QTRY_VERIFY2_WITH_TIMEOUT(monitor().size() >= before + 4, qPrintable(button),
+                                      kReplyTimeoutMs);
+            QCOMPARE(monitor().value(before + 1), QStringLiteral("接收: "));
+        }
+        const QMap<QString, QString> byButtons = fields();
+        QCOMPARE(byButtons.value("TC"), QStringLiteral("25.3"));
+        QCOMPARE(byButtons.value("MAV"), QStringLiteral("2.500V"));
+
+        blankEveryField();
+        QVERIFY(fields() != byButtons);
+        const qsizetype before = monitor().size();
+        window->menu().readAll->trigger();
+        // The client has the port; the window's own buttons wait.
+        QVERIFY(window->clientOwnsPort());
+        QVERIFY(!window->oComm()->PortOpen());
+        QVERIFY(!window->control("Command8")->isEnabled());
+        QVERIFY(!window->control("cmdClosePort")->isEnabled());
+        QVERIFY(!window->menu().readAll->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->clientOwnsPort(), kReadAllTimeoutMs);
+
+        QCOMPARE(fields(), byButtons);
+        // The text ends with a line break: the first new line takes the empty last one.
+        const QStringList lines = monitor().mid(before - 1);
+        const int requests = int(tools::ReadAll::Buttons().size());
+        QCOMPARE(lines.count(QStringLiteral("发送: ")), requests);
+        QCOMPARE(lines.count(QStringLiteral("接收: ")), requests);
+        const auto summary =
+            QRegularExpression(
+                QStringLiteral("^全部读取: 读取 (\\d+) 项, 失败 0 项, 用时 (\\d+) ms$"))
+                .match(lines.value(lines.size() - 2));
+        QVERIFY2(summary.hasMatch(), qPrintable(lines.join('|')));
+        QCOMPARE(summary.captured(1).toInt(), requests);
+        const int elapsedMs = summary.captured(2).toInt();
+        qInfo("read all: %d values in %d ms", requests, elapsedMs);
+        QVERIFY(elapsedMs < 800);
+
+        // The window has its port again, as it had it.
+        QVERIFY(window->oComm()->PortOpen());
+        QVERIFY(window->control("cmdClosePort")->isEnabled());
+        QVERIFY(!window->control("cmdOpenPort")->isEnabled());
+        QVERIFY(!window->control("Combt")->isEnabled());
+        QVERIFY(window->control("Command8")->isEnabled());
+        QVERIFY(window->menu().readAll->isEnabled());
+        window->panel().setText("TC", "");
+        window->control<QPushButton>("Command8")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("TC"), std::string("25.3"), kReplyTimeoutMs);
+        QVERIFY(messages.shown.empty());
+    }
+
+    // A station that does not answer: the first value says so after its retry, the others
+    // are not asked, and the port is the window's again.
+    void readAllWithNoAnswer() {
+        window->panel().setText("Slaveaddr", "77");
+        const qsizetype before = monitor().size();
+        window->menu().readAll->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->clientOwnsPort(), kReadAllTimeoutMs);
+        // The text ends with a line break: the first new line takes the empty last one.
+        const QStringList lines = monitor().mid(before - 1);
+        QCOMPARE(lines.count(QStringLiteral("发送: ")), 2);
+        QCOMPARE(lines.mid(4, 2),
+                 QStringList({"全部读取: 传感器类型设置 无应答",
+                              "全部读取: 其余 16 项未读取（请检查波特率、校验、停止位和站地址）"}));
+        QVERIFY2(lines.value(6).startsWith("全部读取: 读取 0 项, 失败 17 项"),
+                 qPrintable(lines.join('|')));
+        // The sensor list cleared by its command, as its button clears it; the values not
+        // asked keep what they showed.
+        QCOMPARE(window->panel().listIndex("sensor_type"), -1);
+        QCOMPARE(window->panel().text("TC"), std::string("25.3"));
+        QVERIFY(window->oComm()->PortOpen());
+        window->panel().setText("Slaveaddr", "1");
+    }
+
+    // Without an open port the menu's read asks for one, as a button does.
+    void readAllNeedsTheOpenPort() {
+        window->control<QPushButton>("cmdClosePort")->click();
+        window->menu().readAll->trigger();
+        QVERIFY(!window->clientOwnsPort());
+        QCOMPARE(messages.shown.size(), std::size_t(1));
+        QCOMPARE(messages.shown[0].text, QStringLiteral("串口未打开!"));
+        messages.shown.clear();
+    }
+
+private:
+    QStringList monitor() const {
+        return window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
+    }
+
+    // What the window shows in every field, list and label of its client area, and the lamp.
+    QMap<QString, QString> fields() const {
+        QMap<QString, QString> shown;
+        for (QLineEdit* e : window->clientArea()->findChildren<QLineEdit*>()) {
+            if (!e->objectName().isEmpty()) {
+                shown.insert(e->objectName(), e->text());
+            }
+        }
+        for (QComboBox* c : window->clientArea()->findChildren<QComboBox*>()) {
+            shown.insert(c->objectName(), c->currentText());
+        }
+        shown.insert("MAV", window->control<QLabel>("MAV")->text());
+        auto* lamp = dynamic_cast<ShapeWidget*>(window->control("autosenden"));
+        shown.insert("autosenden", QString::number(lamp->fillColour()));
+        return shown;
+    }
+
+    void blankEveryField() {
+        for (QLineEdit* e : window->clientArea()->findChildren<QLineEdit*>()) {
+            if (!e->objectName().isEmpty() && e->objectName() != "Slaveaddr") {
+                e->setText(QStringLiteral("x"));
+            }
+        }
+        for (const char* list : {"bt", "usart_stop", "usart_PS", "sensor_type", "protocol"}) {
+            window->panel().setListIndex(list, -1);
+        }
+        window->control<QLabel>("MAV")->setText(QStringLiteral("x"));
+        dynamic_cast<ShapeWidget*>(window->control("autosenden"))->setFillColour(0x404040);
+    }
+
+    QTemporaryDir config;
+    SimProcess sim;
+    RealTime time;
+    std::unique_ptr<QtSerialLibrary> library;
+    std::unique_ptr<QtSettingsStore> settings;
+    CapturedMessages messages;
+    std::unique_ptr<frmMain> window;
+};
+
+QTEST_MAIN(MenuEndToEnd)
+#include "tst_e2e_menu.moc"

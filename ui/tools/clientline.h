@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The window's line lent to the client road: the window closes its own link's port, the
+// client opens its transport on the same device at the same settings, and the window opens
+// its port again when the client is done. So the two roads never write to the port at once.
+
+#include "client/clock.h"
+#include "client/serialtransport.h"
+#include "client/transport.h"
+#include "protocol/protocol.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace kt26::tools {
+
+struct LineLoan {
+    QString device; // what to open: "/dev/ttyUSB0", "/dev/pts/4"
+    QString label;  // how the window names it: "COM7"
+    client::SerialSettings line;
+    ModuleKeys keys;
+};
+
+// The window's line settings as the client opens them: the rate's text, the StopBit and Parity
+// list indexes (0 "1" / 1 "2"; 0 None / 1 Odd / 2 Even).
+client::SerialSettings LineOfWindow(qint32 rate, int stopBitIndex, int parityIndex);
+
+using TransportMaker = std::function<std::unique_ptr<client::Transport>(
+    const QString& device, const QString& label, const client::SerialSettings& line)>;
+
+// Where the menu's tools get their transports and time: the serial port and the real clock in
+// the program, a fake transport on virtual time in tests.
+class ClientRoad {
+public:
+    ClientRoad(TransportMaker maker, client::Clock& clock)
+        : maker_(std::move(maker)), clock_(clock) {}
+    virtual ~ClientRoad() = default;
+
+    std::unique_ptr<client::Transport> transport(const LineLoan& loan,
+                                                 const client::SerialSettings& line) const {
+        return maker_(loan.device, loan.label, line);
+    }
+    // For the commissioning work, which reopens the line at other settings.
+    TransportMaker maker() const { return maker_; }
+    client::Clock& clock() const { return clock_; }
+
+private:
+    TransportMaker maker_;
+    client::Clock& clock_;
+};
+
+// QSerialPort transports and real time.
+std::unique_ptr<ClientRoad> SerialRoad();
+
+} // namespace kt26::tools
