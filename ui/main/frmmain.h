@@ -97,6 +97,8 @@ private:
     void readAll_Click();
     std::optional<tools::LineLoan> lendLine();
     void takeLineBack();
+    // Ends the client's work still going, which holds the window's protocol and panel.
+    void dropClientWork();
     void logReadAllFailure(std::string_view button, const QString& why);
     void logReadAllEnd(int read, int failed, std::int64_t elapsedUs);
     void about_Click();

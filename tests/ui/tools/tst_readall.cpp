@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// 全部读取 on virtual time: the window's read requests through the engine, in order, each
+// reply decoded into the panel by the window's protocol; a bad CRC, an exception and a
+// silent module.
+
+#include "codec/frame.h"
+#include "testing/faketransport.h"
+#include "testing/memorypanel.h"
+#include "testing/virtualclock.h"
+#include "ui/tools/readall.h"
+
+#include <QtTest>
+#include <map>
+
+using namespace kt26;
+using namespace kt26::testing;
+
+namespace {
+
+QByteArray withCrc(QByteArray frame) {
+    const ByteFrame bytes(frame.begin(), frame.end());
+    std::uint8_t lo = 0;
+    std::uint8_t hi = 0;
+    GetCRC(bytes, bytes.size(), lo, hi);
+    frame.append(char(lo));
+    frame.append(char(hi));
+    return frame;
+}
+
+std::uint16_t registerOf(const QByteArray& request) {
+    return std::uint16_t(std::uint8_t(request[2]) << 8 | std::uint8_t(request[3]));
+}
+
+} // namespace
+
+class ReadAllTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        transport = new FakeTransport(clock);
+        panel = std::make_unique<MemoryPanel>();
+        panel->setText("Slaveaddr", "1");
+        failures.clear();
+        corrupt = kNone;
+        refuse = kNone;
+        accepted = 0;
+        done = false;
+        // A module's registers: 25.3 degrees, 30.0 in the module, station 1 at 9600 even.
+        values = {{0x0001, 1},    {0x0003, 5},    {0x0004, 0},   {0x0005, 300},   {0x0007, 0x0C},
+                  {0x0008, 0},    {0x0009, 2},    {0x000A, 253}, {0x000B, 10},    {0x000C, 0},
+                  {0x0021, 4660}, {0x003C, 1000}, {0x0050, 0},   {0x0190, 32768}, {0x0000, 32768}};
+        transport->onWrite = [this](const QByteArray& request) { answer(request); };
+    }
+    void cleanup() {
+        job.reset();
+        panel.reset();
+    }
+
+    void everyReadButtonInOrder() {
+        run();
+        const auto& buttons = tools::ReadAll::Buttons();
+        QCOMPARE(buttons.front(), std::string_view("Command35"));
+        QCOMPARE(transport->written().size(), qsizetype(buttons.size()));
+        // Station 1, the sensor type (register 7) first.
+        QCOMPARE(transport->written().front(), withCrc(QByteArray::fromHex("010300070001")));
+        QCOMPARE(accepted, int(buttons.size()));
+        QCOMPARE(readCount, int(buttons.size()));
+        QCOMPARE(failedCount, 0);
+        QVERIFY(failures.isEmpty());
+        QCOMPARE(panel->text("TC"), std::string("25.3"));
+        QCOMPARE(panel->text("Module_T"), std::string("30"));
+        QCOMPARE(panel->text("random_ID"), std::string("4660"));
+        QCOMPARE(panel->text("Conversion_H"), std::string("100"));
+        QCOMPARE(panel->listIndex("bt"), 5);
+        QCOMPARE(panel->listIndex("usart_PS"), 2);
+        // Seventeen one-register reads at 9600 bit/s: 8 bytes out, 7 back, and the gaps.
+        QVERIFY2(elapsedUs < 600'000, qPrintable(QString::number(elapsedUs)));
+    }
+
+    // A reply that fails its CRC changes no field; the read goes on with the next value.
+    void badCrcLeavesItsField() {
+        corrupt = 0x000A;
+        run();
+        QCOMPARE(panel->text("TC"), std::string());
+        QCOMPARE(panel->text("Module_T"), std::string("30"));
+        QVERIFY(failures.contains("Command8: 校验错误"));
+        QCOMPARE(failedCount, 2); // temperature and the auto-send state share register 0x000A
+    }
+
+    // An exception reply is decoded as the window decodes it, and counts as a failure.
+    void exceptionIsDecoded() {
+        refuse = 0x0021;
+        run();
+        QVERIFY2(failures.contains("Command36: 模块拒绝请求"), qPrintable(failures.join("|")));
+        QCOMPARE(accepted, int(tools::ReadAll::Buttons().size()));
+        QCOMPARE(readCount, int(tools::ReadAll::Buttons().size()) - 1);
+    }
+
+    // Silence to the first request: its retry, then nothing more is asked.
+    void silentModuleEndsTheRead() {
+        transport->onWrite = nullptr;
+        run();
+        QCOMPARE(transport->written().size(), 2);
+        QCOMPARE(failures,
+                 QStringList({"Command35: 无应答",
+                              ": 其余 16 项未读取（请检查波特率、校验、停止位和站地址）"}));
+        QCOMPARE(readCount, 0);
+        QCOMPARE(failedCount, 17);
+        QVERIFY(!transport->isOpen());
+    }
+
+    void transportThatDoesNotOpen() {
+        transport->openResult = client::Transport::OpenResult::Failed;
+        makeJob();
+        QVERIFY(!job->start());
+        QVERIFY(transport->written().isEmpty());
+        QVERIFY(!done);
+    }
+
+private:
+    void answer(const QByteArray& request) {
+        const std::uint16_t reg = registerOf(request);
+        QByteArray reply;
+        if (reg == refuse) {
+            reply = withCrc(QByteArray(1, request[0]) + char(request[1] | 0x80) + char(0x02));
+        } else {
+            const std::uint16_t v = values.at(reg);
+            reply = withCrc(QByteArray(1, request[0]) + request[1] + char(2) + char(v >> 8) +
+                            char(v & 0xFF));
+        }
+        if (reg == corrupt) {
+            reply[reply.size() - 1] = char(reply[reply.size() - 1] ^ 0x55);
+        }
+        // The module turns round in 2 ms; the reply then takes its bytes' time on the wire.
+        transport->deliverAfter(2000 + reply.size() * FakeTransport::kCharacter9600Us, reply);
+    }
+
+    void makeJob() {
+        tools::ReadAllReceivers receivers{
+            [](const ByteFrame&) {},
+            [this](const ByteFrame&, const ReplyResult&) { ++accepted; },
+            [this](std::string_view button, const QString& why) {
+                failures << QString::fromUtf8(button.data(), qsizetype(button.size())) + ": " + why;
+            },
+            [this](int read, int failed, std::int64_t us) {
+                readCount = read;
+                failedCount = failed;
+                elapsedUs = us;
+                done = true;
+            },
+        };
+        job = std::make_unique<tools::ReadAll>(std::unique_ptr<client::Transport>(transport), clock,
+                                               protocol, *panel, std::move(receivers));
+    }
+
+    void run() {
+        makeJob();
+        QVERIFY(job->start());
+        QVERIFY(clock.advanceUntil([this] { return done; }, 30'000'000));
+    }
+
+    VirtualClock clock;
+    FakeTransport* transport = nullptr; // owned by the job
+    Protocol protocol;
+    std::unique_ptr<MemoryPanel> panel;
+    std::unique_ptr<tools::ReadAll> job;
+    std::map<std::uint16_t, std::uint16_t> values;
+    static constexpr std::uint16_t kNone = 0xFFFF;
+    std::uint16_t corrupt = kNone; // the register whose reply fails its CRC
+    std::uint16_t refuse = kNone;  // the register the module refuses with exception 02
+    QStringList failures;
+    int accepted = 0;
+    int readCount = -1;
+    int failedCount = -1;
+    std::int64_t elapsedUs = 0;
+    bool done = false;
+};
+
+QTEST_GUILESS_MAIN(ReadAllTest)
+#include "tst_readall.moc"

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+// The main window's menu: its handlers, and the client road's use of the window's line.
+
+#include "codec/frame.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/mainmenu.h"
+#include "ui/main/porttexts.h"
+#include "ui/main/texts.h"
+#include "ui/tools/infodialogs.h"
+#include "ui/tools/readall.h"
+#include "ui/widgets/monitoredit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace kt26 {
+
+// ---- menu -----------------------------------------------------------------------------------
+
+void frmMain::connectMenu() {
+    connect(menu_->saveMonitor, &QAction::triggered, this, [this] { saveMonitor_Click(); });
+    connect(menu_->readAll, &QAction::triggered, this, [this] { readAll_Click(); });
+    connect(menu_->exit, &QAction::triggered, this, [this] { close(); });
+    connect(menu_->about, &QAction::triggered, this, [this] { about_Click(); });
+    connect(menu_->commandLine, &QAction::triggered, this, [this] { commandLine_Click(); });
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        menu_->retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void frmMain::saveMonitor_Click() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString suggested = QDir(folder).filePath(
+        QStringLiteral("monitor-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path =
+        chooseFile_
+            ? chooseFile_(suggested)
+            : QFileDialog::getSaveFileName(
+                  this, QCoreApplication::translate("kt26::frmMain", "保存监视记录"), suggested,
+                  QCoreApplication::translate("kt26::frmMain", "文本文件 (*.txt);;所有文件 (*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (const std::optional<QString> problem = saveMonitorTo(path)) {
+        messages_.show({*problem, MessageIcon::Information});
+    }
+}
+
+std::optional<QString> frmMain::saveMonitorTo(const QString& path) const {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    // Text mode: the monitor's line breaks become the platform's own.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
+        file.write(txtMonitor_->toPlainText().toUtf8()) < 0 || !file.commit()) {
+        return QCoreApplication::translate("kt26::frmMain", "无法保存监视记录到 %1: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    }
+    return std::nullopt;
+}
+
+void frmMain::about_Click() {
+    tools::OpenAbout(this, QStringLiteral(KT26_VERSION), QString::fromUtf8(kMakerAddress));
+}
+
+void frmMain::commandLine_Click() {
+    tools::OpenCommandLineHelp(this);
+}
+
+// ---- the client road: the window lends its line --------------------------------------------
+
+void frmMain::readAll_Click() {
+    if (!oComm_ || clientOwnsPort_ || protocol_.PendingReply == ReplyKind::Scanning) {
+        return;
+    }
+    const std::optional<tools::LineLoan> loan = lendLine();
+    if (!loan) {
+        return;
+    }
+    if (!road_) {
+        road_ = tools::SerialRoad();
+    }
+    auto log = [this](const ByteFrame& frame, const char* direction) {
+        if (AllowMonitor) {
+            AppendLog(QString::fromUtf8(direction) + QStringLiteral("\r\n") +
+                      QString::fromStdString(GetHEXString(frame)));
+        }
+    };
+    tools::ReadAllReceivers receivers{
+        [log](const ByteFrame& frame) { log(frame, text::kSent); },
+        [this, log](const ByteFrame& reply, const ReplyResult& result) {
+            log(reply, text::kReceived);
+            if (result.exceptionCode && AllowMonitor) {
+                AppendLog(QString::fromStdString(ExceptionText(*result.exceptionCode)));
+            }
+        },
+        [this](std::string_view button, const QString& why) { logReadAllFailure(button, why); },
+        [this](int read, int failed, std::int64_t elapsedUs) {
+            logReadAllEnd(read, failed, elapsedUs);
+        },
+    };
+    readAll_ = new tools::ReadAll(road_->transport(*loan, loan->line), road_->clock(), protocol_,
+                                  panel_, std::move(receivers));
+    readAll_->setParent(this);
+    if (!readAll_->start()) {
+        const client::TransportError error = readAll_->error();
+        AppendLog(QCoreApplication::translate("kt26::frmMain", "全部读取: 无法打开 %1: %2")
+                      .arg(loan->label, error.detail.isEmpty() ? error.device : error.detail));
+        delete readAll_;
+        readAll_ = nullptr;
+        takeLineBack();
+    }
+}
+
+// The value by its frame's caption: "全部读取: 实时温度 无应答".
+void frmMain::logReadAllFailure(std::string_view button, const QString& why) {
+    const QString name = QString::fromUtf8(button.data(), qsizetype(button.size()));
+    const QWidget* w = button.empty() ? nullptr : control(name);
+    const auto* frame = w ? qobject_cast<const QGroupBox*>(w->parentWidget()) : nullptr;
+    const QString what = frame ? frame->title() + QLatin1Char(' ') : QString();
+    AppendLog(QCoreApplication::translate("kt26::frmMain", "全部读取: %1").arg(what + why));
+}
+
+void frmMain::logReadAllEnd(int read, int failed, std::int64_t elapsedUs) {
+    AppendLog(
+        QCoreApplication::translate("kt26::frmMain", "全部读取: 读取 %1 项, 失败 %2 项, 用时 %3 ms")
+            .arg(read)
+            .arg(failed)
+            .arg((elapsedUs + 500) / 1000));
+    // The last callback of the read is still on the stack.
+    readAll_->deleteLater();
+    readAll_ = nullptr;
+    takeLineBack();
+}
+
+// The window's port closes for the client, whose transport opens the same device at the same
+// settings; the window's buttons wait disabled until the port is the window's again.
+std::optional<tools::LineLoan> frmMain::lendLine() {
+    if (!oComm_->PortOpen()) {
+        messages_.show({QString::fromUtf8(text::kPortNotOpen), MessageIcon::Information});
+        return std::nullopt;
+    }
+    lentPort_ = oComm_->Port();
+    tools::LineLoan loan{library_.describe(lentPort_).device, PortName(lentPort_),
+                         tools::LineOfWindow(Combt_->currentText().toInt(),
+                                             panel_.listIndex("StopBit"),
+                                             panel_.listIndex("Parity")),
+                         storedKeys_.keys};
+    Timer1_->setEnabled(false);
+    oComm_->CloseComm();
+    clientOwnsPort_ = true;
+    waiting_.clear();
+    for (QWidget* w : clientArea_->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w);
+        if (control && w->isEnabled()) {
+            w->setEnabled(false);
+            waiting_ << w;
+        }
+    }
+    for (QAction* action : menu_->moduleActions()) {
+        action->setEnabled(false);
+    }
+    return loan;
+}
+
+void frmMain::dropClientWork() {
+    delete readAll_;
+    readAll_ = nullptr;
+}
+
+void frmMain::takeLineBack() {
+    clientOwnsPort_ = false;
+    for (QWidget* w : std::as_const(waiting_)) {
+        w->setEnabled(true);
+    }
+    waiting_.clear();
+    for (QAction* action : menu_->moduleActions()) {
+        action->setEnabled(true);
+    }
+    if (!oComm_) {
+        return;
+    }
+    const std::int32_t rate = Combt_->currentText().toInt();
+    const OpenStatus status =
+        oComm_->OpenComm(lentPort_, rate, panel_.listIndex("StopBit"), panel_.listIndex("Parity"));
+    SetButtonState();
+    if (status != OpenStatus::Opened) {
+        setLineSettingsEnabled(true);
+        AppendLog(OpenFailureText(lentPort_, rate, status, oComm_->LastError()));
+    }
+}
+
+} // namespace kt26
