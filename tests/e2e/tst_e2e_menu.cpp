@@ -2,10 +2,12 @@
 // The window's menu end to end: the real window on real time, its link and the client's
 // transport over the QSerialPort backend, against kt26sim on a pseudo-terminal.
 
+#include "commission/linesettings.h"
 #include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/mainmenu.h"
+#include "ui/tools/finddialog.h"
 #include "ui/tools/readall.h"
 #include "ui/widgets/monitoredit.h"
 #include "ui/widgets/shapewidget.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -27,6 +30,8 @@ namespace {
 constexpr int kReplyTimeoutMs = 3000;
 constexpr int kReadAllTimeoutMs = 5000;
 constexpr int kModulePort = 7;
+constexpr int kOtherPort = 8; // a module at 19200 bit/s, 2 stop bits, station 5
+constexpr int kFindTimeoutMs = 30000;
 
 } // namespace
 
@@ -42,6 +47,9 @@ private slots:
         QVERIFY(
             sim.start({"--com", QString::number(kModulePort), "--sensor", "0~5V", "--input", "2.5"},
                       config.filePath("sim.log")));
+        QVERIFY(other.start({"--com", QString::number(kOtherPort), "--baud", "19200", "--stop", "2",
+                             "--address", "5"},
+                            config.filePath("other.log")));
         library = std::make_unique<QtSerialLibrary>();
         settings = std::make_unique<QtSettingsStore>("kt26tool");
         window = std::make_unique<frmMain>(time, *library, *settings, messages);
@@ -152,6 +160,70 @@ private slots:
         messages.shown.clear();
     }
 
+    // 查找模块… with the first module switched off: the search finds the other one, and
+    // choosing it sets the port panel and the station address; the port then opens there
+    // and a button reads the module.
+    void findSetsThePortPanel() {
+        sim.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->oComm()->PortOpen(), kReplyTimeoutMs);
+        window->menu().findModule->trigger();
+        auto* dialog = window->findChild<tools::FindDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(window->clientOwnsPort());
+        QVERIFY(!window->control("cmdOpenPort")->isEnabled());
+        QVERIFY(!window->menu().readAll->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && !dialog->searching(), kFindTimeoutMs);
+        QCOMPARE(dialog->hits().size(), std::size_t(1));
+        const commission::FindHit hit = dialog->hits().front();
+        QCOMPARE(hit.port, QStringLiteral("COM%1").arg(kOtherPort));
+        QCOMPARE(hit.settings.line.rate, 19200);
+        QCOMPARE(hit.settings.line.stopBits, 2);
+        QCOMPARE(int(hit.settings.station), 5);
+        QCOMPARE(hit.hardwareId, std::optional<std::uint16_t>(0x1234));
+        auto* progress = dialog->findChild<QProgressBar*>("findProgress");
+        QCOMPARE(progress->value(), progress->maximum());
+
+        dialog->choose(0);
+        QTRY_VERIFY(!window->findChild<tools::FindDialog*>());
+        QVERIFY(!window->clientOwnsPort());
+        QCOMPARE(window->control<QComboBox>("ComboPort")->currentText(),
+                 QStringLiteral("COM%1").arg(kOtherPort));
+        QCOMPARE(window->control<QComboBox>("Combt")->currentText(), QStringLiteral("19200"));
+        QCOMPARE(window->control<QComboBox>("StopBit")->currentText(), QStringLiteral("2"));
+        QCOMPARE(window->panel().text("Slaveaddr"), std::string("5"));
+        QCOMPARE(monitor().value(monitor().size() - 2),
+                 QStringLiteral("查找模块: COM%1 %2, 站地址 5")
+                     .arg(kOtherPort)
+                     .arg(commission::LineText(hit.settings.line)));
+        // The port was closed before the search, and stays so; the operator opens it.
+        QVERIFY(!window->oComm()->PortOpen());
+        QVERIFY(window->control("cmdOpenPort")->isEnabled());
+        window->control<QPushButton>("cmdOpenPort")->click();
+        QVERIFY(window->oComm()->PortOpen());
+        window->panel().setText("TC", "");
+        window->control<QPushButton>("Command8")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("TC"), std::string("25.3"), kReplyTimeoutMs);
+    }
+
+    // 取消 stops a search at once and keeps the dialog; 关闭 then gives the port back.
+    void findCancelled() {
+        window->menu().findModule->trigger();
+        auto* dialog = window->findChild<tools::FindDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->searching(), kReplyTimeoutMs);
+        auto* cancel = dialog->findChild<QPushButton*>("findCancel");
+        cancel->click();
+        QVERIFY(!dialog->searching());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(window->clientOwnsPort());
+        cancel->click();
+        QTRY_VERIFY(!window->findChild<tools::FindDialog*>());
+        QVERIFY(!window->clientOwnsPort());
+        // Open before the search, open after it, where it was.
+        QVERIFY(window->oComm()->PortOpen());
+        QCOMPARE(window->oComm()->Port(), kOtherPort);
+    }
+
 private:
     QStringList monitor() const {
         return window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
@@ -189,6 +261,7 @@ private:
 
     QTemporaryDir config;
     SimProcess sim;
+    SimProcess other;
     RealTime time;
     std::unique_ptr<QtSerialLibrary> library;
     std::unique_ptr<QtSettingsStore> settings;

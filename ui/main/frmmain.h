@@ -13,6 +13,7 @@
 #include "ui/main/widgetpanel.h"
 #include "ui/tools/clientline.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -25,9 +26,13 @@ class QScrollArea;
 
 namespace kt26 {
 
-namespace tools {
-class ReadAll;
+namespace commission {
+struct FindHit;
 }
+namespace tools {
+class FindDialog;
+class ReadAll;
+} // namespace tools
 
 class MainMenu;
 class MonitorEdit;
@@ -77,7 +82,7 @@ public:
 
     // Where the menu's tools get their transports and time; the serial port by default.
     void setClientRoad(std::unique_ptr<tools::ClientRoad> road) { road_ = std::move(road); }
-    // True while the client has the port: from the window's close of its link until it has
+    // True while the client has the ports: from the window's close of its link until it has
     // opened it again. The window's own buttons are disabled meanwhile.
     bool clientOwnsPort() const { return clientOwnsPort_; }
 
@@ -96,7 +101,10 @@ private:
     void saveMonitor_Click();
     void readAll_Click();
     std::optional<tools::LineLoan> lendLine();
-    void takeLineBack();
+    void holdForClient();
+    void releaseFromClient();
+    void findModule_Click();
+    void useFound(const commission::FindHit& hit);
     // Ends the client's work still going, which holds the window's protocol and panel.
     void dropClientWork();
     void logReadAllFailure(std::string_view button, const QString& why);
@@ -143,7 +151,8 @@ private:
     tools::ReadAll* readAll_ = nullptr; // goes once its last callback has returned
     bool clientOwnsPort_ = false;
     QList<QWidget*> waiting_; // controls disabled while the client has the port
-    std::int32_t lentPort_ = 0;
+    bool reopen_ = false;     // the port was open when the client took it
+    QPointer<tools::FindDialog> findDialog_;
     bool followingScreen_ = false;
     QMetaObject::Connection screenArea_;
     std::map<QString, QWidget*> widgets_;

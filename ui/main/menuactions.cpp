@@ -6,6 +6,7 @@
 #include "ui/main/mainmenu.h"
 #include "ui/main/porttexts.h"
 #include "ui/main/texts.h"
+#include "ui/tools/finddialog.h"
 #include "ui/tools/infodialogs.h"
 #include "ui/tools/readall.h"
 #include "ui/widgets/monitoredit.h"
@@ -30,6 +31,7 @@ namespace kt26 {
 void frmMain::connectMenu() {
     connect(menu_->saveMonitor, &QAction::triggered, this, [this] { saveMonitor_Click(); });
     connect(menu_->readAll, &QAction::triggered, this, [this] { readAll_Click(); });
+    connect(menu_->findModule, &QAction::triggered, this, [this] { findModule_Click(); });
     connect(menu_->exit, &QAction::triggered, this, [this] { close(); });
     connect(menu_->about, &QAction::triggered, this, [this] { about_Click(); });
     connect(menu_->commandLine, &QAction::triggered, this, [this] { commandLine_Click(); });
@@ -122,7 +124,7 @@ void frmMain::readAll_Click() {
                       .arg(loan->label, error.detail.isEmpty() ? error.device : error.detail));
         delete readAll_;
         readAll_ = nullptr;
-        takeLineBack();
+        releaseFromClient();
     }
 }
 
@@ -144,22 +146,30 @@ void frmMain::logReadAllEnd(int read, int failed, std::int64_t elapsedUs) {
     // The last callback of the read is still on the stack.
     readAll_->deleteLater();
     readAll_ = nullptr;
-    takeLineBack();
+    releaseFromClient();
 }
 
 // The window's port closes for the client, whose transport opens the same device at the same
-// settings; the window's buttons wait disabled until the port is the window's again.
+// settings.
 std::optional<tools::LineLoan> frmMain::lendLine() {
     if (!oComm_->PortOpen()) {
         messages_.show({QString::fromUtf8(text::kPortNotOpen), MessageIcon::Information});
         return std::nullopt;
     }
-    lentPort_ = oComm_->Port();
-    tools::LineLoan loan{library_.describe(lentPort_).device, PortName(lentPort_),
+    const std::int32_t port = oComm_->Port();
+    tools::LineLoan loan{library_.describe(port).device, PortName(port),
                          tools::LineOfWindow(Combt_->currentText().toInt(),
                                              panel_.listIndex("StopBit"),
                                              panel_.listIndex("Parity")),
                          storedKeys_.keys};
+    holdForClient();
+    return loan;
+}
+
+// The window lets go of its port, if it has it open, and its buttons wait disabled until
+// releaseFromClient().
+void frmMain::holdForClient() {
+    reopen_ = oComm_->PortOpen();
     Timer1_->setEnabled(false);
     oComm_->CloseComm();
     clientOwnsPort_ = true;
@@ -174,15 +184,11 @@ std::optional<tools::LineLoan> frmMain::lendLine() {
     for (QAction* action : menu_->moduleActions()) {
         action->setEnabled(false);
     }
-    return loan;
 }
 
-void frmMain::dropClientWork() {
-    delete readAll_;
-    readAll_ = nullptr;
-}
-
-void frmMain::takeLineBack() {
+// The port that was open opens again, at what the port panel says now: a found module's
+// port and settings, or what it was.
+void frmMain::releaseFromClient() {
     clientOwnsPort_ = false;
     for (QWidget* w : std::as_const(waiting_)) {
         w->setEnabled(true);
@@ -191,17 +197,73 @@ void frmMain::takeLineBack() {
     for (QAction* action : menu_->moduleActions()) {
         action->setEnabled(true);
     }
-    if (!oComm_) {
+    if (!oComm_ || !reopen_) {
         return;
     }
+    reopen_ = false;
+    const int port = PortNumberOf(ComboPort_->currentText());
     const std::int32_t rate = Combt_->currentText().toInt();
     const OpenStatus status =
-        oComm_->OpenComm(lentPort_, rate, panel_.listIndex("StopBit"), panel_.listIndex("Parity"));
+        oComm_->OpenComm(port, rate, panel_.listIndex("StopBit"), panel_.listIndex("Parity"));
     SetButtonState();
-    if (status != OpenStatus::Opened) {
+    if (status == OpenStatus::Opened) {
+        setLineSettingsEnabled(false);
+    } else {
         setLineSettingsEnabled(true);
-        AppendLog(OpenFailureText(lentPort_, rate, status, oComm_->LastError()));
+        AppendLog(OpenFailureText(port, rate, status, oComm_->LastError()));
     }
+}
+
+void frmMain::dropClientWork() {
+    delete readAll_;
+    readAll_ = nullptr;
+    delete findDialog_;
+}
+
+// ---- 查找模块 ---------------------------------------------------------------------------------
+
+void frmMain::findModule_Click() {
+    if (!oComm_ || clientOwnsPort_ || protocol_.PendingReply == ReplyKind::Scanning) {
+        return;
+    }
+    std::vector<tools::FindPort> ports;
+    for (int i = 0; i < ComboPort_->count(); ++i) {
+        const int port = PortNumberOf(ComboPort_->itemText(i));
+        if (port > 0) {
+            ports.push_back({PortName(port), library_.describe(port).device});
+        }
+    }
+    if (ports.empty()) {
+        messages_.show({QString::fromUtf8(text::kNoPortFound), MessageIcon::Information,
+                        QString::fromUtf8(text::kWarning)});
+        return;
+    }
+    if (!road_) {
+        road_ = tools::SerialRoad();
+    }
+    holdForClient();
+    findDialog_ = new tools::FindDialog(std::move(ports), road_->maker(), road_->clock(), this);
+    findDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(findDialog_, &tools::FindDialog::chosen, this,
+            [this](const commission::FindHit& hit) { useFound(hit); });
+    connect(findDialog_, &QDialog::finished, this, [this] { releaseFromClient(); });
+    findDialog_->open();
+}
+
+// The found module's port, line settings and station go into the port panel, as the operator
+// would pick them.
+void frmMain::useFound(const commission::FindHit& hit) {
+    const commission::SerialSettings& line = hit.settings.line;
+    ComboPort_->setCurrentIndex(ComboPort_->findText(hit.port));
+    Combt_->setCurrentIndex(Combt_->findText(QString::number(line.rate)));
+    panel_.setListIndex("StopBit", line.stopBits == 2 ? 1 : 0);
+    panel_.setListIndex("Parity", line.parity == commission::SerialSettings::Parity::Odd    ? 1
+                                  : line.parity == commission::SerialSettings::Parity::Even ? 2
+                                                                                            : 0);
+    panel_.setText("Slaveaddr", std::to_string(hit.settings.station));
+    AppendLog(QCoreApplication::translate("kt26::frmMain", "查找模块: %1 %2, 站地址 %3")
+                  .arg(hit.port, commission::LineText(line))
+                  .arg(hit.settings.station));
 }
 
 } // namespace kt26
