@@ -8,6 +8,7 @@
 #include "ui/main/frmmain.h"
 #include "ui/main/mainmenu.h"
 #include "ui/tools/finddialog.h"
+#include "ui/tools/profiledialog.h"
 #include "ui/tools/readall.h"
 #include "ui/widgets/monitoredit.h"
 #include "ui/widgets/shapewidget.h"
@@ -222,6 +223,89 @@ private slots:
         // Open before the search, open after it, where it was.
         QVERIFY(window->oComm()->PortOpen());
         QCOMPARE(window->oComm()->Port(), kOtherPort);
+    }
+
+    // 档案…: the module's profile saved; a profile with other line settings, station and
+    // offset compared and applied with verify; the module is followed to its new settings,
+    // the apply recorded, and the window's port panel follows the module.
+    void profileAppliedFollowedAndRecorded() {
+        const QString saved = config.filePath("saved.json");
+        const QString wanted = config.filePath("wanted.json");
+        const QString record = config.filePath("records/commissioning.csv");
+        QFile file(wanted);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"format": "kt26tool profile", "format_version": 1, "tool_version": "1.0.0",
+                       "values": {"baud_rate": "9600", "stop_bits": "1", "station_address": "3",
+                                  "offset": "-0.5"}})");
+        file.close();
+
+        window->menu().profiles->trigger();
+        auto* dialog = window->findChild<tools::ProfileDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(window->clientOwnsPort());
+        QString next = saved;
+        dialog->setFileChooser([&next](bool, const QString&) { return next; });
+        dialog->setRecordPath(record);
+
+        dialog->saveFromModule();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kReplyTimeoutMs);
+        QFile savedFile(saved);
+        QVERIFY(savedFile.open(QIODevice::ReadOnly));
+        const QByteArray savedJson = savedFile.readAll();
+        QVERIFY2(savedJson.contains(R"("baud_rate": "19200")"), savedJson.constData());
+        QVERIFY(savedJson.contains(R"("station_address": "5")"));
+
+        next = wanted;
+        dialog->openProfile();
+        QCOMPARE(dialog->rows(), 4);
+        dialog->compare();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kReplyTimeoutMs);
+        QStringList differing;
+        for (int i = 0; i < dialog->rows(); ++i) {
+            if (dialog->row(i).value(3) == "≠") {
+                differing << dialog->row(i).value(0);
+            }
+        }
+        QCOMPARE(differing.size(), 4);
+        QVERIFY2(dialog->row(0).join('|').contains("19200") ||
+                     dialog->row(1).join('|').contains("19200") ||
+                     dialog->row(2).join('|').contains("19200") ||
+                     dialog->row(3).join('|').contains("19200"),
+                 qPrintable(differing.join('|')));
+
+        dialog->apply();
+        QVERIFY(dialog->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kFindTimeoutMs);
+        QVERIFY(dialog->lastReport());
+        const commission::ApplyReport report = *dialog->lastReport();
+        QVERIFY2(report.verified, qPrintable(report.message + report.faults.join('|')));
+        QVERIFY(report.now);
+        QCOMPARE(report.now->line.rate, 9600);
+        QCOMPARE(int(report.now->station), 3);
+        for (int i = 0; i < dialog->rows(); ++i) {
+            QCOMPARE(dialog->row(i).value(3), QString());
+        }
+        // Recorded, as verified, with the module's hardware ID.
+        QFile recordFile(record);
+        QVERIFY(recordFile.open(QIODevice::ReadOnly));
+        const QStringList recordLines =
+            QString::fromUtf8(recordFile.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(recordLines.size(), 2);
+        QVERIFY(recordLines[1].contains("0x1234"));
+        QVERIFY(recordLines[1].contains("verified"));
+        // The window's port panel follows the module.
+        QCOMPARE(window->control<QComboBox>("Combt")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(window->control<QComboBox>("StopBit")->currentText(), QStringLiteral("1"));
+        QCOMPARE(window->panel().text("Slaveaddr"), std::string("3"));
+
+        dialog->close();
+        QTRY_VERIFY(!window->findChild<tools::ProfileDialog*>());
+        QVERIFY(!window->clientOwnsPort());
+        QVERIFY(window->oComm()->PortOpen());
+        window->panel().setText("tadjust", "");
+        window->control<QPushButton>("Command10")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("tadjust"), std::string("-0.5"),
+                                  kReplyTimeoutMs);
     }
 
 private:

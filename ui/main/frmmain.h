@@ -28,7 +28,8 @@ namespace kt26 {
 
 namespace commission {
 struct FindHit;
-}
+struct ModuleSettings;
+} // namespace commission
 namespace tools {
 class FindDialog;
 class ReadAll;
@@ -105,6 +106,8 @@ private:
     void releaseFromClient();
     void findModule_Click();
     void useFound(const commission::FindHit& hit);
+    void setPortPanel(const QString& port, const commission::ModuleSettings& at);
+    void profiles_Click();
     // Ends the client's work still going, which holds the window's protocol and panel.
     void dropClientWork();
     void logReadAllFailure(std::string_view button, const QString& why);
@@ -153,6 +156,7 @@ private:
     QList<QWidget*> waiting_; // controls disabled while the client has the port
     bool reopen_ = false;     // the port was open when the client took it
     QPointer<tools::FindDialog> findDialog_;
+    QPointer<QDialog> toolDialog_; // 档案 or 调试记录, while open
     bool followingScreen_ = false;
     QMetaObject::Connection screenArea_;
     std::map<QString, QWidget*> widgets_;

@@ -8,6 +8,7 @@
 #include "ui/main/texts.h"
 #include "ui/tools/finddialog.h"
 #include "ui/tools/infodialogs.h"
+#include "ui/tools/profiledialog.h"
 #include "ui/tools/readall.h"
 #include "ui/widgets/monitoredit.h"
 
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace kt26 {
 
@@ -32,6 +34,7 @@ void frmMain::connectMenu() {
     connect(menu_->saveMonitor, &QAction::triggered, this, [this] { saveMonitor_Click(); });
     connect(menu_->readAll, &QAction::triggered, this, [this] { readAll_Click(); });
     connect(menu_->findModule, &QAction::triggered, this, [this] { findModule_Click(); });
+    connect(menu_->profiles, &QAction::triggered, this, [this] { profiles_Click(); });
     connect(menu_->exit, &QAction::triggered, this, [this] { close(); });
     connect(menu_->about, &QAction::triggered, this, [this] { about_Click(); });
     connect(menu_->commandLine, &QAction::triggered, this, [this] { commandLine_Click(); });
@@ -218,6 +221,7 @@ void frmMain::dropClientWork() {
     delete readAll_;
     readAll_ = nullptr;
     delete findDialog_;
+    delete toolDialog_;
 }
 
 // ---- 查找模块 ---------------------------------------------------------------------------------
@@ -250,20 +254,52 @@ void frmMain::findModule_Click() {
     findDialog_->open();
 }
 
-// The found module's port, line settings and station go into the port panel, as the operator
-// would pick them.
 void frmMain::useFound(const commission::FindHit& hit) {
-    const commission::SerialSettings& line = hit.settings.line;
-    ComboPort_->setCurrentIndex(ComboPort_->findText(hit.port));
+    setPortPanel(hit.port, hit.settings);
+    AppendLog(QCoreApplication::translate("kt26::frmMain", "查找模块: %1 %2, 站地址 %3")
+                  .arg(hit.port, commission::LineText(hit.settings.line))
+                  .arg(hit.settings.station));
+}
+
+// A module's port, line settings and station go into the port panel, as the operator would
+// pick them.
+void frmMain::setPortPanel(const QString& port, const commission::ModuleSettings& at) {
+    const commission::SerialSettings& line = at.line;
+    ComboPort_->setCurrentIndex(ComboPort_->findText(port));
     Combt_->setCurrentIndex(Combt_->findText(QString::number(line.rate)));
     panel_.setListIndex("StopBit", line.stopBits == 2 ? 1 : 0);
     panel_.setListIndex("Parity", line.parity == commission::SerialSettings::Parity::Odd    ? 1
                                   : line.parity == commission::SerialSettings::Parity::Even ? 2
                                                                                             : 0);
-    panel_.setText("Slaveaddr", std::to_string(hit.settings.station));
-    AppendLog(QCoreApplication::translate("kt26::frmMain", "查找模块: %1 %2, 站地址 %3")
-                  .arg(hit.port, commission::LineText(line))
-                  .arg(hit.settings.station));
+    panel_.setText("Slaveaddr", std::to_string(at.station));
+}
+
+// ---- 档案 -------------------------------------------------------------------------------------
+
+void frmMain::profiles_Click() {
+    if (!oComm_ || clientOwnsPort_ || protocol_.PendingReply == ReplyKind::Scanning) {
+        return;
+    }
+    std::optional<tools::LineLoan> loan = lendLine();
+    if (!loan) {
+        return;
+    }
+    if (!road_) {
+        road_ = tools::SerialRoad();
+    }
+    loan->station =
+        std::uint8_t(std::clamp(QString::fromStdString(panel_.text("Slaveaddr")).toInt(), 0, 255));
+    auto* dialog = new tools::ProfileDialog(*loan, road_->maker(), road_->clock(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString port = loan->label;
+    connect(dialog, &tools::ProfileDialog::moduleAt, this,
+            [this, port](const commission::ModuleSettings& now) { setPortPanel(port, now); });
+    connect(dialog, &tools::ProfileDialog::said, this, [this](const QString& line) {
+        AppendLog(QCoreApplication::translate("kt26::frmMain", "档案: %1").arg(line));
+    });
+    connect(dialog, &QDialog::finished, this, [this] { releaseFromClient(); });
+    toolDialog_ = dialog;
+    dialog->open();
 }
 
 } // namespace kt26

@@ -20,6 +20,7 @@ struct LineLoan {
     QString label;  // how the window names it: "COM7"
     client::SerialSettings line;
     ModuleKeys keys;
+    std::uint8_t station = 0; // the window's 通迅地址
 };
 
 // The window's line settings as the client opens them: the rate's text, the StopBit and Parity
