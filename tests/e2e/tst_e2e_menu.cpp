@@ -10,6 +10,7 @@
 #include "ui/tools/finddialog.h"
 #include "ui/tools/profiledialog.h"
 #include "ui/tools/readall.h"
+#include "ui/tools/recordsdialog.h"
 #include "ui/widgets/monitoredit.h"
 #include "ui/widgets/shapewidget.h"
 
@@ -306,6 +307,34 @@ private slots:
         window->control<QPushButton>("Command10")->click();
         QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("tadjust"), std::string("-0.5"),
                                   kReplyTimeoutMs);
+    }
+
+    // 调试记录…: the module on the window's line recorded in the record under XDG_DATA_HOME,
+    // shown in the table, and its certificate written.
+    void recordAndCertificate() {
+        window->menu().records->trigger();
+        auto* dialog = window->findChild<tools::RecordsDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(window->clientOwnsPort());
+        QCOMPARE(dialog->rows(), 0);
+        dialog->recordModule();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kReplyTimeoutMs);
+        QCOMPARE(dialog->rows(), 1);
+        const QString line = dialog->row(0).join('|');
+        QVERIFY2(line.contains("|0x1234|") && line.contains("recorded only"), qPrintable(line));
+        QVERIFY(QFile::exists(config.filePath("data/kt26tool/records/commissioning.csv")));
+
+        const QString pdf = config.filePath("certificate.pdf");
+        dialog->setFileChooser([pdf](const QString&) { return pdf; });
+        dialog->writeCertificate();
+        QFile certificate(pdf);
+        QVERIFY2(certificate.open(QIODevice::ReadOnly), qPrintable(dialog->status()));
+        QVERIFY(certificate.read(5) == "%PDF-");
+
+        dialog->close();
+        QTRY_VERIFY(!window->findChild<tools::RecordsDialog*>());
+        QVERIFY(window->oComm()->PortOpen());
+        QVERIFY(monitor().join('|').contains("调试记录: 已记录模块 0x1234"));
     }
 
 private:

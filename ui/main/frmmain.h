@@ -22,6 +22,7 @@
 #include <string>
 
 class QComboBox;
+class QDialog;
 class QScrollArea;
 
 namespace kt26 {
@@ -108,6 +109,8 @@ private:
     void useFound(const commission::FindHit& hit);
     void setPortPanel(const QString& port, const commission::ModuleSettings& at);
     void profiles_Click();
+    void records_Click();
+    void openToolDialog(const std::function<QDialog*(const tools::LineLoan&)>& make);
     // Ends the client's work still going, which holds the window's protocol and panel.
     void dropClientWork();
     void logReadAllFailure(std::string_view button, const QString& why);

@@ -10,6 +10,7 @@
 #include "ui/tools/infodialogs.h"
 #include "ui/tools/profiledialog.h"
 #include "ui/tools/readall.h"
+#include "ui/tools/recordsdialog.h"
 #include "ui/widgets/monitoredit.h"
 
 #include <QAction>
@@ -35,6 +36,7 @@ void frmMain::connectMenu() {
     connect(menu_->readAll, &QAction::triggered, this, [this] { readAll_Click(); });
     connect(menu_->findModule, &QAction::triggered, this, [this] { findModule_Click(); });
     connect(menu_->profiles, &QAction::triggered, this, [this] { profiles_Click(); });
+    connect(menu_->records, &QAction::triggered, this, [this] { records_Click(); });
     connect(menu_->exit, &QAction::triggered, this, [this] { close(); });
     connect(menu_->about, &QAction::triggered, this, [this] { about_Click(); });
     connect(menu_->commandLine, &QAction::triggered, this, [this] { commandLine_Click(); });
@@ -277,6 +279,32 @@ void frmMain::setPortPanel(const QString& port, const commission::ModuleSettings
 // ---- 档案 -------------------------------------------------------------------------------------
 
 void frmMain::profiles_Click() {
+    openToolDialog([this](const tools::LineLoan& loan) {
+        auto* dialog = new tools::ProfileDialog(loan, road_->maker(), road_->clock(), this);
+        const QString port = loan.label;
+        connect(dialog, &tools::ProfileDialog::moduleAt, this,
+                [this, port](const commission::ModuleSettings& now) { setPortPanel(port, now); });
+        connect(dialog, &tools::ProfileDialog::said, this, [this](const QString& line) {
+            AppendLog(QCoreApplication::translate("kt26::frmMain", "档案: %1").arg(line));
+        });
+        return dialog;
+    });
+}
+
+void frmMain::records_Click() {
+    openToolDialog([this](const tools::LineLoan& loan) {
+        auto* dialog = new tools::RecordsDialog(loan, road_->maker(), road_->clock(),
+                                                commission::DefaultRecordPath(), this);
+        connect(dialog, &tools::RecordsDialog::said, this, [this](const QString& line) {
+            AppendLog(QCoreApplication::translate("kt26::frmMain", "调试记录: %1").arg(line));
+        });
+        return dialog;
+    });
+}
+
+// A tool over the module on the window's line, at the window's station address: the window
+// lends the line for as long as the dialog is open.
+void frmMain::openToolDialog(const std::function<QDialog*(const tools::LineLoan&)>& make) {
     if (!oComm_ || clientOwnsPort_ || protocol_.PendingReply == ReplyKind::Scanning) {
         return;
     }
@@ -287,16 +315,10 @@ void frmMain::profiles_Click() {
     if (!road_) {
         road_ = tools::SerialRoad();
     }
-    loan->station =
-        std::uint8_t(std::clamp(QString::fromStdString(panel_.text("Slaveaddr")).toInt(), 0, 255));
-    auto* dialog = new tools::ProfileDialog(*loan, road_->maker(), road_->clock(), this);
+    const int station = QString::fromStdString(panel_.text("Slaveaddr")).trimmed().toInt();
+    loan->station = std::uint8_t(std::clamp(station, 0, 255));
+    QDialog* dialog = make(*loan);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QString port = loan->label;
-    connect(dialog, &tools::ProfileDialog::moduleAt, this,
-            [this, port](const commission::ModuleSettings& now) { setPortPanel(port, now); });
-    connect(dialog, &tools::ProfileDialog::said, this, [this](const QString& line) {
-        AppendLog(QCoreApplication::translate("kt26::frmMain", "档案: %1").arg(line));
-    });
     connect(dialog, &QDialog::finished, this, [this] { releaseFromClient(); });
     toolDialog_ = dialog;
     dialog->open();
