@@ -6,6 +6,7 @@
 #include "ui/main/mainmenu.h"
 #include "ui/main/porttexts.h"
 #include "ui/main/texts.h"
+#include "ui/tools/datafolder.h"
 #include "ui/tools/finddialog.h"
 #include "ui/tools/infodialogs.h"
 #include "ui/tools/profiledialog.h"
@@ -24,7 +25,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <algorithm>
 
 namespace kt26 {
@@ -40,6 +40,12 @@ void frmMain::connectMenu() {
     connect(menu_->exit, &QAction::triggered, this, [this] { close(); });
     connect(menu_->about, &QAction::triggered, this, [this] { about_Click(); });
     connect(menu_->commandLine, &QAction::triggered, this, [this] { commandLine_Click(); });
+    // 显示时间, 会话日志 and the language switch belong to the monitor's time stamps, the
+    // session log and the translations; until the window has them, their items are shown
+    // greyed rather than doing nothing.
+    for (QAction* pending : {menu_->showTime, menu_->sessionLog, menu_->chinese, menu_->english}) {
+        pending->setEnabled(false);
+    }
 }
 
 void frmMain::changeEvent(QEvent* event) {
@@ -50,7 +56,7 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::saveMonitor_Click() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = tools::DataFolder();
     const QString suggested = QDir(folder).filePath(
         QStringLiteral("monitor-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));

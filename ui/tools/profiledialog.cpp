@@ -3,6 +3,7 @@
 
 #include "commission/linesettings.h"
 #include "commission/record.h"
+#include "ui/tools/datafolder.h"
 #include "ui/tools/valuenames.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -126,7 +126,7 @@ bool ProfileDialog::openConnection() {
 }
 
 void ProfileDialog::saveFromModule() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = DataFolder();
     const QString suggested = QDir(folder).filePath(QStringLiteral("profile.json"));
     const QString path = chooseFile_ ? chooseFile_(true, suggested)
                                      : QFileDialog::getSaveFileName(this, tr("保存档案"), suggested,
@@ -162,7 +162,7 @@ void ProfileDialog::saveFromModule() {
 }
 
 void ProfileDialog::openProfile() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = DataFolder();
     const QString path = chooseFile_ ? chooseFile_(false, folder)
                                      : QFileDialog::getOpenFileName(this, tr("打开档案"), folder,
                                                                     tr("档案 (*.json)"));
