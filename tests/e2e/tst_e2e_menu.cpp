@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -112,6 +113,7 @@ private slots:
                 .match(lines.value(lines.size() - 2));
         QVERIFY2(summary.hasMatch(), qPrintable(lines.join('|')));
         QCOMPARE(summary.captured(1).toInt(), requests);
+        picture(window.get(), "read-all");
         const int elapsedMs = summary.captured(2).toInt();
         qInfo("read all: %d values in %d ms", requests, elapsedMs);
         QVERIFY(elapsedMs < 800);
@@ -175,6 +177,7 @@ private slots:
         QVERIFY(!window->control("cmdOpenPort")->isEnabled());
         QVERIFY(!window->menu().readAll->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && !dialog->searching(), kFindTimeoutMs);
+        picture(dialog, "find");
         QCOMPARE(dialog->hits().size(), std::size_t(1));
         const commission::FindHit hit = dialog->hits().front();
         QCOMPARE(hit.port, QStringLiteral("COM%1").arg(kOtherPort));
@@ -262,6 +265,7 @@ private slots:
         dialog->compare();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kReplyTimeoutMs);
         QStringList differing;
+        picture(dialog, "profile-compare");
         for (int i = 0; i < dialog->rows(); ++i) {
             if (dialog->row(i).value(3) == "≠") {
                 differing << dialog->row(i).value(0);
@@ -330,6 +334,7 @@ private slots:
         QFile certificate(pdf);
         QVERIFY2(certificate.open(QIODevice::ReadOnly), qPrintable(dialog->status()));
         QVERIFY(certificate.read(5) == "%PDF-");
+        picture(dialog, "records");
 
         dialog->close();
         QTRY_VERIFY(!window->findChild<tools::RecordsDialog*>());
@@ -338,6 +343,15 @@ private slots:
     }
 
 private:
+    // With KT26_SCREENSHOT_DIR set, a picture of `w` as the run shows it, for looking at.
+    static void picture(QWidget* w, const char* name) {
+        const QString dir = qEnvironmentVariable("KT26_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QApplication::processEvents();
+            w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + ".png"));
+        }
+    }
+
     QStringList monitor() const {
         return window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
     }
