@@ -3,6 +3,7 @@
 
 #include "commission/linesettings.h"
 #include "commission/searchorder.h"
+#include "ui/tools/tablecells.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -29,12 +30,6 @@ std::vector<commission::PortSearch> searches(const std::vector<FindPort>& ports,
                        tries});
     }
     return out;
-}
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
 }
 
 } // namespace
@@ -131,12 +126,12 @@ void FindDialog::onFound(const commission::FindHit& hit) {
     hits_.push_back(hit);
     const int row = table_->rowCount();
     table_->insertRow(row);
-    table_->setItem(row, 0, cell(hit.port));
-    table_->setItem(row, 1, cell(commission::LineText(hit.settings.line)));
-    table_->setItem(row, 2, cell(QString::number(hit.settings.station)));
-    table_->setItem(
-        row, 3,
-        cell(hit.hardwareId ? commission::HardwareIdText(*hit.hardwareId) : QStringLiteral("—")));
+    table_->setItem(row, 0, ReadOnlyCell(hit.port));
+    table_->setItem(row, 1, ReadOnlyCell(commission::LineText(hit.settings.line)));
+    table_->setItem(row, 2, ReadOnlyCell(QString::number(hit.settings.station)));
+    table_->setItem(row, 3,
+                    ReadOnlyCell(hit.hardwareId ? commission::HardwareIdText(*hit.hardwareId)
+                                                : QStringLiteral("—")));
     if (row == 0) {
         table_->selectRow(0);
     }

@@ -4,6 +4,7 @@
 #include "commission/linesettings.h"
 #include "commission/record.h"
 #include "ui/tools/datafolder.h"
+#include "ui/tools/tablecells.h"
 #include "ui/tools/valuenames.h"
 
 #include <QCheckBox>
@@ -19,16 +20,6 @@
 #include <QVBoxLayout>
 
 namespace kt26::tools {
-
-namespace {
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    return item;
-}
-
-} // namespace
 
 ProfileDialog::ProfileDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
                              QWidget* parent)
@@ -186,10 +177,10 @@ void ProfileDialog::showProfile() {
     table_->setRowCount(int(profile_->values.size()));
     int r = 0;
     for (const commission::ProfileValue& v : profile_->values) {
-        table_->setItem(r, 0, cell(ValueLabel(*v.entry)));
-        table_->setItem(r, 1, cell(commission::ShownValue(*v.entry, v.value)));
-        table_->setItem(r, 2, cell(QString()));
-        table_->setItem(r, 3, cell(QString()));
+        table_->setItem(r, 0, ReadOnlyCell(ValueLabel(*v.entry)));
+        table_->setItem(r, 1, ReadOnlyCell(commission::ShownValue(*v.entry, v.value)));
+        table_->setItem(r, 2, ReadOnlyCell(QString()));
+        table_->setItem(r, 3, ReadOnlyCell(QString()));
         ++r;
     }
     setBusy(busy_);
@@ -221,8 +212,8 @@ void ProfileDialog::showDifferences(const std::vector<commission::Difference>& d
             module = commission::ShownValue(*d.entry, *d.module);
         }
         differing += d.differs() ? 1 : 0;
-        table_->setItem(r, 2, cell(module));
-        table_->setItem(r, 3, cell(d.differs() ? QStringLiteral("≠") : QString()));
+        table_->setItem(r, 2, ReadOnlyCell(module));
+        table_->setItem(r, 3, ReadOnlyCell(d.differs() ? QStringLiteral("≠") : QString()));
         ++r;
     }
     const bool unread = std::any_of(readings.begin(), readings.end(),
@@ -292,12 +283,7 @@ int ProfileDialog::rows() const {
 }
 
 QStringList ProfileDialog::row(int i) const {
-    QStringList out;
-    for (int c = 0; c < table_->columnCount(); ++c) {
-        const QTableWidgetItem* item = table_->item(i, c);
-        out << (item ? item->text() : QString());
-    }
-    return out;
+    return RowTexts(*table_, i);
 }
 
 } // namespace kt26::tools

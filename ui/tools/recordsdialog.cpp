@@ -3,6 +3,7 @@
 
 #include "commission/certificate.h"
 #include "commission/linesettings.h"
+#include "ui/tools/tablecells.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -218,12 +219,7 @@ int RecordsDialog::rows() const {
 }
 
 QStringList RecordsDialog::row(int i) const {
-    QStringList out;
-    for (int c = 0; c < table_->columnCount(); ++c) {
-        const QTableWidgetItem* item = table_->item(i, c);
-        out << (item ? item->text() : QString());
-    }
-    return out;
+    return RowTexts(*table_, i);
 }
 
 QString RecordsDialog::status() const {

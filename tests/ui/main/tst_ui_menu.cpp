@@ -3,6 +3,7 @@
 // 退出, 关于 and 命令行工具, and 全部读取 over a fake client road, during which the window's
 // own link neither holds the port nor writes to it.
 
+#include "testing/crcframe.h"
 #include "testing/faketransport.h"
 #include "testing/virtualclock.h"
 #include "tests/ui/main/windowfixture.h"
@@ -22,14 +23,6 @@ using namespace kt26;
 using namespace kt26::testing;
 
 namespace {
-
-QByteArray withCrc(QByteArray frame) {
-    const ByteFrame bytes(frame.begin(), frame.end());
-    std::uint8_t lo = 0;
-    std::uint8_t hi = 0;
-    GetCRC(bytes, bytes.size(), lo, hi);
-    return frame + char(lo) + char(hi);
-}
 
 QStringList titlesOf(const QList<QAction*>& actions) {
     QStringList titles;
@@ -175,7 +168,7 @@ private slots:
                 // Every read answered with 00 FD: 25.3 for the temperature.
                 t->onWrite = [&, tp = t.get()](const QByteArray&) {
                     linkOpenAtARequest = linkOpenAtARequest || f->serial.isOpen(3);
-                    tp->deliverAfter(10'000, withCrc(QByteArray::fromHex("01030200FD")));
+                    tp->deliverAfter(10'000, WithCrc(QByteArray::fromHex("01030200FD")));
                 };
                 return t;
             },

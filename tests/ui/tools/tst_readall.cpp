@@ -4,6 +4,7 @@
 // silent module.
 
 #include "codec/frame.h"
+#include "testing/crcframe.h"
 #include "testing/faketransport.h"
 #include "testing/memorypanel.h"
 #include "testing/virtualclock.h"
@@ -16,16 +17,6 @@ using namespace kt26;
 using namespace kt26::testing;
 
 namespace {
-
-QByteArray withCrc(QByteArray frame) {
-    const ByteFrame bytes(frame.begin(), frame.end());
-    std::uint8_t lo = 0;
-    std::uint8_t hi = 0;
-    GetCRC(bytes, bytes.size(), lo, hi);
-    frame.append(char(lo));
-    frame.append(char(hi));
-    return frame;
-}
 
 std::uint16_t registerOf(const QByteArray& request) {
     return std::uint16_t(std::uint8_t(request[2]) << 8 | std::uint8_t(request[3]));
@@ -63,7 +54,7 @@ private slots:
         QCOMPARE(buttons.front(), std::string_view("Command35"));
         QCOMPARE(transport->written().size(), qsizetype(buttons.size()));
         // Station 1, the sensor type (register 7) first.
-        QCOMPARE(transport->written().front(), withCrc(QByteArray::fromHex("010300070001")));
+        QCOMPARE(transport->written().front(), WithCrc(QByteArray::fromHex("010300070001")));
         QCOMPARE(accepted, int(buttons.size()));
         QCOMPARE(readCount, int(buttons.size()));
         QCOMPARE(failedCount, 0);
@@ -123,10 +114,10 @@ private:
         const std::uint16_t reg = registerOf(request);
         QByteArray reply;
         if (reg == refuse) {
-            reply = withCrc(QByteArray(1, request[0]) + char(request[1] | 0x80) + char(0x02));
+            reply = WithCrc(QByteArray(1, request[0]) + char(request[1] | 0x80) + char(0x02));
         } else {
             const std::uint16_t v = values.at(reg);
-            reply = withCrc(QByteArray(1, request[0]) + request[1] + char(2) + char(v >> 8) +
+            reply = WithCrc(QByteArray(1, request[0]) + request[1] + char(2) + char(v >> 8) +
                             char(v & 0xFF));
         }
         if (reg == corrupt) {
