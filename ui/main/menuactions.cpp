@@ -185,9 +185,10 @@ void frmMain::holdForClient() {
     oComm_->CloseComm();
     clientOwnsPort_ = true;
     waiting_.clear();
+    // Every button and list waits; CLR touches only the monitor.
     for (QWidget* w : clientArea_->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w);
-        if (control && w->isEnabled()) {
+        if (control && w->isEnabled() && w->objectName() != QLatin1String("Command23")) {
             w->setEnabled(false);
             waiting_ << w;
         }

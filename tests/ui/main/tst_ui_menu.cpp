@@ -187,9 +187,12 @@ private slots:
         QVERIFY(f->window->clientOwnsPort());
         QVERIFY(!f->serial.isOpen(3));
         QCOMPARE(openedDevice, QStringLiteral("/dev/fake3"));
-        // The window's buttons are disabled: a click does nothing.
+        // The window's buttons are disabled: a click does nothing. CLR still clears.
         f->click("Command8");
         QVERIFY(f->messages.shown.empty());
+        QVERIFY(!f->enabled("cmdClosePort"));
+        QVERIFY(!f->enabled("Command25"));
+        QVERIFY(f->enabled("Command23"));
         QVERIFY(clock.advanceUntil([&] { return !f->window->clientOwnsPort(); }, 5'000'000));
         QApplication::processEvents(); // the read goes once its last callback has returned
         QCOMPARE(linkWritesWhileLent, 0);
