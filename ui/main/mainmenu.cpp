@@ -70,7 +70,8 @@ void MainMenu::retranslate() {
     showTime->setText(tr("显示时间"));
     // Both names stand in the menu's title, so a reader of either finds it.
     language_->setTitle(tr("语言 / Language"));
-    chinese->setText(QStringLiteral("中文"));
+    // The languages by their own names, in either language.
+    chinese->setText(tr("中文"));
     english->setText(QStringLiteral("English"));
     help_->setTitle(tr("帮助"));
     commandLine->setText(tr("命令行工具"));
