@@ -17,6 +17,11 @@ client::Transport::OpenResult FakeTransport::open() {
     return openResult;
 }
 
+void FakeTransport::completeOpen() {
+    open_ = true;
+    emit opened();
+}
+
 bool FakeTransport::write(const QByteArray& bytes) {
     if (!open_ || refuseWrites) {
         error_ = {client::TransportError::Kind::Other,

@@ -46,6 +46,8 @@ public:
     void deliverAfter(std::int64_t delayUs, const QByteArray& bytes);
     // The device goes away.
     void lose();
+    // A Pending open completes: the transport is open, and says so.
+    void completeOpen();
 
     const QList<QByteArray>& written() const { return written_; }
     // Virtual moments of each write, in microseconds.

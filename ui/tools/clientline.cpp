@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/tools/clientline.h"
 
+#include "client/networktransport.h"
+#include "link/networkaddress.h"
+
 namespace kt26::tools {
 
 client::SerialSettings LineOfWindow(qint32 rate, int stopBitIndex, int parityIndex) {
@@ -20,8 +23,16 @@ public:
     SerialClientRoad() : ClientRoad(make, clock_) {}
 
 private:
+    // A ports-folder entry that holds a network address is opened through the network, as
+    // the window's link opens it.
     static std::unique_ptr<client::Transport> make(const QString& device, const QString& label,
                                                    const client::SerialSettings& line) {
+        if (LooksLikeNetworkAddress(device)) {
+            const auto parsed = ParseNetworkAddress(device);
+            if (const auto* address = std::get_if<NetworkAddress>(&parsed)) {
+                return std::make_unique<client::NetworkTransport>(*address, line, label);
+            }
+        }
         return std::make_unique<client::SerialTransport>(device, line, label);
     }
     client::RealClock clock_;

@@ -51,7 +51,7 @@ private:
     client::Clock& clock_;
 };
 
-// QSerialPort transports and real time.
+// QSerialPort transports (network ones for a port that is a network address) and real time.
 std::unique_ptr<ClientRoad> SerialRoad();
 
 } // namespace kt26::tools

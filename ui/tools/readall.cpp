@@ -52,17 +52,37 @@ ReadAll::~ReadAll() {
 }
 
 bool ReadAll::start() {
-    if (transport_->open() == client::Transport::OpenResult::Failed) {
+    startUs_ = clock_.nowUs();
+    const client::Transport::OpenResult opened = transport_->open();
+    if (opened == client::Transport::OpenResult::Failed) {
         return false;
     }
     engine_ = std::make_unique<client::Engine>(*transport_, clock_);
     connect(engine_.get(), &client::Engine::sent, this,
             [this](const QByteArray& frame) { receivers_.sent(toFrame(frame)); });
     connect(transport_.get(), &client::Transport::failed, this,
-            [this](const client::TransportError&) { lost_ = true; });
-    startUs_ = clock_.nowUs();
-    next();
+            [this](const client::TransportError& error) {
+                const bool connecting = !engine_->busy() && next_ == 0;
+                lost_ = true;
+                if (connecting) {
+                    failed_ = int(Buttons().size());
+                    next_ = Buttons().size();
+                    receivers_.failed({}, error.detail.isEmpty() ? error.device : error.detail);
+                    next();
+                }
+            });
+    if (opened == client::Transport::OpenResult::Pending) {
+        connect(transport_.get(), &client::Transport::opened, this, [this] { begin(); });
+    } else {
+        begin();
+    }
     return true;
+}
+
+void ReadAll::begin() {
+    if (next_ == 0 && !lost_) {
+        next();
+    }
 }
 
 void ReadAll::next() {

@@ -43,7 +43,8 @@ public:
     ~ReadAll() override;
 
     // Opens the transport; false and the reason (error()) when it does not open, and then
-    // nothing else happens.
+    // nothing else happens. A transport that connects in the background (a network port)
+    // starts the reads once connected, or finishes with every value failed.
     [[nodiscard]] bool start();
     client::TransportError error() const { return transport_->error(); }
 
@@ -51,6 +52,7 @@ public:
     static QString FailureText(client::Failure failure);
 
 private:
+    void begin();
     void next();
     void onResult(std::string_view button, const client::Result& result);
     void finish();

@@ -101,6 +101,31 @@ private slots:
         QVERIFY(!transport->isOpen());
     }
 
+    // A network port connects in the background: nothing goes out before it is connected,
+    // and a connection that fails ends the read with every value failed.
+    void transportThatConnectsLater() {
+        transport->openResult = client::Transport::OpenResult::Pending;
+        makeJob();
+        QVERIFY(job->start());
+        clock.advanceMs(50);
+        QVERIFY(transport->written().isEmpty());
+        transport->completeOpen();
+        QVERIFY(clock.advanceUntil([this] { return done; }, 30'000'000));
+        QCOMPARE(readCount, int(tools::ReadAll::Buttons().size()));
+    }
+    void connectionThatFails() {
+        transport->openResult = client::Transport::OpenResult::Pending;
+        makeJob();
+        QVERIFY(job->start());
+        emit transport->failed(
+            {client::TransportError::Kind::Unreachable, "tcp://gw:4001", {}, "connection refused"});
+        QVERIFY(clock.advanceUntil([this] { return done; }, 1'000'000));
+        QVERIFY(transport->written().isEmpty());
+        QCOMPARE(readCount, 0);
+        QCOMPARE(failedCount, int(tools::ReadAll::Buttons().size()));
+        QCOMPARE(failures, QStringList({": connection refused"}));
+    }
+
     void transportThatDoesNotOpen() {
         transport->openResult = client::Transport::OpenResult::Failed;
         makeJob();
