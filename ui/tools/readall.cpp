@@ -166,6 +166,8 @@ QString ReadAll::FailureText(client::Failure failure) {
         return QCoreApplication::translate("kt26::tools::ReadAll", "其他站地址应答");
     case F::WrongReply:
         return QCoreApplication::translate("kt26::tools::ReadAll", "应答与请求不符");
+    case F::TwoReplies:
+        return QCoreApplication::translate("kt26::tools::ReadAll", "收到两个不同的应答");
     case F::EchoMismatch:
         return QCoreApplication::translate("kt26::tools::ReadAll", "回显不符");
     case F::VerifyMismatch:
