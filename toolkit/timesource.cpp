@@ -73,6 +73,10 @@ void RealTime::processEvents() {
     QCoreApplication::processEvents();
 }
 
+QDateTime RealTime::wallClock() const {
+    return QDateTime::currentDateTime();
+}
+
 // ---- virtual time ----------------------------------------------------------------------------
 
 class VirtualTime::VTimer final : public Timer {
@@ -149,6 +153,10 @@ bool VirtualTime::fireNextDue(std::int64_t upTo) {
     next->seq_ = ++enableSeq_;
     next->Tick();
     return true;
+}
+
+QDateTime VirtualTime::wallClock() const {
+    return wallStart_.addMSecs(now_);
 }
 
 void VirtualTime::processEvents() {

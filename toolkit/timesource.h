@@ -5,6 +5,7 @@
 
 #include "toolkit/timer.h"
 
+#include <QDateTime>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,8 @@ public:
     virtual std::uint32_t tickCount() const = 0;
     // Lets due timers and other pending events run from inside a handler.
     virtual void processEvents() = 0;
+    // The local date and time, for time stamps and the day of a log file.
+    virtual QDateTime wallClock() const = 0;
 };
 
 // QTimer, a monotonic clock and QCoreApplication::processEvents.
@@ -30,6 +33,7 @@ public:
     std::unique_ptr<Timer> createTimer() override;
     std::uint32_t tickCount() const override;
     void processEvents() override;
+    QDateTime wallClock() const override;
 
 private:
     struct Clock;
@@ -48,6 +52,9 @@ public:
     std::uint32_t tickCount() const override;
     // Fires what is due now, without moving the clock.
     void processEvents() override;
+    // The wall clock moves with the tick count from `start`, by default 2026-01-01 00:00:00.
+    QDateTime wallClock() const override;
+    void setWallClockStart(const QDateTime& start) { wallStart_ = start; }
 
     // Moves the clock forward by ms, firing every timer that falls due on the way.
     void advance(std::int64_t ms);
@@ -64,6 +71,7 @@ private:
 
     std::int64_t now_ = 0;
     std::uint32_t startTick_;
+    QDateTime wallStart_{QDate(2026, 1, 1), QTime(0, 0)};
     std::uint64_t enableSeq_ = 0;
     std::vector<VTimer*> timers_;
 };
