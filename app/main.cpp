@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
     QPointer<kt26::frmMain> mainWindow;
     auto createMain = [&]() -> QWidget* {
         mainWindow = new kt26::frmMain(time, serial, settings, messages);
+        mainWindow->setShowOutcomes(true);
         mainWindow->setAttribute(Qt::WA_DeleteOnClose); // closing it unloads it
         messages.setParent(mainWindow);
         mainWindow->show(); // runs its Load

@@ -4,12 +4,14 @@
 #include "codec/frame.h"
 #include "ui/main/layout.h"
 #include "ui/main/mainmenu.h"
+#include "ui/main/outcomes.h"
 #include "ui/main/porttexts.h"
 #include "ui/main/screenfit.h"
 #include "ui/main/storedsettings.h"
 #include "ui/main/texts.h"
 #include "ui/main/windowicon.h"
 #include "ui/widgets/monitoredit.h"
+#include "ui/widgets/popupcombobox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -53,7 +55,8 @@ QSize wholeSize(const QWidget& client, const QMenuBar& bar) {
 frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settings,
                  MessageService& messages, QWidget* parent)
     : QWidget(parent), time_(time), library_(library), settings_(settings), messages_(messages),
-      panel_(widgets_, messages), timerPCComm_(time.createTimer()), Timer1_(time.createTimer()) {
+      panel_(widgets_, messages), timerPCComm_(time.createTimer()), Timer1_(time.createTimer()),
+      replyWatch_(time.createTimer()) {
     setUpWindow();
     widgets_ = BuildLayout(*clientArea_);
     txtMonitor_ = control<MonitorEdit>(QStringLiteral("txtMonitor"));
@@ -66,6 +69,8 @@ frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settin
     Timer1_->setInterval(kReplyWaitMs);
     // The window's own handler connects first, so it runs before a detector's on each tick.
     Timer1_->Tick.connect([this] { Timer1_Timer(); });
+    replyWatch_->setEnabled(false);
+    replyWatch_->Tick.connect([this] { replyWatch_Timer(); });
     connectControls();
     connectMenu();
 }
@@ -145,6 +150,9 @@ void frmMain::connectControls() {
     // Change and Click: a selection from code raises it as the operator's does.
     connect(bt_, &QComboBox::currentIndexChanged, this, [this] { bt_Change(); });
     connect(bt_, &QComboBox::activated, this, [this] { bt_Change(); });
+    if (auto* ports = qobject_cast<PopupComboBox*>(ComboPort_)) {
+        connect(ports, &PopupComboBox::aboutToShowPopup, this, [this] { refreshPortList(); });
+    }
 }
 
 QWidget* frmMain::control(const QString& name) const {
@@ -195,6 +203,7 @@ void frmMain::Load() {
     oComm_->InitObject(*timerPCComm_);
     oComm_->OnComm.connect([this] { oComm_OnComm(); });
     oComm_->OnPortLost.connect([this](const PortError& e) { oComm_OnPortLost(e); });
+    oComm_->OnSend.connect([this](const Bytes& frame) { oComm_OnSend(frame); });
     SetButtonState();
     panel_.setListIndex("StopBit", 0);
     panel_.setListIndex("Parity", 0);
@@ -205,12 +214,20 @@ void frmMain::Load() {
 
 // A device that the user may not open is not in the list; without a word here a technician
 // not yet in its group would see only "未发现串口!".
+// A refresh of the list reports only what is new since the last report.
 void frmMain::reportRefusedPorts() {
+    std::map<std::int32_t, PortError::Kind> refused;
     for (const auto& [port, error] : oComm_->SweepRefusals()) {
-        if (error.kind == PortError::Kind::NoPermission) {
+        if (error.kind != PortError::Kind::NoPermission) {
+            continue;
+        }
+        refused.emplace(port, error.kind);
+        const auto before = reportedRefusals_.find(port);
+        if (before == reportedRefusals_.end() || before->second != error.kind) {
             AppendLog(PortRefusedText(port, error));
         }
     }
+    reportedRefusals_ = std::move(refused);
 }
 
 void frmMain::fillPortList() {
@@ -221,14 +238,51 @@ void frmMain::fillPortList() {
                         QString::fromUtf8(text::kWarning)});
         return;
     }
+    ports.resize(static_cast<std::size_t>(n));
+    listPorts(ports);
+    selectStoredPort();
+}
+
+void frmMain::listPorts(const std::vector<std::int32_t>& ports) {
     ComboPort_->clear();
-    for (std::int32_t i = 0; i < n; ++i) {
-        ComboPort_->addItem(PortName(ports[static_cast<std::size_t>(i)]));
-        ComboPort_->setItemData(
-            i, PortTooltip(library_.describe(ports[static_cast<std::size_t>(i)])), Qt::ToolTipRole);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        ComboPort_->addItem(PortName(ports[i]));
+        ComboPort_->setItemData(static_cast<int>(i), PortTooltip(library_.describe(ports[i])),
+                                Qt::ToolTipRole);
     }
     FitPopupToEntries(*ComboPort_);
+}
+
+// Our own key names the port by its number, so a list that changed since the last run never
+// selects another port: a remembered port that is not listed leaves nothing selected. Without
+// the key the stored index selects, as it always has.
+void frmMain::selectStoredPort() {
+    if (const std::optional<int> number = StoredComNumber(settings_)) {
+        ComboPort_->setCurrentIndex(ComboPort_->findText(PortName(*number)));
+        return;
+    }
     selectStored(ComboPort_, kComPortKey, true);
+}
+
+// The sweep runs only while the port is closed: the list is disabled while it is open, and a
+// sweep would open and close every other number under a running exchange.
+void frmMain::refreshPortList() {
+    if (!oComm_ || oComm_->PortOpen()) {
+        return;
+    }
+    const int selected = PortNumberOf(ComboPort_->currentText());
+    std::vector<std::int32_t> ports;
+    const std::int32_t n = oComm_->GetComPortList(ports);
+    ports.resize(static_cast<std::size_t>(std::max(n, 0)));
+    listPorts(ports);
+    if (selected != 0) {
+        ComboPort_->setCurrentIndex(ComboPort_->findText(PortName(selected)));
+    } else if (const std::optional<int> number = StoredComNumber(settings_)) {
+        ComboPort_->setCurrentIndex(ComboPort_->findText(PortName(*number)));
+    } else {
+        ComboPort_->setCurrentIndex(-1);
+    }
+    reportRefusedPorts();
 }
 
 // A stored value that is not a number, or not an index of the list, selects entry 0; for the
@@ -242,6 +296,9 @@ void frmMain::selectStored(QComboBox* list, const QString& key, bool noneAllowed
 void frmMain::saveSettings() {
     settings_.save(kConfigSection, kComPortKey, QString::number(ComboPort_->currentIndex()));
     settings_.save(kConfigSection, kBaudrateKey, QString::number(Combt_->currentIndex()));
+    if (const int port = PortNumberOf(ComboPort_->currentText()); port != 0) {
+        settings_.save(kPortSection, kComNumberKey, QString::number(port));
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -257,6 +314,8 @@ void frmMain::Unload() {
     dropClientWork();
     oComm_->CloseComm();
     Timer1_->setEnabled(false);
+    replyWatch_->setEnabled(false);
+    sessionLog_.stop();
     oAC_.reset();
     oComm_.reset();
 }
@@ -289,6 +348,8 @@ void frmMain::cmdOpenPort_Click() {
     if (status == OpenStatus::Opened) {
         // Only an open port fixes its line settings; after a failure the operator picks again.
         setLineSettingsEnabled(false);
+        openRate_ = rate;
+        openParity_ = control<QComboBox>(QStringLiteral("Parity"))->currentText();
     } else {
         AppendLog(OpenFailureText(port, rate, status, oComm_->LastError()));
     }
@@ -299,11 +360,13 @@ void frmMain::cmdClosePort_Click() {
         return;
     }
     oComm_->CloseComm();
+    replyWatch_->setEnabled(false);
     SetButtonState();
     setLineSettingsEnabled(true);
 }
 
 void frmMain::oComm_OnPortLost(const PortError& error) {
+    replyWatch_->setEnabled(false);
     SetButtonState();
     setLineSettingsEnabled(true);
     AppendLog(PortLostText(oComm_->Port(), error));
@@ -342,11 +405,22 @@ void frmMain::SendCommand(const std::string& requestText) {
         return;
     }
     if (!oComm_->SendData(*frame)) {
+        record(Traffic::SendFailed, *frame);
         AppendLog(QString::fromUtf8(text::kSendFailed) + hexText(*frame));
         return;
     }
+    record(Traffic::Sent, *frame);
     if (AllowMonitor) {
         AppendLog(QString::fromUtf8(text::kSent) + QStringLiteral("\r\n") + hexText(*frame));
+    }
+    awaitReply(*frame);
+}
+
+// The scan's probes; the window's own requests are recorded where they are sent, with
+// whether they went out whole.
+void frmMain::oComm_OnSend(const Bytes& frame) {
+    if (protocol_.PendingReply == ReplyKind::Scanning) {
+        record(Traffic::Sent, frame);
     }
 }
 
@@ -354,6 +428,7 @@ void frmMain::oComm_OnComm() {
     if (protocol_.PendingReply == ReplyKind::Scanning) {
         return;
     }
+    replyWatch_->setEnabled(false);
     Timer1_->restart();
 }
 
@@ -362,14 +437,89 @@ void frmMain::Timer1_Timer() {
     if (protocol_.PendingReply == ReplyKind::Scanning || !oComm_) {
         return;
     }
+    // The link hands out one stale byte when it holds none: only DataLen counts as framed.
+    const std::int32_t framed = oComm_->DataLen();
     const Bytes reply = oComm_->GetData();
     const ReplyResult result = protocol_.ProcessReply(reply, panel_);
-    if (!result.accepted || !AllowMonitor) {
+    if (!result.accepted) {
+        if (framed > 0) {
+            record(Traffic::BadCrc, reply);
+            if (AllowMonitor && showOutcomes_) {
+                AppendLog(BadCrcText(reply));
+            }
+        }
+        return;
+    }
+    if (result.exceptionCode) {
+        record(Traffic::Refused, reply,
+               QString::fromStdString(ExceptionText(*result.exceptionCode)));
+    } else {
+        record(Traffic::Received, reply);
+    }
+    if (!AllowMonitor) {
         return;
     }
     AppendLog(QString::fromUtf8(text::kReceived) + QStringLiteral("\r\n") + hexText(reply));
     if (result.exceptionCode) {
         AppendLog(QString::fromStdString(ExceptionText(*result.exceptionCode)));
+    }
+}
+
+// The watch belongs to the latest request: a second one sent before an answer starts it anew,
+// as both replies would share the link's buffer anyway.
+void frmMain::awaitReply(const Bytes& frame) {
+    awaitedStation_ = frame.empty() ? 0 : frame.front();
+    replyWatch_->setInterval(NoReplyWaitMs(openRate_, frame.size()));
+    replyWatch_->restart();
+}
+
+void frmMain::replyWatch_Timer() {
+    replyWatch_->setEnabled(false);
+    if (protocol_.PendingReply == ReplyKind::Scanning) {
+        return;
+    }
+    const int waited = replyWatch_->interval();
+    record(Traffic::NoReply, {}, QString::number(waited) + QStringLiteral(" ms"));
+    if (AllowMonitor && showOutcomes_) {
+        AppendLog(NoReplyText(waited, openRate_, openParity_, awaitedStation_));
+    }
+}
+
+// ---- outcomes, time stamps and the session log ------------------------------------------
+
+void frmMain::setShowOutcomes(bool on) {
+    showOutcomes_ = on;
+}
+
+bool frmMain::setSessionLogging(bool on) {
+    if (!on) {
+        sessionLog_.stop();
+        return true;
+    }
+    if (sessionLog_.running()) {
+        return true;
+    }
+    if (!sessionLog_.start()) {
+        AppendLog(sessionLog_.error());
+        return false;
+    }
+    return true;
+}
+
+void frmMain::recordTraffic(const TrafficEntry& entry) {
+    if (!sessionLog_.running()) {
+        return;
+    }
+    if (!sessionLog_.append(time_.wallClock(), entry)) {
+        sessionLog_.stop();
+        AppendLog(sessionLog_.error());
+        SessionLogStopped();
+    }
+}
+
+void frmMain::record(Traffic what, const Bytes& bytes, const QString& detail) {
+    if (sessionLog_.running() && oComm_) {
+        recordTraffic({what, oComm_->Port(), bytes, detail});
     }
 }
 
@@ -384,7 +534,7 @@ void frmMain::bt_Change() {
 // Appends at the end, so a line costs the same however long the monitor is. Each call ends
 // with a line break, as the text started with one; the monitor stores CR LF as '\n'.
 void frmMain::AppendLog(const QString& logLine) {
-    txtMonitor_->appendLine(logLine);
+    txtMonitor_->appendLine(showTime_ ? TimeStamp(time_.wallClock()) + logLine : logLine);
 }
 
 void frmMain::Command23_Click() {
@@ -402,6 +552,7 @@ void frmMain::Command1_Click() {
     panel_.setText("fhGPRSaddr", " ");
     const ByteFrame probe = BuildFrame(kProbeRequest).value();
     control(QStringLiteral("Command1"))->setEnabled(false);
+    replyWatch_->setEnabled(false);
     protocol_.PendingReply = ReplyKind::Scanning;
     oAC_ = newScanSession();
     oAC_->Start(oComm_, *Timer1_, probe);
@@ -429,6 +580,7 @@ void frmMain::oAC_EndDetect(std::int32_t port, std::int32_t rate, bool isOK) {
 }
 
 void frmMain::oAC_RecvData(const Bytes& outData, bool& isContinue) {
+    record(Traffic::Received, outData);
     AppendLog(QString::fromUtf8(text::kScanReply) + QStringLiteral("\r\n") +
               QString::fromUtf8(text::kScanIndent) + hexText(outData));
     isContinue = false;

@@ -9,6 +9,7 @@
 #include "toolkit/settings.h"
 #include "toolkit/timesource.h"
 #include "ui/main/scansession.h"
+#include "ui/main/sessionlog.h"
 #include "ui/main/storedsettings.h"
 #include "ui/main/widgetpanel.h"
 #include "ui/tools/clientline.h"
@@ -56,6 +57,29 @@ public:
 
     // Frames sent and accepted go to the monitor; true from Load on.
     bool AllowMonitor = false;
+
+    // Beyond the specified monitor: a request with no reply gets a "无应答" line, bytes that
+    // fail their CRC a "校验错误" line. Off in a window as specified; the program turns it on.
+    void setShowOutcomes(bool on);
+    bool showOutcomes() const { return showOutcomes_; }
+    // 视图 → 显示时间: each monitor entry starts with the time of day, "11:05:23.456 ".
+    // Off at start, so the monitor's texts stand as specified.
+    void setShowTime(bool on) { showTime_ = on; }
+    bool showTime() const { return showTime_; }
+    // 文件 → 会话日志: every frame sent and received, with time and outcome, appended to
+    // sessionLog().fileFor(today). False when it cannot start; the monitor and
+    // sessionLog().error() say why. A log that can no longer be written stops itself,
+    // says so in the monitor and raises SessionLogStopped.
+    [[nodiscard]] bool setSessionLogging(bool on);
+    bool sessionLogging() const { return sessionLog_.running(); }
+    const SessionLog& sessionLog() const { return sessionLog_; }
+    Event<> SessionLogStopped;
+    // A frame of the client's road, for the session log (the window's own road logs itself).
+    void recordTraffic(const TrafficEntry& entry);
+
+    // Lists the ports again, as opening the port list does; the selected port stays selected
+    // while it is listed, and nothing is selected when it has gone.
+    void refreshPortList();
 
     // The window's state and controls, for the start routine and the tests.
     bool loaded() const { return loaded_; }
@@ -121,6 +145,8 @@ private:
     void Load();
     void Unload();
     void fillPortList();
+    void listPorts(const std::vector<std::int32_t>& ports);
+    void selectStoredPort();
     void reportRefusedPorts();
     std::optional<QString> keyProblemOf(std::string_view button) const;
     void restoreSettings();
@@ -135,7 +161,11 @@ private:
     void Command23_Click();
     void oComm_OnComm();
     void oComm_OnPortLost(const PortError& error);
+    void oComm_OnSend(const Bytes& frame);
     void Timer1_Timer();
+    void awaitReply(const Bytes& frame);
+    void replyWatch_Timer();
+    void record(Traffic what, const Bytes& bytes, const QString& detail = {});
 
     void Command1_Click();
     std::unique_ptr<ScanSession> newScanSession();
@@ -175,9 +205,21 @@ private:
     // the link, so that a close from inside one of its ticks leaves the tick a live link.
     std::unique_ptr<Timer> timerPCComm_;
     std::unique_ptr<Timer> Timer1_;
+    // Runs from a request's send until a reply is announced; its tick is the 无应答 line.
+    std::unique_ptr<Timer> replyWatch_;
     std::shared_ptr<cComm> oComm_;
     std::unique_ptr<ScanSession> oAC_;
     bool loaded_ = false;
+
+    bool showOutcomes_ = false;
+    bool showTime_ = false;
+    SessionLog sessionLog_;
+    // The line settings the port was opened with, for the hint of a request with no reply.
+    int openRate_ = 0;
+    QString openParity_;
+    int awaitedStation_ = 0;
+    // Refused devices already reported, so that a refresh of the list does not repeat them.
+    std::map<std::int32_t, PortError::Kind> reportedRefusals_;
 };
 
 } // namespace kt26

@@ -6,6 +6,7 @@
 #include "ui/main/texts.h"
 #include "ui/widgets/compactstyle.h"
 #include "ui/widgets/monitoredit.h"
+#include "ui/widgets/popupcombobox.h"
 #include "ui/widgets/shapewidget.h"
 
 #include <QAbstractItemView>
@@ -234,7 +235,7 @@ QWidget* create(const ControlRow& row, QWidget* parent) {
         return new QPushButton(text, parent);
     case K::DropList:
     case K::DropCombo: {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new PopupComboBox(parent);
         combo->setStyle(CompactComboStyle::instance());
         combo->setEditable(row.kind == K::DropCombo);
         combo->addItems(row.items);

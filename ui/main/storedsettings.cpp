@@ -5,6 +5,11 @@
 
 namespace kt26 {
 
+namespace {
+constexpr int kFirstComNumber = 1;
+constexpr int kLastComNumber = 100;
+} // namespace
+
 std::optional<int> StoredIndex(const SettingsStore& store, const QString& section,
                                const QString& key) {
     const std::optional<QString> value = store.get(section, key);
@@ -14,6 +19,19 @@ std::optional<int> StoredIndex(const SettingsStore& store, const QString& sectio
     bool ok = false;
     const int index = value->trimmed().toInt(&ok, 10);
     return ok ? std::optional<int>(index) : std::nullopt;
+}
+
+std::optional<int> StoredComNumber(const SettingsStore& store) {
+    const std::optional<QString> value = store.get(kPortSection, kComNumberKey);
+    if (!value) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int number = value->trimmed().toInt(&ok, 10);
+    if (!ok || number < kFirstComNumber || number > kLastComNumber) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 namespace {

@@ -15,11 +15,17 @@ inline const QString kBaudrateKey = QStringLiteral("Baudrate");
 inline const QString kModuleSection = QStringLiteral("Module");
 inline const QString kRestartKeyKey = QStringLiteral("RestartKey");
 inline const QString kResetKeyKey = QStringLiteral("ResetKey");
+// The remembered port by its COM number, beside the specified index.
+inline const QString kPortSection = QStringLiteral("Port");
+inline const QString kComNumberKey = QStringLiteral("ComNumber");
 
 // A stored list index as decimal text: 0 when the key is missing, nullopt when the value is
 // not a number.
 std::optional<int> StoredIndex(const SettingsStore& store, const QString& section,
                                const QString& key);
+
+// The remembered COM number, 1-100; nullopt when missing or not such a number.
+std::optional<int> StoredComNumber(const SettingsStore& store);
 
 // The module's keys: decimal 0-65535 or 0x and one to four hex digits; a missing key keeps
 // its default. A value that is no key keeps the default too, with the message that the

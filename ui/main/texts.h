@@ -97,6 +97,24 @@ inline constexpr char kScanTimeout[] = "通讯超时";
 inline constexpr char kScanReply[] = "收到: ";
 inline constexpr char kScanIndent[] = "    ";
 inline constexpr char kScanDone[] = "检测完成!";
+// The outcome of a request beyond the specified lines: %1 the milliseconds waited, %2 the
+// port's rate, %3 its parity, %4 the station address asked.
+inline constexpr char kNoReply[] =
+    "无应答 (已等待 %1 ms): 请检查波特率 (%2)、校验 (%3) 和站地址 (%4) 是否与模块一致";
+inline constexpr char kBadCrc[] = "校验错误: ";
+// 显示时间: the time before each monitor entry.
+inline constexpr char kTimeStampFormat[] = "HH:mm:ss.zzz ";
+
+// The session log's outcome words, and why it stopped; %1 the folder or file, %2 the
+// system's words.
+inline constexpr char kLogSent[] = "发送";
+inline constexpr char kLogSendFailed[] = "发送失败";
+inline constexpr char kLogReceived[] = "接收";
+inline constexpr char kLogRefused[] = "异常";
+inline constexpr char kLogBadCrc[] = "校验错误";
+inline constexpr char kLogNoReply[] = "无应答";
+inline constexpr char kLogNoFolder[] = "会话日志: 不能建立文件夹 %1";
+inline constexpr char kLogNotWritten[] = "会话日志: 不能写入 %1 (%2), 日志已停止";
 
 // Why a port did not open or went away; %1 is the port's name ("COM3"), %2 the device path,
 // %3 the device's group, %4 the rate, %5 the system's own words, %6 the device the number
