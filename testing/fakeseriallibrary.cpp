@@ -19,6 +19,10 @@ void FakeSerialLibrary::addPort(int port, PortDescription description) {
     ports_[port].description = std::move(description);
 }
 
+void FakeSerialLibrary::removePort(int port) {
+    ports_.erase(port);
+}
+
 void FakeSerialLibrary::setOpenError(int port, PortError::Kind kind) {
     ports_[port].openError = kind;
 }

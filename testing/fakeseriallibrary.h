@@ -22,6 +22,8 @@ public:
     // A port that opens (or fails to open with `openError`).
     void addPort(int port, PortDescription description = {});
     void setOpenError(int port, PortError::Kind kind);
+    // The port is no more, as an adapter unplugged while closed: nothing behind its number.
+    void removePort(int port);
     // Bytes that become readable `delayMs` from now.
     void arrive(int port, const Bytes& bytes, std::int64_t delayMs = 0);
     // Every successful write is passed here (port, bytes, rate in bit/s, line-mode word);

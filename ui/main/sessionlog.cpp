@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace kt26 {
 
@@ -67,6 +68,34 @@ QString SessionLog::lineOf(const QDateTime& when, const TrafficEntry& entry) {
            QLatin1Char('\n');
 }
 
+// A write that a kill from outside (SIGKILL, the system out of memory) stops between two pages
+// is cut short; the program's own crash cannot fall inside the one write of a line. So a torn
+// last line can only be a killed run's, and it goes before the next line is added.
+void SessionLog::cutTornLine(const QString& path) {
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadWrite)) {
+        return;
+    }
+    const qint64 size = file.size();
+    if (size == 0 || !file.seek(size - 1) || file.read(1) == "\n") {
+        return;
+    }
+    constexpr qint64 kChunk = 4096;
+    qint64 end = size;
+    while (end > 0) {
+        const qint64 from = std::max<qint64>(0, end - kChunk);
+        file.seek(from);
+        const QByteArray chunk = file.read(end - from);
+        const qsizetype lastBreak = chunk.lastIndexOf('\n');
+        if (lastBreak >= 0) {
+            file.resize(from + lastBreak + 1);
+            return;
+        }
+        end = from;
+    }
+    file.resize(0);
+}
+
 // A new day opens a new file; the old one is closed as the first line of the day is written.
 bool SessionLog::openFor(const QDate& day) {
     if (file_.isOpen() && day == day_) {
@@ -74,6 +103,7 @@ bool SessionLog::openFor(const QDate& day) {
     }
     file_.close();
     file_.setFileName(fileFor(day));
+    cutTornLine(file_.fileName());
     // Unbuffered: each write() below is one write call of the system, done when it returns.
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         error_ = QString::fromUtf8(text::kLogNotWritten).arg(file_.fileName(), file_.errorString());

@@ -2,7 +2,8 @@
 #pragma once
 // The session log: every frame sent and received, with its time and outcome, appended to one
 // file a day under $XDG_DATA_HOME/kt26tool/logs/. Each line reaches the file in one write
-// call on an unbuffered file, so a crash leaves whole lines only and nothing waits in memory.
+// call on an unbuffered file, so a crash of the program leaves whole lines only and nothing
+// waits in memory; a line torn by a kill from outside is cut when the file is next opened.
 
 #include <QDateTime>
 #include <QFile>
@@ -55,6 +56,7 @@ public:
 
 private:
     bool openFor(const QDate& day);
+    static void cutTornLine(const QString& path);
 
     QString folder_;
     QFile file_;
