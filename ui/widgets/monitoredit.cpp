@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/widgets/monitoredit.h"
 
+#include "ui/widgets/monitoraccessible.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -49,6 +51,7 @@ bool isWordCharacter(QChar c) {
 } // namespace
 
 MonitorEdit::MonitorEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallMonitorAccessible();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
