@@ -264,10 +264,10 @@ void frmMain::selectStoredPort() {
     selectStored(ComboPort_, kComPortKey, true);
 }
 
-// The sweep runs only while the port is closed: the list is disabled while it is open, and a
-// sweep would open and close every other number under a running exchange.
+// The sweep runs only while the port is closed and no scan runs: the list is disabled while
+// the port is open, and a sweep would open and close every other number under an exchange.
 void frmMain::refreshPortList() {
-    if (!oComm_ || oComm_->PortOpen()) {
+    if (!oComm_ || oComm_->PortOpen() || protocol_.PendingReply == ReplyKind::Scanning) {
         return;
     }
     const int selected = PortNumberOf(ComboPort_->currentText());
