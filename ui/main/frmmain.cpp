@@ -60,6 +60,8 @@ frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settin
     setUpWindow();
     widgets_ = BuildLayout(*clientArea_);
     txtMonitor_ = control<MonitorEdit>(QStringLiteral("txtMonitor"));
+    // An operator reading or copying a line keeps it under a stream of new ones.
+    txtMonitor_->setKeepOperatorPlace(true);
     ComboPort_ = control<QComboBox>(QStringLiteral("ComboPort"));
     Combt_ = control<QComboBox>(QStringLiteral("Combt"));
     bt_ = control<QComboBox>(QStringLiteral("bt"));

@@ -3,6 +3,7 @@
 
 #include "ui/widgets/monitoraccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -71,7 +72,9 @@ void MonitorEdit::setPlainText(const QString& text) {
     undo_.clear();
     redo_.clear();
     const qsizetype removed = text_.length();
-    text_.assign(normalised(text));
+    const QString old = QAccessible::isActive() ? text_.toString() : QString();
+    const QString assigned = normalised(text);
+    text_.assign(assigned);
     caret_ = anchor_ = 0;
     preferredX_ = -1;
     updateScrollBars();
@@ -79,6 +82,7 @@ void MonitorEdit::setPlainText(const QString& text) {
     horizontalScrollBar()->setValue(0);
     viewport()->update();
     restartBlink();
+    announceTextChange(0, old, assigned);
     emit contentsChange(0, int(removed), int(text_.length()));
     emit textChanged();
 }
@@ -86,7 +90,64 @@ void MonitorEdit::setPlainText(const QString& text) {
 void MonitorEdit::appendLine(const QString& line) {
     // Appended lines only add after every position an edit remembers, so the history holds.
     const QScopedValueRollback noRecord(recordEdits_, false);
+    if (keepPlace_ && operatorHoldsPlace()) {
+        appendKeepingPlace(normalised(line + QLatin1Char('\n')));
+        return;
+    }
     replace(text_.length(), text_.length(), line + QLatin1Char('\n'));
+}
+
+// The range of the vertical bar follows the text at once (only its layout waits for the
+// event loop), so a view above the last line is seen here.
+bool MonitorEdit::operatorHoldsPlace() const {
+    const QScrollBar* v = verticalScrollBar();
+    return hasSelection() || v->value() < v->maximum();
+}
+
+// Positions before the end stay what they were, so the caret and the selection need nothing;
+// the bars' ranges grow under unchanged values, and only new lines already in view are drawn.
+void MonitorEdit::appendKeepingPlace(const QString& inserted) {
+    const qsizetype from = text_.length();
+    const int first = lineCount() - 1;
+    text_.replace(from, from, inserted);
+    updateScrollBars();
+    updateLines(first, lineCount() - 1);
+    announceTextChange(from, {}, inserted);
+    emit contentsChange(int(from), 0, int(inserted.size()));
+    emit textChanged();
+}
+
+// Screen readers hear of changes only while one listens: the removed text is not copied
+// otherwise.
+void MonitorEdit::announceTextChange(qsizetype from, const QString& removed,
+                                     const QString& inserted) {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(this, int(from), inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(this, int(from), removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(this, int(from), removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void MonitorEdit::announceCaret() {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (hasSelection()) {
+        QAccessibleTextSelectionEvent event(this, int(selectionStart()), int(selectionEnd()));
+        event.setCursorPosition(int(caret_));
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextCursorEvent event(this, int(caret_));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void MonitorEdit::replace(qsizetype from, qsizetype to, const QString& text) {
@@ -96,8 +157,10 @@ void MonitorEdit::replace(qsizetype from, qsizetype to, const QString& text) {
     const int first = lineOf(from);
     const int last = lineOf(to);
 
+    const QString removed =
+        recordEdits_ || (QAccessible::isActive() && to > from) ? text_.text(from, to) : QString();
     if (recordEdits_) {
-        undo_.push_back({from, text_.text(from, to), inserted});
+        undo_.push_back({from, removed, inserted});
         if (undo_.size() > kUndoLimit) {
             undo_.erase(undo_.begin());
         }
@@ -116,6 +179,8 @@ void MonitorEdit::replace(qsizetype from, qsizetype to, const QString& text) {
         viewport()->update();
     }
     restartBlink();
+    announceTextChange(from, removed, inserted);
+    announceCaret();
     emit contentsChange(int(from), int(to - from), int(inserted.size()));
     emit textChanged();
 }
@@ -153,6 +218,7 @@ void MonitorEdit::moveCaret(qsizetype position, bool keepAnchor) {
     ensureCaretVisible();
     viewport()->update();
     restartBlink();
+    announceCaret();
 }
 
 // Characters, words and their ends never span a line break but the break itself, so these

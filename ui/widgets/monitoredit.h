@@ -37,6 +37,11 @@ public:
     // appended before the next turn of the event loop. An operator's selection is dropped, as
     // the caret has to move to the end.
     void appendLine(const QString& line);
+    // As terminals do: while the operator holds a selection or has scrolled up from the last
+    // line, appended lines leave the caret, the selection and the view where they are; at the
+    // bottom the box follows as appendLine says. Off until set: every append goes to the end.
+    void setKeepOperatorPlace(bool keep) { keepPlace_ = keep; }
+    bool keepsOperatorPlace() const { return keepPlace_; }
     // The one place the text changes: [from, to) becomes `text`, whose line breaks are
     // normalised; the caret goes after it.
     void replace(qsizetype from, qsizetype to, const QString& text);
@@ -107,6 +112,10 @@ protected:
 
 private:
     void insertAtCaret(const QString& inserted);
+    bool operatorHoldsPlace() const;
+    void appendKeepingPlace(const QString& inserted);
+    void announceTextChange(qsizetype from, const QString& removed, const QString& inserted);
+    void announceCaret();
     bool moveByKey(QKeyEvent* e);
     bool editByKey(QKeyEvent* e);
     void moveCaret(qsizetype position, bool keepAnchor);
@@ -149,6 +158,7 @@ private:
     std::vector<Edit> undo_;
     std::vector<Edit> redo_;
     bool recordEdits_ = true;
+    bool keepPlace_ = false;
     QBasicTimer blink_; // a widget-own cosmetic timer, as Qt's editors have
 };
 

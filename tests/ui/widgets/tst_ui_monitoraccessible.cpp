@@ -6,6 +6,9 @@
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <QtTest>
 
 using namespace kt26;
@@ -111,6 +114,59 @@ private slots:
         int e = 0;
         QCOMPARE(text->textAtOffset(before, QAccessible::LineBoundary, &s, &e),
                  QStringLiteral("接收: \n"));
+    }
+
+    // With a screen reader listening, it hears of each change: appended text where it went,
+    // a new caret and a new selection, text replaced by "CLR".
+    void changesAnnounced() {
+        static QList<QStringList>* heard = nullptr;
+        QList<QStringList> events;
+        heard = &events;
+        QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+            QStringList what{QString::number(int(e->type()))};
+            if (e->type() == QAccessible::TextInserted) {
+                auto* t = static_cast<QAccessibleTextInsertEvent*>(e);
+                what << QString::number(t->changePosition()) << t->textInserted();
+            } else if (e->type() == QAccessible::TextUpdated) {
+                auto* t = static_cast<QAccessibleTextUpdateEvent*>(e);
+                what << QString::number(t->changePosition()) << t->textRemoved()
+                     << t->textInserted();
+            } else if (e->type() == QAccessible::TextCaretMoved) {
+                what << QString::number(
+                    static_cast<QAccessibleTextCursorEvent*>(e)->cursorPosition());
+            } else if (e->type() == QAccessible::TextSelectionChanged) {
+                auto* t = static_cast<QAccessibleTextSelectionEvent*>(e);
+                what << QString::number(t->selectionStart()) << QString::number(t->selectionEnd());
+            } else {
+                return;
+            }
+            heard->append(what);
+        });
+        // As a screen reader's bridge does when one starts listening.
+        QPlatformAccessibility* platform =
+            QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(true);
+        QVERIFY(QAccessible::isActive());
+        const int end = int(monitor->length());
+        monitor->appendLine(QStringLiteral("接收: "));
+        monitor->setSelection(15, 19);
+        monitor->setPlainText(QStringLiteral(" "));
+        QAccessible::installUpdateHandler(nullptr);
+        platform->setActive(false);
+        heard = nullptr;
+        const QString ins = QString::number(int(QAccessible::TextInserted));
+        const QString caret = QString::number(int(QAccessible::TextCaretMoved));
+        const QString sel = QString::number(int(QAccessible::TextSelectionChanged));
+        const QString upd = QString::number(int(QAccessible::TextUpdated));
+        QCOMPARE(events,
+                 (QList<QStringList>{
+                     {ins, QString::number(end), "接收: \n"},
+                     {caret, QString::number(end + 5)},
+                     {sel, "15", "19"},
+                     {upd, "0",
+                      "本软件不支持43000波特率\n发送: \n01 03 00 0A 00 01 A4 08\n接收: \n", " "},
+                 }));
     }
 
 private:
