@@ -45,7 +45,7 @@ private slots:
     }
 
     // The named faults and the technician's usual mistakes, each with its exact lines after
-    // the specified two.
+    // the request's two.
     void outcomeLines_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("rateEntry");

@@ -58,12 +58,13 @@ public:
     // Frames sent and accepted go to the monitor; true from Load on.
     bool AllowMonitor = false;
 
-    // Beyond the specified monitor: a request with no reply gets a "无应答" line, bytes that
-    // fail their CRC a "校验错误" line. Off in a window as specified; the program turns it on.
+    // Beside the sent and received lines: a request with no reply gets a "无应答" line, bytes
+    // that fail their CRC a "校验错误" line. Off in a bare window, whose monitor then holds
+    // only the traffic lines; the program turns it on.
     void setShowOutcomes(bool on);
     bool showOutcomes() const { return showOutcomes_; }
     // 视图 → 显示时间: each monitor entry starts with the time of day, "11:05:23.456 ".
-    // Off at start, so the monitor's texts stand as specified.
+    // Off at start, so the monitor's lines stand as they always have.
     void setShowTime(bool on) { showTime_ = on; }
     bool showTime() const { return showTime_; }
     // 文件 → 会话日志: every frame sent and received, with time and outcome, appended to

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What the monitor says beyond the specified lines: a request that got no reply, bytes that
+// What the monitor says beside the traffic lines: a request that got no reply, bytes that
 // failed their CRC, and the time before an entry.
 
 #include <QDateTime>

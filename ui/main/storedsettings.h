@@ -15,7 +15,7 @@ inline const QString kBaudrateKey = QStringLiteral("Baudrate");
 inline const QString kModuleSection = QStringLiteral("Module");
 inline const QString kRestartKeyKey = QStringLiteral("RestartKey");
 inline const QString kResetKeyKey = QStringLiteral("ResetKey");
-// The remembered port by its COM number, beside the specified index.
+// The remembered port by its COM number, beside the index in "Config".
 inline const QString kPortSection = QStringLiteral("Port");
 inline const QString kComNumberKey = QStringLiteral("ComNumber");
 

@@ -97,7 +97,7 @@ inline constexpr char kScanTimeout[] = "通讯超时";
 inline constexpr char kScanReply[] = "收到: ";
 inline constexpr char kScanIndent[] = "    ";
 inline constexpr char kScanDone[] = "检测完成!";
-// The outcome of a request beyond the specified lines: %1 the milliseconds waited, %2 the
+// The outcome of a request beside the traffic lines: %1 the milliseconds waited, %2 the
 // port's rate, %3 its parity, %4 the station address asked.
 inline constexpr char kNoReply[] =
     "无应答 (已等待 %1 ms): 请检查波特率 (%2)、校验 (%3) 和站地址 (%4) 是否与模块一致";

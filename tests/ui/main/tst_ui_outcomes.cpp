@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Every outcome in the monitor: a request that gets no reply in its wait, bytes that fail
-// their CRC, beside the specified lines and never instead of them; on virtual time.
+// their CRC, beside the sent and received lines and never instead of them; on virtual time.
 
 #include "tests/ui/main/windowfixture.h"
 #include "ui/main/outcomes.h"
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(f->monitor().mid(from), QStringList({"发送: ", request, line, ""}));
     }
 
-    // A reply announced within the wait ends it; one announced after it comes in as specified,
+    // A reply announced within the wait ends it; one announced after it comes in as always,
     // after the line. At 9600 the wait is 971 ms and a reply is announced up to 150 ms after
     // it arrives.
     void lateAndTimelyReplies_data() {
@@ -174,7 +174,7 @@ private slots:
         }
     }
 
-    // The window as specified: no outcome lines unless they are turned on.
+    // The window on its own: no outcome lines unless they are turned on.
     void offByDefault() {
         WindowFixture plain;
         plain.serial.addPort(1);
