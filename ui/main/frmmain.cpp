@@ -215,8 +215,8 @@ void frmMain::Load() {
 }
 
 // A device that the user may not open is not in the list; without a word here a technician
-// not yet in its group would see only "未发现串口!".
-// A refresh of the list reports only what is new since the last report.
+// not yet in its group would see only "未发现串口!". A refresh of the list tells only what is
+// new since the last sweep.
 void frmMain::reportRefusedPorts() {
     std::map<std::int32_t, PortError::Kind> refused;
     for (const auto& [port, error] : oComm_->SweepRefusals()) {
