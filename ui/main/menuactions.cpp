@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace kt26 {
@@ -40,10 +41,21 @@ void frmMain::connectMenu() {
     connect(menu_->exit, &QAction::triggered, this, [this] { close(); });
     connect(menu_->about, &QAction::triggered, this, [this] { about_Click(); });
     connect(menu_->commandLine, &QAction::triggered, this, [this] { commandLine_Click(); });
-    // 显示时间, 会话日志 and the language switch belong to the monitor's time stamps, the
-    // session log and the translations; until the window has them, their items are shown
-    // greyed rather than doing nothing.
-    for (QAction* pending : {menu_->showTime, menu_->sessionLog, menu_->chinese, menu_->english}) {
+    connect(menu_->showTime, &QAction::toggled, this, [this](bool on) { setShowTime(on); });
+    connect(menu_->sessionLog, &QAction::toggled, this, [this](bool on) {
+        if (on != sessionLogging() && !setSessionLogging(on)) {
+            const QSignalBlocker quiet(menu_->sessionLog);
+            menu_->sessionLog->setChecked(sessionLogging());
+        }
+    });
+    // A log that stops by itself (a failed write) unticks its item.
+    SessionLogStopped.connect([this] {
+        const QSignalBlocker quiet(menu_->sessionLog);
+        menu_->sessionLog->setChecked(false);
+    });
+    // The language switch comes with the translations; until then its items are greyed
+    // rather than doing nothing.
+    for (QAction* pending : {menu_->chinese, menu_->english}) {
         pending->setEnabled(false);
     }
 }
@@ -182,6 +194,7 @@ std::optional<tools::LineLoan> frmMain::lendLine() {
 void frmMain::holdForClient() {
     reopen_ = oComm_->PortOpen();
     Timer1_->setEnabled(false);
+    replyWatch_->setEnabled(false);
     oComm_->CloseComm();
     clientOwnsPort_ = true;
     waiting_.clear();
