@@ -42,7 +42,7 @@ frmSplash::frmSplash(TimeSource& time, Module1::MainWindowFactory createMain,
     // A splash screen does not keep the program running by itself in Qt; this one does until
     // it has shown the main window, so a click before that ends the program.
     setAttribute(Qt::WA_QuitOnClose, true);
-    setWindowTitle(kSplashCaption);
+    setWindowTitle(QString::fromLatin1(kSplashCaption));
     setFixedSize(px(12015), px(10680));
     setFont(WindowFont(kSplashPointSize));
 
@@ -57,7 +57,7 @@ frmSplash::frmSplash(TimeSource& time, Module1::MainWindowFactory createMain,
 frmSplash::~frmSplash() = default;
 
 void frmSplash::buildControls() {
-    Frame1 = new QGroupBox(kSplashFrameTitle, this);
+    Frame1 = new QGroupBox(SplashText(kSplashFrameTitle), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(0, px(9630), px(12030), px(1005));
     Frame1->setMouseTracking(true);
@@ -81,7 +81,8 @@ void frmSplash::buildControls() {
 }
 
 void frmSplash::Form_Load() {
-    Label1->setText(kProductLine + QLatin1Char(' ') + kProductVersion);
+    Label1->setText(SplashText(kProductLine) + QLatin1Char(' ') +
+                    QString::fromLatin1(kProductVersion));
 }
 
 // The right edge stays where it was placed, so the right-aligned link grows to the left.

@@ -9,6 +9,7 @@
 #include "toolkit/settings.h"
 #include "toolkit/timesource.h"
 #include "ui/main/frmmain.h"
+#include "ui/main/language.h"
 #include "ui/main/widgetmessages.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
     kt26::QtSerialLibrary serial;
     kt26::QtSettingsStore settings(QStringLiteral("kt26tool"));
     kt26::WidgetMessageService messages;
+    kt26::ApplyStoredLanguage(settings); // before the first window takes its texts
 
     QPointer<kt26::frmMain> mainWindow;
     auto createMain = [&]() -> QWidget* {

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The splash window's own texts, in one place.
+// The splash window's own texts, in one place: Chinese as written, marked for translation in
+// the context "frmSplash" and shown through SplashText().
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace kt26 {
 
-inline const QString kSplashCaption = QStringLiteral("Form1");
-inline const QString kSplashFrameTitle = QStringLiteral("版权信息");
-inline const QString kProductLine = QStringLiteral("KT26 温度变送模块调试软件 Quorvane");
-inline const QString kProductVersion = QStringLiteral("V1.0");
+inline constexpr char kSplashCaption[] = "Form1";
+inline constexpr char kSplashFrameTitle[] = QT_TRANSLATE_NOOP("frmSplash", "版权信息");
+inline constexpr char kProductLine[] =
+    QT_TRANSLATE_NOOP("frmSplash", "KT26 温度变送模块调试软件 Quorvane");
+inline constexpr char kProductVersion[] = "V1.0";
+
+inline QString SplashText(const char* source) {
+    return QCoreApplication::translate("frmSplash", source);
+}
 
 } // namespace kt26

@@ -3,6 +3,7 @@
 
 #include "link/porttable.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,21 +20,25 @@ namespace kt26 {
 
 namespace {
 
+// In the program's language (the texts are marked for translation in the context "PortAccess").
 // %1 the device, %2 its group, %3 its owner, %4 its mode, %5 its kernel name (ttyS0).
-constexpr char kJoinGroup[] =
-    "没有访问 %1 的权限。该设备属于 %2 组，请执行 sudo usermod -aG %2 $USER 然后重新登录";
-constexpr char kLogInAgain[] =
-    "没有访问 %1 的权限。你已经在 %2 组里，但这次登录早于加入该组，请注销后重新登录";
-constexpr char kRootOnly[] =
+constexpr char kJoinGroup[] = QT_TRANSLATE_NOOP(
+    "PortAccess",
+    "没有访问 %1 的权限。该设备属于 %2 组，请执行 sudo usermod -aG %2 $USER 然后重新登录");
+constexpr char kLogInAgain[] = QT_TRANSLATE_NOOP(
+    "PortAccess", "没有访问 %1 的权限。你已经在 %2 组里，但这次登录早于加入该组，请注销后重新登录");
+constexpr char kRootOnly[] = QT_TRANSLATE_NOOP(
+    "PortAccess",
     "没有访问 %1 的权限: 只有 root 能打开它 (%4, 属于 %3:%2)，加入哪个组都没有用。请管理员加一条 "
     "udev 规则，例如在 /etc/udev/rules.d/99-kt26.rules 中写 KERNEL==\"%5\", GROUP=\"dialout\", "
-    "MODE=\"0660\"，再把你加入 dialout 组；或者请管理员帮忙";
-constexpr char kOtherUsersTerminal[] =
-    "没有访问 %1 的权限: 这个虚拟终端属于用户 %3 (%4)。请用同一个用户启动虚拟模块和本软件";
+    "MODE=\"0660\"，再把你加入 dialout 组；或者请管理员帮忙");
+constexpr char kOtherUsersTerminal[] = QT_TRANSLATE_NOOP(
+    "PortAccess",
+    "没有访问 %1 的权限: 这个虚拟终端属于用户 %3 (%4)。请用同一个用户启动虚拟模块和本软件");
 
 QString Fill(const char* pattern, const AccessProblem& p) {
     const QString values[5] = {p.device, p.group, p.owner, p.mode, QFileInfo(p.device).fileName()};
-    const QString in = QString::fromUtf8(pattern);
+    const QString in = QCoreApplication::translate("PortAccess", pattern);
     QString out;
     for (qsizetype i = 0; i < in.size(); ++i) {
         if (in[i] == u'%' && i + 1 < in.size() && in[i + 1] >= u'1' && in[i + 1] <= u'5') {

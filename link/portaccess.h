@@ -24,7 +24,8 @@ struct AccessProblem {
 // nullopt when the device may be opened for reading and writing, or is not there.
 std::optional<AccessProblem> CheckAccess(const QString& device);
 
-// One sentence of reason and remedy, in Chinese: the group and the usermod command, or for a
+// One sentence of reason and remedy, in the program's language (Chinese unless a translation is
+// installed): the group and the usermod command, or for a
 // device only root may open, a udev rule or the administrator.
 QString AccessAdvice(const AccessProblem& problem);
 

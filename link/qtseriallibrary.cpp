@@ -4,6 +4,7 @@
 #include "link/global.h"
 #include "link/portfailure.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -17,7 +18,8 @@ namespace kt26 {
 
 namespace {
 
-const QString kVirtualModuleText = QStringLiteral("虚拟模块");
+// A pseudo-terminal's description, in the program's language.
+constexpr char kVirtualModuleText[] = QT_TRANSLATE_NOOP("QtSerialLibrary", "虚拟模块");
 
 QSerialPort::Parity QtParity(Parity parity) {
     switch (parity) {
@@ -543,7 +545,7 @@ PortDescription QtSerialLibrary::describe(int port) const {
         return d;
     }
     if (IsPseudoTerminal(entry.device)) {
-        d.description = kVirtualModuleText;
+        d.description = QCoreApplication::translate("QtSerialLibrary", kVirtualModuleText);
         return d;
     }
     for (const SystemPort& p : systemPorts_) {

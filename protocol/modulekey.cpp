@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/modulekey.h"
 
+#include "protocol/protocoltexts.h"
+
 #include <charconv>
 
 namespace kt26 {
@@ -59,14 +61,13 @@ std::optional<std::uint16_t> ParseModuleKey(std::string_view text) {
 
 std::string ModuleKeyProblem(std::string_view section, std::string_view key,
                              std::string_view value) {
-    std::string s = "设置中 [";
+    std::string s(ProtocolTexts::kKeyInSettings);
     s += section;
     s += "] ";
     s += key;
-    s += " 的值 \"";
+    s += ProtocolTexts::kKeyValue;
     s += value;
-    s += "\" 不能用: 只能是 0 到 65535 的十进制数, 或 0x 后跟 1 到 4 位十六进制数字 (例如 0x55AA)。"
-         "命令没有发送";
+    s += ProtocolTexts::kKeyUnusable;
     return s;
 }
 

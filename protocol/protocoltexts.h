@@ -37,4 +37,11 @@ inline constexpr std::string_view kIllegalAddress = "非法数据地址";
 inline constexpr std::string_view kIllegalValue = "非法数据值";
 inline constexpr std::string_view kDeviceFailure = "设备故障";
 
+// A module key in the settings that is no key: "设置中 [Module] RestartKey 的值 "abc" 不能用: ...".
+inline constexpr std::string_view kKeyInSettings = "设置中 [";
+inline constexpr std::string_view kKeyValue = " 的值 \"";
+inline constexpr std::string_view kKeyUnusable =
+    "\" 不能用: 只能是 0 到 65535 的十进制数, 或 0x 后跟 1 到 4 位十六进制数字 (例如 0x55AA)。"
+    "命令没有发送";
+
 } // namespace kt26::ProtocolTexts

@@ -6,6 +6,7 @@
 #include "ui/main/mainmenu.h"
 #include "ui/main/outcomes.h"
 #include "ui/main/porttexts.h"
+#include "ui/main/protocolwords.h"
 #include "ui/main/screenfit.h"
 #include "ui/main/storedsettings.h"
 #include "ui/main/texts.h"
@@ -40,8 +41,7 @@ QString hexText(const Bytes& bytes) {
 }
 
 QString caption() {
-    return QString::fromUtf8(text::kCaptionPrefix) +
-           QUrl(QString::fromUtf8(kMakerAddress)).host().toUpper();
+    return text::Tr(text::kCaptionPrefix) + QUrl(QString::fromUtf8(kMakerAddress)).host().toUpper();
 }
 
 QSize wholeSize(const QWidget& client, const QMenuBar& bar) {
@@ -157,6 +157,31 @@ void frmMain::connectControls() {
     }
 }
 
+// A change of language (ui/main/language.h) puts up every caption, tooltip and list entry
+// again; field values, selections, list indexes and the monitor's lines stay.
+void frmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void frmMain::retranslate() {
+    setWindowTitle(caption());
+    ApplyLayoutTexts(widgets_);
+    describePorts();
+}
+
+// Each port entry's tooltip names its device ("/dev/ttyUSB0 (虚拟模块)").
+void frmMain::describePorts() {
+    for (int i = 0; i < ComboPort_->count(); ++i) {
+        const int port = PortNumberOf(ComboPort_->itemText(i));
+        if (port > 0) {
+            ComboPort_->setItemData(i, PortTooltip(library_.describe(port)), Qt::ToolTipRole);
+        }
+    }
+}
+
 QWidget* frmMain::control(const QString& name) const {
     const auto it = widgets_.find(name);
     return it == widgets_.end() ? nullptr : it->second;
@@ -236,8 +261,8 @@ void frmMain::fillPortList() {
     std::vector<std::int32_t> ports;
     const std::int32_t n = oComm_->GetComPortList(ports);
     if (n <= 0) {
-        messages_.show({QString::fromUtf8(text::kNoPortFound), MessageIcon::Information,
-                        QString::fromUtf8(text::kWarning)});
+        messages_.show(
+            {text::Tr(text::kNoPortFound), MessageIcon::Information, text::Tr(text::kWarning)});
         return;
     }
     ports.resize(static_cast<std::size_t>(n));
@@ -249,9 +274,8 @@ void frmMain::listPorts(const std::vector<std::int32_t>& ports) {
     ComboPort_->clear();
     for (std::size_t i = 0; i < ports.size(); ++i) {
         ComboPort_->addItem(PortName(ports[i]));
-        ComboPort_->setItemData(static_cast<int>(i), PortTooltip(library_.describe(ports[i])),
-                                Qt::ToolTipRole);
     }
+    describePorts();
     FitPopupToEntries(*ComboPort_);
 }
 
@@ -381,7 +405,7 @@ void frmMain::button_Click(std::string_view button) {
         return;
     }
     if (const std::optional<QString> problem = keyProblemOf(button)) {
-        messages_.show({*problem, MessageIcon::Information});
+        messages_.show({ProtocolTextShown(problem->toStdString()), MessageIcon::Information});
         return;
     }
     if (const std::optional<std::string> request = protocol_.RunCommand(button, panel_)) {
@@ -403,17 +427,17 @@ void frmMain::SendCommand(const std::string& requestText) {
         return; // commands yield well-formed text only
     }
     if (!oComm_ || !oComm_->PortOpen()) {
-        messages_.show({QString::fromUtf8(text::kPortNotOpen), MessageIcon::Information});
+        messages_.show({text::Tr(text::kPortNotOpen), MessageIcon::Information});
         return;
     }
     if (!oComm_->SendData(*frame)) {
         record(Traffic::SendFailed, *frame);
-        AppendLog(QString::fromUtf8(text::kSendFailed) + hexText(*frame));
+        AppendLog(text::Tr(text::kSendFailed) + hexText(*frame));
         return;
     }
     record(Traffic::Sent, *frame);
     if (AllowMonitor) {
-        AppendLog(QString::fromUtf8(text::kSent) + QStringLiteral("\r\n") + hexText(*frame));
+        AppendLog(text::Tr(text::kSent) + QStringLiteral("\r\n") + hexText(*frame));
     }
     awaitReply(*frame);
 }
@@ -461,9 +485,9 @@ void frmMain::Timer1_Timer() {
     if (!AllowMonitor) {
         return;
     }
-    AppendLog(QString::fromUtf8(text::kReceived) + QStringLiteral("\r\n") + hexText(reply));
+    AppendLog(text::Tr(text::kReceived) + QStringLiteral("\r\n") + hexText(reply));
     if (result.exceptionCode) {
-        AppendLog(QString::fromStdString(ExceptionText(*result.exceptionCode)));
+        AppendLog(ProtocolTextShown(ExceptionText(*result.exceptionCode)));
     }
 }
 
@@ -571,20 +595,20 @@ std::unique_ptr<ScanSession> frmMain::newScanSession() {
 }
 
 void frmMain::oAC_StartDetect(std::int32_t port, std::int32_t rate) {
-    AppendLog(QString::fromUtf8(text::kScanStart) + QString::number(port) +
-              QString::fromUtf8(text::kScanRate) + QString::number(rate));
+    AppendLog(text::Tr(text::kScanStart) + QString::number(port) + text::Tr(text::kScanRate) +
+              QString::number(rate));
 }
 
 void frmMain::oAC_EndDetect(std::int32_t port, std::int32_t rate, bool isOK) {
-    AppendLog(QString::fromUtf8(text::kScanEnd) + QString::number(port) +
-              QString::fromUtf8(text::kScanRate) + QString::number(rate) + QStringLiteral(", ") +
-              QString::fromUtf8(isOK ? text::kScanOk : text::kScanTimeout));
+    AppendLog(text::Tr(text::kScanEnd) + QString::number(port) + text::Tr(text::kScanRate) +
+              QString::number(rate) + QStringLiteral(", ") +
+              text::Tr(isOK ? text::kScanOk : text::kScanTimeout));
 }
 
 void frmMain::oAC_RecvData(const Bytes& outData, bool& isContinue) {
     record(Traffic::Received, outData);
-    AppendLog(QString::fromUtf8(text::kScanReply) + QStringLiteral("\r\n") +
-              QString::fromUtf8(text::kScanIndent) + hexText(outData));
+    AppendLog(text::Tr(text::kScanReply) + QStringLiteral("\r\n") + text::Tr(text::kScanIndent) +
+              hexText(outData));
     isContinue = false;
     const int portEntry = ComboPort_->findText(PortName(oAC()->ComPort()));
     if (portEntry >= 0) {
@@ -597,7 +621,7 @@ void frmMain::oAC_RecvData(const Bytes& outData, bool& isContinue) {
 }
 
 void frmMain::oAC_AllOK() {
-    AppendLog(QString::fromUtf8(text::kScanDone));
+    AppendLog(text::Tr(text::kScanDone));
     oAC_.reset(); // the detector goes when the tick that raised this has returned
     control(QStringLiteral("Command1"))->setEnabled(true);
 }

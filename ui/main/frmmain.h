@@ -119,6 +119,8 @@ protected:
 
 private:
     void setUpWindow();
+    void retranslate();
+    void describePorts();
     void connectControls();
     void connectMenu();
     void fitToScreen();

@@ -9,6 +9,7 @@
 #include "ui/widgets/popupcombobox.h"
 #include "ui/widgets/shapewidget.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -214,42 +215,36 @@ QColor fromBgr(int bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
+// The texts come from ApplyLayoutTexts, in the current language.
 QWidget* create(const ControlRow& row, QWidget* parent) {
-    const QString text = QString::fromUtf8(row.text);
     switch (row.kind) {
     case K::Frame:
-        return new QGroupBox(text, parent);
+        return new QGroupBox(parent);
     case K::TextBox: {
-        auto* edit = new QLineEdit(text, parent);
+        auto* edit = new QLineEdit(parent);
         edit->setAlignment(Qt::AlignCenter);
         return edit;
     }
     case K::MultiLine: {
         auto* monitor = new MonitorEdit(parent);
-        // The initial text ends with a line break, as every appended line does.
-        monitor->setPlainText(text + QLatin1Char('\n'));
         monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         return monitor;
     }
     case K::Button:
-        return new QPushButton(text, parent);
+        return new QPushButton(parent);
     case K::DropList:
     case K::DropCombo: {
         auto* combo = new PopupComboBox(parent);
         combo->setStyle(CompactComboStyle::instance());
         combo->setEditable(row.kind == K::DropCombo);
         combo->addItems(row.items);
-        FitPopupToEntries(*combo);
         combo->setCurrentIndex(-1);
-        if (row.kind == K::DropCombo) {
-            combo->setEditText(text);
-        }
         return combo;
     }
     case K::CheckBox:
-        return new QCheckBox(text, parent);
+        return new QCheckBox(parent);
     case K::Label: {
-        auto* label = new QLabel(text, parent);
+        auto* label = new QLabel(parent);
         label->setAlignment(Qt::AlignCenter);
         if (row.textColour >= 0) {
             QPalette palette = label->palette();
@@ -266,7 +261,99 @@ QWidget* create(const ControlRow& row, QWidget* parent) {
     return nullptr;
 }
 
+// What the layout last put up on a control, so that a change of language replaces only that
+// and leaves what the operator or a reply has put there since.
+constexpr char kShownText[] = "kt26ShownText";
+constexpr char kShownItems[] = "kt26ShownItems";
+
+QString layoutText(const ControlRow& row) {
+    const QString text = text::Tr(row.text);
+    // The monitor's text ends with a line break, as every appended line does.
+    return row.kind == K::MultiLine ? text + QLatin1Char('\n') : text;
+}
+
+void applyText(QWidget& widget, const ControlRow& row) {
+    const QString now = layoutText(row);
+    const QVariant shown = widget.property(kShownText);
+    const std::optional<QString> current = ControlText(widget);
+    if (current && *current != now && (!shown.isValid() || *current == shown.toString())) {
+        SetControlText(widget, now);
+    }
+    widget.setProperty(kShownText, now);
+}
+
+void applyItems(QComboBox& list, const ControlRow& row) {
+    const QStringList shown = list.property(kShownItems).toStringList();
+    QStringList now;
+    for (qsizetype i = 0; i < row.items.size(); ++i) {
+        now.append(text::Tr(row.items[i].toUtf8().constData()));
+        const int entry = static_cast<int>(i);
+        if (entry < list.count() && list.itemText(entry) != now.last() &&
+            (i >= shown.size() || list.itemText(entry) == shown[i])) {
+            list.setItemText(entry, now.last());
+        }
+    }
+    list.setProperty(kShownItems, now);
+    FitPopupToEntries(list);
+}
+
 } // namespace
+
+std::optional<QString> ControlText(const QWidget& control) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&control)) {
+        return edit->text();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        return label->text();
+    }
+    if (const auto* monitor = qobject_cast<const MonitorEdit*>(&control)) {
+        return monitor->toPlainText();
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(&control)) {
+        return combo->currentText();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&control)) {
+        return button->text();
+    }
+    if (const auto* frame = qobject_cast<const QGroupBox*>(&control)) {
+        return frame->title();
+    }
+    return std::nullopt;
+}
+
+bool SetControlText(QWidget& control, const QString& text) {
+    if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+        edit->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(&control)) {
+        label->setText(text);
+    } else if (auto* monitor = qobject_cast<MonitorEdit*>(&control)) {
+        monitor->setPlainText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(&control); combo && combo->isEditable()) {
+        combo->setEditText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(&control)) {
+        button->setText(text);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(&control)) {
+        frame->setTitle(text);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ApplyLayoutTexts(const std::map<QString, QWidget*>& widgets) {
+    for (const ControlRow& row : LayoutTable()) {
+        const auto it = widgets.find(QString::fromUtf8(row.name));
+        if (it == widgets.end()) {
+            continue;
+        }
+        QWidget& widget = *it->second;
+        applyText(widget, row);
+        widget.setToolTip(text::Tr(row.tooltip));
+        if (auto* list = qobject_cast<QComboBox*>(&widget)) {
+            applyItems(*list, row);
+        }
+    }
+}
 
 // Frame captions sit on the frame's border, so that the controls placed just under the
 // caption (16 px down in the port frame) are inside the frame, not across its top line.
@@ -290,12 +377,10 @@ std::map<QString, QWidget*> BuildLayout(QWidget& window) {
         // Controls do not take their frame's font: each names its own or the window's.
         widget->setFont(WindowFont(row.pointSize > 0 ? row.pointSize : kWindowPointSize, row.bold));
         widget->setGeometry(px(row.left), px(row.top), px(row.width), px(row.height));
-        if (*row.tooltip) {
-            widget->setToolTip(QString::fromUtf8(row.tooltip));
-        }
         widget->setVisible(!row.hidden);
         widgets.emplace(name, widget);
     }
+    ApplyLayoutTexts(widgets);
     const auto& order = FocusOrder();
     for (std::size_t i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(widgets.at(QString::fromUtf8(order[i - 1])),

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +58,19 @@ QFont WindowFont(double pointSize, bool bold = false);
 // Lets a narrow list's drop-down show its longest entry whole.
 void FitPopupToEntries(QComboBox& list);
 
-// Builds every widget of the table inside `window` (timers excepted); returns them by name.
+// Builds every widget of the table inside `window` (timers excepted), with its texts in the
+// current language; returns them by name.
 std::map<QString, QWidget*> BuildLayout(QWidget& window);
+
+// Puts up the table's captions, tooltips and list entries in the current language, after a
+// change of language. A text that has changed since the layout put it up (a field's value, an
+// editable list's text, the monitor's lines) stays; selections and list indexes stay.
+void ApplyLayoutTexts(const std::map<QString, QWidget*>& widgets);
+
+// The caption or text that a control shows: frames, buttons, check boxes, labels, text boxes,
+// the monitor and lists; nullopt for a control that has none.
+std::optional<QString> ControlText(const QWidget& control);
+// False for a control that takes no text (a list that is not editable, a shape).
+bool SetControlText(QWidget& control, const QString& text);
 
 } // namespace kt26

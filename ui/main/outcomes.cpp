@@ -28,12 +28,12 @@ int NoReplyWaitMs(int rate, std::size_t requestBytes) {
 }
 
 QString NoReplyText(int waitedMs, int rate, const QString& parity, int station) {
-    return QString::fromUtf8(text::kNoReply)
+    return text::Tr(text::kNoReply)
         .arg(QString::number(waitedMs), QString::number(rate), parity, QString::number(station));
 }
 
 QString BadCrcText(const std::vector<std::uint8_t>& bytes) {
-    return QString::fromUtf8(text::kBadCrc) + QString::fromStdString(GetHEXString(bytes));
+    return text::Tr(text::kBadCrc) + QString::fromStdString(GetHEXString(bytes));
 }
 
 QString TimeStamp(const QDateTime& when) {

@@ -14,7 +14,7 @@ using Values = QString[kValues];
 
 // Fills %1 to %6 in one pass, so a path or message holding "%2" is left as it is.
 QString fill(const char* pattern, const Values& values) {
-    const QString in = QString::fromUtf8(pattern);
+    const QString in = text::Tr(pattern);
     QString out;
     for (qsizetype i = 0; i < in.size(); ++i) {
         const QChar c = in[i];
@@ -56,7 +56,7 @@ const char* reasonPattern(OpenStatus status, const PortError& error) {
 
 QString nowText(const PortError& error) {
     if (error.now.isEmpty()) {
-        return QString::fromUtf8(text::kNothingNow);
+        return text::Tr(text::kNothingNow);
     }
     if (error.now == error.device) {
         const Values values = {{}, error.now, {}, {}, {}, {}};
@@ -88,8 +88,7 @@ int PortNumberOf(const QString& entry) {
 QString OpenFailureText(int port, std::int32_t rate, OpenStatus status, const PortError& error) {
     const QString device = error.device.isEmpty() ? PortName(port) : error.device;
     if (status != OpenStatus::UnknownRate && error.kind == PortError::Kind::Moved) {
-        const QString listed =
-            error.device.isEmpty() ? QString::fromUtf8(text::kNothingNow) : error.device;
+        const QString listed = error.device.isEmpty() ? text::Tr(text::kNothingNow) : error.device;
         const Values values = {PortName(port), listed, {}, {}, {}, nowText(error)};
         return fill(text::kPortMoved, values);
     }

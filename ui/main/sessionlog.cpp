@@ -41,7 +41,7 @@ SessionLog::SessionLog(QString folder) : folder_(std::move(folder)) {}
 
 bool SessionLog::start() {
     if (!QDir().mkpath(folder_)) {
-        error_ = QString::fromUtf8(text::kLogNoFolder).arg(folder_);
+        error_ = text::Tr(text::kLogNoFolder).arg(folder_);
         return false;
     }
     error_.clear();
@@ -106,7 +106,7 @@ bool SessionLog::openFor(const QDate& day) {
     cutTornLine(file_.fileName());
     // Unbuffered: each write() below is one write call of the system, done when it returns.
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        error_ = QString::fromUtf8(text::kLogNotWritten).arg(file_.fileName(), file_.errorString());
+        error_ = text::Tr(text::kLogNotWritten).arg(file_.fileName(), file_.errorString());
         return false;
     }
     day_ = day;
@@ -122,7 +122,7 @@ bool SessionLog::append(const QDateTime& when, const TrafficEntry& entry) {
     }
     const QByteArray line = lineOf(when, entry).toUtf8();
     if (file_.write(line) != line.size()) {
-        error_ = QString::fromUtf8(text::kLogNotWritten).arg(file_.fileName(), file_.errorString());
+        error_ = text::Tr(text::kLogNotWritten).arg(file_.fileName(), file_.errorString());
         file_.close();
         return false;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/widgetmessages.h"
 
+#include "ui/main/texts.h"
+
 #include <QMessageBox>
 
 namespace kt26 {
@@ -8,7 +10,9 @@ namespace kt26 {
 void WidgetMessageService::show(const Message& message) {
     const QMessageBox::Icon icon =
         message.icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon;
-    const QString caption = message.caption.isEmpty() ? kAppTitle : message.caption;
+    // The captions are the window's own texts ("KT26调试软件", "警告"), shown in its language.
+    const QString caption =
+        text::Tr((message.caption.isEmpty() ? kAppTitle : message.caption).toUtf8().constData());
     QMessageBox box(icon, caption, message.text, QMessageBox::Ok, parent_);
     box.exec();
 }

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/widgetpanel.h"
 
+#include "ui/main/layout.h"
 #include "ui/main/logging.h"
-#include "ui/widgets/monitoredit.h"
+#include "ui/main/protocolwords.h"
 #include "ui/widgets/shapewidget.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 
 namespace kt26 {
 
@@ -47,41 +44,18 @@ template <typename T> T* WidgetPanel::as(std::string_view name) const {
 
 std::string WidgetPanel::text(std::string_view control) const {
     QWidget* w = find(control);
-    QString value;
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        value = edit->text();
-    } else if (auto* label = qobject_cast<QLabel*>(w)) {
-        value = label->text();
-    } else if (auto* monitor = qobject_cast<MonitorEdit*>(w)) {
-        value = monitor->toPlainText();
-    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        value = combo->currentText();
-    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        value = button->text();
-    } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
-        value = frame->title();
-    } else if (w) {
+    const std::optional<QString> value = w ? ControlText(*w) : std::nullopt;
+    if (w && !value) {
         qCCritical(lcUi, "Panel: control %.*s has no text", int(control.size()), control.data());
     }
-    return value.toStdString();
+    return value.value_or(QString()).toStdString();
 }
 
+// The protocol's own words ("错误", "开路") come in Chinese and are put up in the current
+// language; numbers and frame text pass as they are.
 void WidgetPanel::setText(std::string_view control, std::string_view text) {
     QWidget* w = find(control);
-    const QString value = fromUtf8(text);
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setText(value);
-    } else if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setText(value);
-    } else if (auto* monitor = qobject_cast<MonitorEdit*>(w)) {
-        monitor->setPlainText(value);
-    } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) {
-        combo->setEditText(value);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        button->setText(value);
-    } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
-        frame->setTitle(value);
-    } else if (w) {
+    if (w && !SetControlText(*w, ProtocolTextShown(text))) {
         qCCritical(lcUi, "Panel: control %.*s takes no text", int(control.size()), control.data());
     }
 }
@@ -117,10 +91,10 @@ void WidgetPanel::setFillColour(std::string_view shape, std::uint32_t colour) {
 
 void WidgetPanel::showMessage(std::string_view text, PanelIcon icon, std::string_view caption) {
     Message message;
-    message.text = fromUtf8(text);
+    message.text = ProtocolTextShown(text);
     message.icon = icon == PanelIcon::Information ? MessageIcon::Information : MessageIcon::None;
     if (!caption.empty()) {
-        message.caption = fromUtf8(caption);
+        message.caption = ProtocolTextShown(caption);
     }
     messages_.show(message);
 }

@@ -27,13 +27,14 @@ constexpr int kHorizontalStep = 20; // pixels a scroll-bar arrow moves
 constexpr int kCaretWidth = 1;
 constexpr std::size_t kUndoLimit = 1000; // edits remembered
 
-// The context menu, in the window's source language.
-constexpr char kMenuUndo[] = "撤销";
-constexpr char kMenuRedo[] = "重做";
-constexpr char kMenuCopy[] = "复制";
-constexpr char kMenuCut[] = "剪切";
-constexpr char kMenuPaste[] = "粘贴";
-constexpr char kMenuSelectAll[] = "全选";
+// The context menu, written in the window's source language and shown in the program's.
+constexpr char kMenuContext[] = "MonitorEdit";
+constexpr char kMenuUndo[] = QT_TRANSLATE_NOOP("MonitorEdit", "撤销");
+constexpr char kMenuRedo[] = QT_TRANSLATE_NOOP("MonitorEdit", "重做");
+constexpr char kMenuCopy[] = QT_TRANSLATE_NOOP("MonitorEdit", "复制");
+constexpr char kMenuCut[] = QT_TRANSLATE_NOOP("MonitorEdit", "剪切");
+constexpr char kMenuPaste[] = QT_TRANSLATE_NOOP("MonitorEdit", "粘贴");
+constexpr char kMenuSelectAll[] = QT_TRANSLATE_NOOP("MonitorEdit", "全选");
 
 QString normalised(const QString& text) {
     if (!text.contains(QLatin1Char('\r'))) {
@@ -737,7 +738,7 @@ void MonitorEdit::redo() {
 QMenu* MonitorEdit::createStandardContextMenu() {
     auto* menu = new QMenu(this);
     auto add = [&](const char* label, const QKeySequence& keys, auto slot, bool enabled) {
-        QAction* a = menu->addAction(QString::fromUtf8(label));
+        QAction* a = menu->addAction(QCoreApplication::translate(kMenuContext, label));
         connect(a, &QAction::triggered, this, slot);
         a->setShortcut(keys);
         a->setEnabled(enabled);
