@@ -4,7 +4,6 @@
 #include "link/global.h"
 #include "link/portfailure.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -18,7 +17,7 @@ namespace kt26 {
 
 namespace {
 
-// A pseudo-terminal's description, in the program's language.
+// A pseudo-terminal's description; the window shows it in its language (ui/main/porttexts).
 constexpr char kVirtualModuleText[] = QT_TRANSLATE_NOOP("QtSerialLibrary", "虚拟模块");
 
 QSerialPort::Parity QtParity(Parity parity) {
@@ -545,7 +544,7 @@ PortDescription QtSerialLibrary::describe(int port) const {
         return d;
     }
     if (IsPseudoTerminal(entry.device)) {
-        d.description = QCoreApplication::translate("QtSerialLibrary", kVirtualModuleText);
+        d.description = QString::fromUtf8(kVirtualModuleText);
         return d;
     }
     for (const SystemPort& p : systemPorts_) {

@@ -131,10 +131,14 @@ QString PortTooltip(const PortDescription& description) {
     if (description.description.isEmpty()) {
         return description.device;
     }
+    // The link's own description of a pseudo-terminal ("虚拟模块") is marked in its context; a
+    // system's description ("USB-Serial Controller") has no translation and stays.
+    const QString words = QCoreApplication::translate("QtSerialLibrary",
+                                                      description.description.toUtf8().constData());
     if (description.device.isEmpty()) {
-        return description.description;
+        return words;
     }
-    return description.device + QStringLiteral(" (") + description.description + QLatin1Char(')');
+    return description.device + QStringLiteral(" (") + words + QLatin1Char(')');
 }
 
 } // namespace kt26
