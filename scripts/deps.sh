@@ -6,11 +6,13 @@
 # headers with qt6-base-dev. Xvfb, xauth and ImageMagick's import are for looking at the
 # windows without a desktop (screenshots, the benchmarks' Xvfb run). ser2net and python3-serial
 # are the network serial server and the independent RFC 2217 client of the network tests.
-# qt6-base-private-dev lets the monitor's accessibility test switch accessibility on without a
-# screen reader.
+# Qt's linguist tools (lupdate, lrelease and their CMake functions) build the English
+# translation. qt6-base-private-dev lets the monitor's accessibility test switch accessibility
+# on without a screen reader.
 kt26_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-private-dev qt6-serialport-dev qt6-svg-dev
+    qt6-tools-dev qt6-l10n-tools
     fonts-wqy-zenhei
     libmodbus-dev mbpoll python3-pymodbus
     ser2net python3-serial

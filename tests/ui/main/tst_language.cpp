@@ -136,7 +136,7 @@ private slots:
                                    << "Station address of the device to configure; 0 is the "
                                       "broadcast address";
         QTest::newRow("Label5") << "Label5"
-                                << "KT26 Setup Tool"
+                                << "KT26 Transmitter Tool"
                                 << "";
         QTest::newRow("MAV") << "MAV"
                              << "0"
@@ -164,7 +164,8 @@ private slots:
         QVERIFY(w);
         QCOMPARE(ControlText(*w), std::optional<QString>(caption));
         QCOMPARE(w->toolTip(), tooltip);
-        QCOMPARE(f->window->windowTitle(), QStringLiteral("KT26 Setup Tool WWW.QUORVANE.EXAMPLE"));
+        QCOMPARE(f->window->windowTitle(),
+                 QStringLiteral("KT26 Transmitter Tool WWW.QUORVANE.EXAMPLE"));
         QCOMPARE(f->c<QComboBox>("protocol")->itemText(1), QStringLiteral("Protocol 2"));
     }
 
@@ -188,11 +189,12 @@ private slots:
         use(Language::English);
         QCOMPARE(f->c<QGroupBox>("Frame3")->title(), QStringLiteral("Live temperature"));
         QCOMPARE(f->c<QPushButton>("Command38")->text(), QStringLiteral("Restart"));
-        QCOMPARE(f->c<QLabel>("Label5")->text(), QStringLiteral("KT26 Setup Tool"));
+        QCOMPARE(f->c<QLabel>("Label5")->text(), QStringLiteral("KT26 Transmitter Tool"));
         QCOMPARE(f->c("CH_data16Bit")->toolTip(),
                  QStringLiteral("Choose the channel and the input type before reading, or the "
                                 "value shown will be wrong"));
-        QCOMPARE(f->window->windowTitle(), QStringLiteral("KT26 Setup Tool WWW.QUORVANE.EXAMPLE"));
+        QCOMPARE(f->window->windowTitle(),
+                 QStringLiteral("KT26 Transmitter Tool WWW.QUORVANE.EXAMPLE"));
         QCOMPARE(f->c<QComboBox>("protocol")->currentText(), QStringLiteral("Protocol 2"));
         QCOMPARE(f->text("Module_T"), QStringLiteral("7"));
         QCOMPARE(f->text("TC"), QStringLiteral("25.3"));
@@ -377,8 +379,8 @@ private:
             // Where the style draws the caption.
             QStyleOptionButton option;
             option.initFrom(button);
-            return w.width() - w.style()->subElementRect(QStyle::SE_PushButtonContents, &option,
-                                                         &w).width();
+            return w.width() -
+                   w.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &w).width();
         }
         if (qobject_cast<const MonitorEdit*>(&w)) {
             return 24; // margin and the vertical scroll bar

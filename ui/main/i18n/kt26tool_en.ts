@@ -151,11 +151,11 @@
     <name>frmMain</name>
     <message>
         <source>KT26 调试软件 </source>
-        <translation>KT26 Setup Tool </translation>
+        <translation>KT26 Transmitter Tool </translation>
     </message>
     <message>
         <source>KT26调试软件</source>
-        <translation>KT26 Setup Tool</translation>
+        <translation>KT26 Transmitter Tool</translation>
     </message>
     <message>
         <source>读取</source>
