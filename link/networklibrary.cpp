@@ -7,10 +7,13 @@ namespace kt26 {
 
 namespace {
 
-const QString kRawText = QStringLiteral("网络串口服务器，原始 TCP，串口参数由服务器设定");
-const QString kRfc2217Text = QStringLiteral("网络串口服务器，RFC 2217，串口参数由本工具设定");
-const QString kModbusTcpText =
-    QStringLiteral("Modbus TCP 网关: 请求以 MBAP 发出，回复转换为 RTU 帧，监视窗显示 RTU 帧");
+// What each kind of address is; the window shows it in its language (ui/main/porttexts).
+constexpr char kRawText[] =
+    QT_TRANSLATE_NOOP("PortDescription", "网络串口服务器，原始 TCP，串口参数由服务器设定");
+constexpr char kRfc2217Text[] =
+    QT_TRANSLATE_NOOP("PortDescription", "网络串口服务器，RFC 2217，串口参数由本工具设定");
+constexpr char kModbusTcpText[] = QT_TRANSLATE_NOOP(
+    "PortDescription", "Modbus TCP 网关: 请求以 MBAP 发出，回复转换为 RTU 帧，监视窗显示 RTU 帧");
 
 } // namespace
 
@@ -155,13 +158,13 @@ PortDescription NetworkSerialLibrary::describe(const PortEntry& entry) {
     }
     switch (std::get<NetworkAddress>(parsed).kind) {
     case NetworkAddress::Kind::RawTcp:
-        return {text, kRawText};
+        return {text, QString::fromUtf8(kRawText)};
     case NetworkAddress::Kind::Rfc2217:
-        return {text, kRfc2217Text};
+        return {text, QString::fromUtf8(kRfc2217Text)};
     case NetworkAddress::Kind::ModbusTcp:
         break;
     }
-    return {text, kModbusTcpText};
+    return {text, QString::fromUtf8(kModbusTcpText)};
 }
 
 } // namespace kt26

@@ -18,7 +18,7 @@ namespace kt26 {
 namespace {
 
 // A pseudo-terminal's description; the window shows it in its language (ui/main/porttexts).
-constexpr char kVirtualModuleText[] = QT_TRANSLATE_NOOP("QtSerialLibrary", "虚拟模块");
+constexpr char kVirtualModuleText[] = QT_TRANSLATE_NOOP("PortDescription", "虚拟模块");
 
 QSerialPort::Parity QtParity(Parity parity) {
     switch (parity) {

@@ -131,9 +131,9 @@ QString PortTooltip(const PortDescription& description) {
     if (description.description.isEmpty()) {
         return description.device;
     }
-    // The link's own description of a pseudo-terminal ("虚拟模块") is marked in its context; a
-    // system's description ("USB-Serial Controller") has no translation and stays.
-    const QString words = QCoreApplication::translate("QtSerialLibrary",
+    // The link's own descriptions ("虚拟模块", a network address's kind) are marked in the context
+    // "PortDescription"; a system's description ("USB-Serial Controller") has none and stays.
+    const QString words = QCoreApplication::translate("PortDescription",
                                                       description.description.toUtf8().constData());
     if (description.device.isEmpty()) {
         return words;

@@ -48,6 +48,25 @@
     </message>
 </context>
 <context>
+    <name>PortDescription</name>
+    <message>
+        <source>网络串口服务器，原始 TCP，串口参数由服务器设定</source>
+        <translation>network serial server, raw TCP, line settings set by the server</translation>
+    </message>
+    <message>
+        <source>网络串口服务器，RFC 2217，串口参数由本工具设定</source>
+        <translation>network serial server, RFC 2217, line settings set by this tool</translation>
+    </message>
+    <message>
+        <source>Modbus TCP 网关: 请求以 MBAP 发出，回复转换为 RTU 帧，监视窗显示 RTU 帧</source>
+        <translation>Modbus TCP gateway: requests go out as MBAP, replies are turned into RTU frames, the monitor shows RTU frames</translation>
+    </message>
+    <message>
+        <source>虚拟模块</source>
+        <translation>virtual module</translation>
+    </message>
+</context>
+<context>
     <name>ProtocolTexts</name>
     <message>
         <source>请先选择<byte value="xd"/>
@@ -138,13 +157,6 @@
     <message>
         <source>&quot; 不能用: 只能是 0 到 65535 的十进制数, 或 0x 后跟 1 到 4 位十六进制数字 (例如 0x55AA)。命令没有发送</source>
         <translation>&quot;, which cannot be used: it must be a decimal number from 0 to 65535, or 0x followed by 1 to 4 hex digits (for example 0x55AA). The command was not sent</translation>
-    </message>
-</context>
-<context>
-    <name>QtSerialLibrary</name>
-    <message>
-        <source>虚拟模块</source>
-        <translation>virtual module</translation>
     </message>
 </context>
 <context>
