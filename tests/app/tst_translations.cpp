@@ -37,6 +37,9 @@ const QString kTsFile = kSourceDir + QStringLiteral("/ui/main/i18n/kt26tool_en.t
 // The folders whose code shows texts; the same list as ui/main/CMakeLists.txt gives lupdate.
 const QStringList kTextFolders{QStringLiteral("app"), QStringLiteral("ui"), QStringLiteral("link")};
 
+// The language switch names each language in its own words, in either language.
+const QStringList kOwnNames{QStringLiteral("中文"), QStringLiteral("语言 / Language")};
+
 bool hasChinese(const QString& text) {
     static const QRegularExpression han(QStringLiteral("[\\x{3400}-\\x{9fff}\\x{ff01}-\\x{ff5e}]"));
     return text.contains(han);
@@ -160,8 +163,9 @@ QStringList shownTexts(const QWidget& root) {
 
 void requireNoChinese(const QString& window, const QStringList& texts) {
     for (const QString& t : texts) {
-        QVERIFY2(!hasChinese(t), qPrintable(window + QStringLiteral(": \"") + t +
-                                            QStringLiteral("\" has no English")));
+        QVERIFY2(
+            !hasChinese(t) || kOwnNames.contains(t),
+            qPrintable(window + QStringLiteral(": \"") + t + QStringLiteral("\" has no English")));
     }
 }
 
@@ -181,7 +185,8 @@ private slots:
             const QByteArray where = (e.context + QStringLiteral(": ") + e.source).toUtf8();
             QVERIFY2(e.type.isEmpty(), where + " is " + e.type.toUtf8());
             QVERIFY2(!e.translation.isEmpty(), where + " has no translation");
-            QVERIFY2(!hasChinese(e.translation), where + " is translated with Chinese in it");
+            QVERIFY2(!hasChinese(e.translation) || kOwnNames.contains(e.source),
+                     where + " is translated with Chinese in it");
             QCOMPARE(placeholders(e.translation), placeholders(e.source));
             QCOMPARE(edges(e.translation), edges(e.source));
         }
@@ -193,9 +198,12 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString fresh = dir.filePath(QStringLiteral("fresh.ts"));
-        QStringList args{QStringLiteral("-silent"),     QStringLiteral("-no-obsolete"),
-                         QStringLiteral("-locations"),  QStringLiteral("none"),
-                         QStringLiteral("-extensions"), QStringLiteral("cpp,h")};
+        QStringList args{QStringLiteral("-silent"), QStringLiteral("-no-obsolete"),
+                         QStringLiteral("-locations"), QStringLiteral("none"),
+                         QStringLiteral("-extensions"), QStringLiteral("cpp,h"),
+                         // As the build's update_translations target: classes in namespaces
+                         // are found through their headers.
+                         QStringLiteral("-I"), kSourceDir};
         for (const QString& folder : kTextFolders) {
             args << kSourceDir + QLatin1Char('/') + folder;
         }
