@@ -167,6 +167,10 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::retranslate() {
+    if (menu_) {
+        menu_->retranslate();
+        showLanguage();
+    }
     setWindowTitle(caption());
     ApplyLayoutTexts(widgets_);
     describePorts();

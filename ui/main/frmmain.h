@@ -8,6 +8,7 @@
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
 #include "toolkit/timesource.h"
+#include "ui/main/language.h"
 #include "ui/main/scansession.h"
 #include "ui/main/sessionlog.h"
 #include "ui/main/storedsettings.h"
@@ -120,6 +121,8 @@ protected:
 private:
     void setUpWindow();
     void retranslate();
+    void language_Click(Language language);
+    void showLanguage();
     void describePorts();
     void connectControls();
     void connectMenu();

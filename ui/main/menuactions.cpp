@@ -3,6 +3,8 @@
 
 #include "codec/frame.h"
 #include "ui/main/frmmain.h"
+#include "ui/main/language.h"
+#include "ui/main/logging.h"
 #include "ui/main/mainmenu.h"
 #include "ui/main/porttexts.h"
 #include "ui/main/texts.h"
@@ -53,18 +55,24 @@ void frmMain::connectMenu() {
         const QSignalBlocker quiet(menu_->sessionLog);
         menu_->sessionLog->setChecked(false);
     });
-    // The language switch comes with the translations; until then its items are greyed
-    // rather than doing nothing.
-    for (QAction* pending : {menu_->chinese, menu_->english}) {
-        pending->setEnabled(false);
-    }
+    connect(menu_->chinese, &QAction::triggered, this,
+            [this] { language_Click(Language::Chinese); });
+    connect(menu_->english, &QAction::triggered, this,
+            [this] { language_Click(Language::English); });
+    showLanguage();
 }
 
-void frmMain::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        menu_->retranslate();
+// Switches at once and for the next start; the window puts up its texts again on the
+// LanguageChange that follows (changeEvent).
+void frmMain::language_Click(Language language) {
+    if (!SwitchLanguage(settings_, language)) {
+        qCWarning(lcUi, "the English translation could not be loaded");
     }
-    QWidget::changeEvent(event);
+    showLanguage();
+}
+
+void frmMain::showLanguage() {
+    (CurrentLanguage() == Language::English ? menu_->english : menu_->chinese)->setChecked(true);
 }
 
 void frmMain::saveMonitor_Click() {

@@ -2,6 +2,89 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>InfoDialogs</name>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>命令行工具</source>
+        <translation>Command-line tool</translation>
+    </message>
+    <message>
+        <source>KT26调试软件</source>
+        <translation>KT26 Transmitter Tool</translation>
+    </message>
+    <message>
+        <source>KT26 温度变送模块的调试与检测工具。</source>
+        <translation>A tool for setting up and checking KT26 temperature transmitter modules.</translation>
+    </message>
+    <message>
+        <source>本软件以 MIT 许可证发布。</source>
+        <translation>This program is released under the MIT licence.</translation>
+    </message>
+    <message>
+        <source>使用 Qt %1（GNU LGPL 第 3 版），版权所有 The Qt Company Ltd. 及其他贡献者。</source>
+        <translation>Uses Qt %1 (GNU LGPL version 3), copyright The Qt Company Ltd. and other contributors.</translation>
+    </message>
+    <message>
+        <source>虚拟模块 kt26sim 使用 libmodbus（GNU LGPL 第 2.1 版或更高版本），版权所有 Stéphane Raimbault 及其他贡献者。</source>
+        <translation>The virtual module kt26sim uses libmodbus (GNU LGPL version 2.1 or later), copyright Stéphane Raimbault and other contributors.</translation>
+    </message>
+    <message>
+        <source>kt26ctl 是本工具的命令行版本，按名称读取和设置模块的值，适合脚本和批量调试。
+
+命令:
+  ports                       列出串口（COM 编号及其设备）
+  get [名称...]               读取值（不给名称时读取全部可读的值）
+  set 名称=值...              设置值；每个值都核对回显并读回
+  restart                     重启模块
+  reset [--wait 秒]           通信参数复位为站地址 1、9600 8N1（模块上电 2 秒内）
+  watch [名称...]             反复读取，每次一行并带时间
+  listen                      解码模块自动发送的帧
+  find                        在各串口、各波特率、校验和停止位上查找模块
+  profile save|diff|apply 文件  保存、比较、应用档案（应用后跟随并读回）
+  record                      读取模块并在调试记录中添加一行
+
+常用选项: -p 串口（COM3 或设备路径）, -b 波特率, --parity, --stop, -a 站地址,
+  --json（机器可读的输出）, -v（显示收发的帧）
+
+例如:
+  kt26ctl ports
+  kt26ctl -p COM3 get temperature sensor_type
+  kt26ctl -p COM3 set sensor_type=+4~+20MA lower_limit=0 upper_limit=100
+  kt26ctl find --ports all
+  kt26ctl -p COM3 profile apply site.json --verify
+
+完整说明: kt26ctl --help, man kt26ctl</source>
+        <translation>kt26ctl is the command-line version of this tool: it reads and sets the module&apos;s values by name, for scripts and batch commissioning.
+
+Commands:
+  ports                       list the serial ports (COM numbers and their devices)
+  get [name...]               read values (all readable values when no name is given)
+  set name=value...           set values; each value&apos;s echo is checked and read back
+  restart                     restart the module
+  reset [--wait s]            reset the line settings to station 1, 9600 8N1 (within 2 s of power-up)
+  watch [name...]             read again and again, one line each time with the time
+  listen                      decode the frames the module sends by itself
+  find                        find modules on every port, baud rate, parity and stop bits
+  profile save|diff|apply file  save, compare, apply a profile (followed and read back after an apply)
+  record                      read the module and add a line to the commissioning records
+
+Common options: -p port (COM3 or a device path), -b baud rate, --parity, --stop, -a station,
+  --json (machine-readable output), -v (show the frames sent and received)
+
+For example:
+  kt26ctl ports
+  kt26ctl -p COM3 get temperature sensor_type
+  kt26ctl -p COM3 set sensor_type=+4~+20MA lower_limit=0 upper_limit=100
+  kt26ctl find --ports all
+  kt26ctl -p COM3 profile apply site.json --verify
+
+Full description: kt26ctl --help, man kt26ctl</translation>
+    </message>
+</context>
+<context>
     <name>MonitorEdit</name>
     <message>
         <source>撤销</source>
@@ -463,6 +546,459 @@
     <message>
         <source>KT26 温度变送模块调试软件 Quorvane</source>
         <translation>KT26 temperature transmitter setup tool Quorvane</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::MainMenu</name>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>保存监视记录…</source>
+        <translation>Save monitor log…</translation>
+    </message>
+    <message>
+        <source>会话日志</source>
+        <translation>Session log</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>全部读取</source>
+        <translation>Read all</translation>
+    </message>
+    <message>
+        <source>查找模块…</source>
+        <translation>Find module…</translation>
+    </message>
+    <message>
+        <source>档案…</source>
+        <translation>Profiles…</translation>
+    </message>
+    <message>
+        <source>调试记录…</source>
+        <translation>Commissioning records…</translation>
+    </message>
+    <message>
+        <source>视图</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>显示时间</source>
+        <translation>Show time</translation>
+    </message>
+    <message>
+        <source>语言 / Language</source>
+        <translation>语言 / Language</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>命令行工具</source>
+        <translation>Command-line tool</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::frmMain</name>
+    <message>
+        <source>保存监视记录</source>
+        <translation>Save monitor log</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt);;所有文件 (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法保存监视记录到 %1: %2</source>
+        <translation>Cannot save the monitor log to %1: %2</translation>
+    </message>
+    <message>
+        <source>全部读取: 无法打开 %1: %2</source>
+        <translation>Read all: cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>全部读取: %1</source>
+        <translation>Read all: %1</translation>
+    </message>
+    <message>
+        <source>全部读取: 读取 %1 项, 失败 %2 项, 用时 %3 ms</source>
+        <translation>Read all: %1 read, %2 failed, %3 ms</translation>
+    </message>
+    <message>
+        <source>查找模块: %1 %2, 站地址 %3</source>
+        <translation>Find module: %1 %2, station %3</translation>
+    </message>
+    <message>
+        <source>档案: %1</source>
+        <translation>Profile: %1</translation>
+    </message>
+    <message>
+        <source>调试记录: %1</source>
+        <translation>Commissioning records: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::tools::FindDialog</name>
+    <message>
+        <source>查找模块</source>
+        <translation>Find module</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>通信参数</source>
+        <translation>Line settings</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station address</translation>
+    </message>
+    <message>
+        <source>硬件ID</source>
+        <translation>Hardware ID</translation>
+    </message>
+    <message>
+        <source>使用</source>
+        <translation>Use</translation>
+    </message>
+    <message>
+        <source>重新查找</source>
+        <translation>Search again</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>正在查找…</source>
+        <translation>Searching…</translation>
+    </message>
+    <message>
+        <source>正在查找 %1: %2（%3/%4），最多还需 %5 秒</source>
+        <translation>Searching %1: %2 (%3/%4), at most %5 s to go</translation>
+    </message>
+    <message>
+        <source>未找到模块。</source>
+        <translation>No module found.</translation>
+    </message>
+    <message>
+        <source>找到 %1 个模块。</source>
+        <translation>Modules found: %1.</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>已取消。</source>
+        <translation>Cancelled.</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::tools::ProfileDialog</name>
+    <message>
+        <source>档案</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>未打开档案</source>
+        <translation>No profile open</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>每个值写入后立即读回校验</source>
+        <translation>Read each value back right after writing it</translation>
+    </message>
+    <message>
+        <source>从模块保存…</source>
+        <translation>Save from module…</translation>
+    </message>
+    <message>
+        <source>打开…</source>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>比较</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>无法打开 %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>保存档案</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>档案 (*.json)</source>
+        <translation>Profiles (*.json)</translation>
+    </message>
+    <message>
+        <source>读取模块…</source>
+        <translation>Reading the module…</translation>
+    </message>
+    <message>
+        <source>未保存: %1</source>
+        <translation>Not saved: %1</translation>
+    </message>
+    <message>
+        <source>已保存 %1 个值到 %2</source>
+        <translation>Saved %1 values to %2</translation>
+    </message>
+    <message>
+        <source>打开档案</source>
+        <translation>Open profile</translation>
+    </message>
+    <message>
+        <source>档案有误: %1</source>
+        <translation>Profile has an error: %1</translation>
+    </message>
+    <message>
+        <source>已打开 %1</source>
+        <translation>Opened %1</translation>
+    </message>
+    <message>
+        <source>（未读取）</source>
+        <translation>(not read)</translation>
+    </message>
+    <message>
+        <source>模块在 %1 无应答或有值未能读取</source>
+        <translation>The module at %1 did not answer or a value could not be read</translation>
+    </message>
+    <message>
+        <source>模块的每个值都与档案相同</source>
+        <translation>Every value of the module is as in the profile</translation>
+    </message>
+    <message>
+        <source>%1 个值与档案不同</source>
+        <translation>%1 values differ from the profile</translation>
+    </message>
+    <message>
+        <source>应用档案需要模块自己的站地址: 请先在通迅地址中填写（不能为 0）</source>
+        <translation>Applying a profile needs the module&apos;s own station address: enter it under Station first (not 0)</translation>
+    </message>
+    <message>
+        <source>调试记录无法写入，未发送任何内容: %1</source>
+        <translation>The commissioning records cannot be written, nothing was sent: %1</translation>
+    </message>
+    <message>
+        <source>应用档案到 %1 (%2)…</source>
+        <translation>Applying the profile to %1 (%2)…</translation>
+    </message>
+    <message>
+        <source>未能记录: %1</source>
+        <translation>Not recorded: %1</translation>
+    </message>
+    <message>
+        <source>已记录到 %1</source>
+        <translation>Recorded in %1</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::tools::ReadAll</name>
+    <message>
+        <source>其余 %1 项未读取（请检查波特率、校验、停止位和站地址）</source>
+        <translation>The other %1 values were not read (check the baud rate, parity, stop bits and station address)</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>port not open</translation>
+    </message>
+    <message>
+        <source>发送失败</source>
+        <translation>send failed</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>port gone</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>应答不完整</source>
+        <translation>incomplete reply</translation>
+    </message>
+    <message>
+        <source>校验错误</source>
+        <translation>CRC error</translation>
+    </message>
+    <message>
+        <source>模块拒绝请求</source>
+        <translation>module refused the request</translation>
+    </message>
+    <message>
+        <source>其他站地址应答</source>
+        <translation>reply from another station</translation>
+    </message>
+    <message>
+        <source>应答与请求不符</source>
+        <translation>reply does not match the request</translation>
+    </message>
+    <message>
+        <source>收到两个不同的应答</source>
+        <translation>two different replies received</translation>
+    </message>
+    <message>
+        <source>回显不符</source>
+        <translation>echo differs</translation>
+    </message>
+    <message>
+        <source>读回值不符</source>
+        <translation>read-back value differs</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::tools::RecordsDialog</name>
+    <message>
+        <source>调试记录</source>
+        <translation>Commissioning records</translation>
+    </message>
+    <message>
+        <source>记录当前模块</source>
+        <translation>Record this module</translation>
+    </message>
+    <message>
+        <source>证书…</source>
+        <translation>Certificate…</translation>
+    </message>
+    <message>
+        <source>本窗口中最后记录的模块的调试证书 (PDF)</source>
+        <translation>The commissioning certificate (PDF) of the module last recorded in this window</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>调试记录无法写入，未读取模块: %1</source>
+        <translation>The commissioning records cannot be written, the module was not read: %1</translation>
+    </message>
+    <message>
+        <source>无法打开 %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>读取模块…</source>
+        <translation>Reading the module…</translation>
+    </message>
+    <message>
+        <source>模块在 %1 无应答，未记录</source>
+        <translation>The module at %1 did not answer; nothing recorded</translation>
+    </message>
+    <message>
+        <source>未能记录: %1</source>
+        <translation>Not recorded: %1</translation>
+    </message>
+    <message>
+        <source>已记录模块 %1</source>
+        <translation>Recorded module %1</translation>
+    </message>
+    <message>
+        <source>保存证书</source>
+        <translation>Save certificate</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>未能写入证书: %1</source>
+        <translation>Could not write the certificate: %1</translation>
+    </message>
+    <message>
+        <source>证书已保存到 %1</source>
+        <translation>Certificate saved to %1</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::tools::ValueLabel</name>
+    <message>
+        <source>实时温度</source>
+        <translation>Live temperature</translation>
+    </message>
+    <message>
+        <source>模块温度</source>
+        <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station address</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>停止位</source>
+        <translation>Stop bits</translation>
+    </message>
+    <message>
+        <source>校验</source>
+        <translation>Parity</translation>
+    </message>
+    <message>
+        <source>传感器类型</source>
+        <translation>Sensor type</translation>
+    </message>
+    <message>
+        <source>偏移值</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>物理量上限</source>
+        <translation>Range high</translation>
+    </message>
+    <message>
+        <source>物理量下限</source>
+        <translation>Range low</translation>
+    </message>
+    <message>
+        <source>自动发送时间间隔</source>
+        <translation>Auto-send interval</translation>
+    </message>
+    <message>
+        <source>自动发送协议</source>
+        <translation>Auto-send protocol</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
     </message>
 </context>
 </TS>
