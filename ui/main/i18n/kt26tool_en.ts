@@ -536,6 +536,46 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <source>串口库没有说明原因，请检查设备和连接线</source>
         <translation>The serial library gave no reason; check the device and the cable</translation>
     </message>
+    <message>
+        <source>无应答 (已等待 %1 ms): 请检查波特率 (%2)、校验 (%3) 和站地址 (%4) 是否与模块一致</source>
+        <translation>No reply (waited %1 ms): check that the baud rate (%2), parity (%3) and station address (%4) match the module&apos;s</translation>
+    </message>
+    <message>
+        <source>校验错误: </source>
+        <translation>CRC error: </translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>sent</translation>
+    </message>
+    <message>
+        <source>发送失败</source>
+        <translation>send failed</translation>
+    </message>
+    <message>
+        <source>接收</source>
+        <translation>received</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>exception</translation>
+    </message>
+    <message>
+        <source>校验错误</source>
+        <translation>CRC error</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>会话日志: 不能建立文件夹 %1</source>
+        <translation>Session log: cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>会话日志: 不能写入 %1 (%2), 日志已停止</source>
+        <translation>Session log: cannot write %1 (%2); the log has stopped</translation>
+    </message>
 </context>
 <context>
     <name>frmSplash</name>
