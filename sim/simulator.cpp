@@ -68,7 +68,8 @@ void Simulator::receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
 void Simulator::advance(std::int64_t nowMs, const LineSettings& pc) {
     const auto silence = silenceMsAt(baudOfCode(model_.active().baudCode));
     if (auto frame = framer_.take(nowMs, silence))
-        handleFrame(*frame, nowMs, pcAtArrival_);
+        for (const Bytes& request : splitRequests(*frame))
+            handleFrame(request, nowMs, pcAtArrival_);
     runAutoSend(nowMs, pc);
     runFlood(nowMs);
 }
@@ -99,6 +100,34 @@ std::optional<std::int64_t> Simulator::nextWakeMs() const {
     consider(nextAutoSendMs_);
     consider(nextFloodMs_);
     return next;
+}
+
+// A pseudo-terminal carries no gap between two requests written a few milliseconds apart,
+// under the 5 ms silence this side needs; on a wire they would be two frames. So bytes whose
+// CRC fails are cut after the first leading frame whose CRC holds, as often as that works.
+std::vector<Bytes> Simulator::splitRequests(const Bytes& bytes) {
+    constexpr std::size_t kShortest = 4;
+    std::vector<Bytes> out;
+    Bytes rest = bytes;
+    while (rest.size() >= 2 * kShortest && !crcHolds(rest)) {
+        std::size_t cut = 0;
+        for (std::size_t n = kShortest; n + kShortest <= rest.size() && cut == 0; ++n)
+            if (crcHolds(std::span(rest).first(n)))
+                cut = n;
+        if (cut == 0)
+            break;
+        out.emplace_back(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(cut));
+        rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(cut));
+    }
+    out.push_back(std::move(rest));
+    return out;
+}
+
+bool Simulator::crcHolds(std::span<const std::uint8_t> frame) {
+    if (frame.size() < 3)
+        return false;
+    const auto crc = replies_.crcOf(frame.first(frame.size() - 2));
+    return crc[0] == frame[frame.size() - 2] && crc[1] == frame[frame.size() - 1];
 }
 
 void Simulator::handleFrame(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc) {
@@ -147,8 +176,7 @@ std::optional<std::string> Simulator::whyIgnored(const Bytes& frame, const LineS
         return "PC side at " + describe(pc) + ", module at " + describe(model_.active());
     if (frame.size() < 4)
         return "too short for a request";
-    const auto crc = replies_.crcOf(std::span(frame).first(frame.size() - 2));
-    if (crc[0] != frame[frame.size() - 2] || crc[1] != frame[frame.size() - 1])
+    if (!crcHolds(frame))
         return "bad CRC";
     const std::uint8_t address = frame[0];
     if (address != 0 && address != model_.active().address)

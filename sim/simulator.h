@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kt26::sim {
 
@@ -56,6 +57,8 @@ private:
     };
 
     void handleFrame(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc);
+    std::vector<Bytes> splitRequests(const Bytes& bytes);
+    bool crcHolds(std::span<const std::uint8_t> frame);
     Bytes respond(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc);
     void spoil(Bytes& reply);
     std::optional<std::string> whyIgnored(const Bytes& frame, const LineSettings& pc);

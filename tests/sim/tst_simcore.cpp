@@ -316,6 +316,12 @@ void TestSimCore::requestsEndAtSilence() {
     rig.run(6);
     QCOMPARE(rig.ask("00 01 A4 08", 50), QString());
     QCOMPARE(rig.log.filter("ignored").size(), 2);
+    // Two requests with no gap between them are two requests, each answered; bytes after
+    // them that form no frame are still refused.
+    QCOMPARE(rig.ask("01 03 00 0A 00 01 A4 08 01 03 00 0B 00 01 F5 C8"),
+             "01 03 02 00 FD 79 C5 01 03 02 00 0A 38 43");
+    QCOMPARE(rig.ask("01 03 00 0A 00 01 A4 08 01 03 00 0B", 50), "01 03 02 00 FD 79 C5");
+    QCOMPARE(rig.log.filter("ignored").size(), 3);
 }
 
 void TestSimCore::badOptions_data() {
