@@ -14,6 +14,15 @@ constexpr std::size_t kCrcBytes = 2;
 // than the 1.75 ms that Modbus fixes above 19200 bit/s: at 115200 bit/s 3.5 characters are
 // 0.33 ms, less than a busy system's scheduling.
 constexpr std::int64_t kLeastStrayGapUs = 1750;
+// A reply that may have crossed an auto-send frame waits at least this long for a second
+// answer: on a pseudo-terminal under load the module's own reply can trail by a few ms.
+constexpr std::int64_t kLeastSettleUs = 20'000;
+// Tries beyond the retries for a reply that two different frames claim.
+constexpr int kAmbiguousRetries = 2;
+// What an unasked frame's timing must look like to be taken as a period to keep clear of.
+constexpr std::int64_t kLeastPeriodUs = 10'000;
+constexpr std::int64_t kMostPeriodUs = 60'000'000;
+constexpr std::int64_t kClashMarginUs = 3'000;
 
 bool isRetryable(Failure f) {
     return f == Failure::NoReply || f == Failure::TooShort || f == Failure::BadCrc ||
@@ -32,6 +41,7 @@ struct Engine::Transaction {
     ByteFrame wire;       // as written: without the CRC over MBAP
     std::size_t expected; // reply bytes on this transport
     int retriesLeft = 0;
+    int ambiguousLeft = kAmbiguousRetries;
     int attempts = 0;
     std::int64_t firstWriteUs = 0;
     bool awaiting = false; // written, reply not yet complete
@@ -66,6 +76,23 @@ ByteFrame Engine::wireFrame(const ByteFrame& frame) const {
 
 std::int64_t Engine::silenceUs() const {
     return transport_.characterTimeUs() * 7 / 2;
+}
+
+std::int64_t Engine::settleUs(const Request& request) const {
+    const auto replyUs =
+        static_cast<std::int64_t>(request.replyLength) * transport_.characterTimeUs();
+    return std::max(kLeastSettleUs, 2 * replyUs + silenceUs());
+}
+
+bool Engine::unaskedCouldAnswer(const Request& request) const {
+    const ByteFrame& f = request.frame;
+    if (crcBytes() == 0 || f.size() < 2 || f[1] == kWriteSingle) {
+        return false;
+    }
+    return std::any_of(unaskedShapes_.begin(), unaskedShapes_.end(), [&](const auto& shape) {
+        return (f[0] == 0 || shape[0] == f[0]) && shape[1] == f[1] &&
+               shape[2] + 3U + kCrcBytes == request.replyLength;
+    });
 }
 
 std::int64_t Engine::timeoutFor(const Request& request) const {
@@ -137,6 +164,7 @@ void Engine::attempt() {
     flushStray();
     reply_.clear();
     current_->awaiting = false;
+    settle_ = Settle::Off;
     if (waitForOwedReplies()) {
         return;
     }
@@ -158,6 +186,10 @@ void Engine::writeNow() {
     Transaction& t = *current_;
     if (!transport_.isOpen()) {
         finish(Result::of(Failure::NotOpen));
+        return;
+    }
+    if (const std::int64_t clash = unaskedClashDelayUs(); clash > 0) {
+        timer_ = clock_.callAfter(clash, [this] { attempt(); });
         return;
     }
     const std::int64_t now = clock_.nowUs();
@@ -187,6 +219,9 @@ void Engine::onReceived(const QByteArray& bytes) {
         reply_.insert(reply_.end(), bytes.begin(), bytes.end());
         evaluate();
         return;
+    }
+    if (stray_.isEmpty()) {
+        strayStartUs_ = lastActivityUs_;
     }
     stray_.append(bytes);
     const std::int64_t gap = std::max(silenceUs(), kLeastStrayGapUs);
@@ -234,6 +269,9 @@ void Engine::strayBytes(std::size_t from, std::size_t to) {
     if (to <= from) {
         return;
     }
+    if (stray_.isEmpty()) {
+        strayStartUs_ = clock_.nowUs();
+    }
     stray_.append(reinterpret_cast<const char*>(reply_.data() + from),
                   static_cast<qsizetype>(to - from));
     const std::int64_t gap = std::max(silenceUs(), kLeastStrayGapUs);
@@ -259,7 +297,18 @@ void Engine::evaluate() {
             continue;
         }
         if (anotherAnswerAfter(at, look.length)) {
+            // One of them came unasked: from now on replies of this shape settle.
+            noteUnasked(QByteArray(reinterpret_cast<const char*>(reply_.data() + at),
+                                   static_cast<qsizetype>(look.length)),
+                        -1);
             fail(Failure::TwoReplies);
+            return;
+        }
+        if (!look.exception && settle_ != Settle::Over && unaskedCouldAnswer(t.request)) {
+            if (settle_ == Settle::Off) {
+                settle_ = Settle::Running;
+                timer_ = clock_.callAfter(settleUs(t.request), [this] { onSettled(); });
+            }
             return;
         }
         strayBytes(0, at);
@@ -273,7 +322,9 @@ void Engine::evaluate() {
                    !std::equal(reply_.begin(), reply_.end(), t.wire.begin(), t.wire.end())) {
             fail(Failure::EchoMismatch);
         } else {
-            finish(Result::of(Failure::None));
+            Result r = Result::of(Failure::None);
+            r.settled = settle_ == Settle::Over;
+            finish(std::move(r));
         }
         return;
     }
@@ -317,6 +368,12 @@ bool Engine::anotherAnswerAfter(std::size_t at, std::size_t length) const {
     return false;
 }
 
+void Engine::onSettled() {
+    timer_.reset();
+    settle_ = Settle::Over;
+    evaluate();
+}
+
 void Engine::onTimeout() {
     timer_.reset();
     if (current_ && current_->awaiting) {
@@ -329,8 +386,9 @@ void Engine::onTimeout() {
 // A failure the line may not repeat is tried again while retries are left.
 void Engine::fail(Failure failure) {
     Transaction& t = *current_;
-    if (isRetryable(failure) && t.retriesLeft > 0) {
-        --t.retriesLeft;
+    const bool ambiguous = failure == Failure::TwoReplies && t.ambiguousLeft > 0;
+    if (ambiguous || (isRetryable(failure) && t.retriesLeft > 0)) {
+        --(ambiguous ? t.ambiguousLeft : t.retriesLeft);
         timer_.reset();
         if (!reply_.empty()) {
             emit replied(bytesOf(reply_));
@@ -385,11 +443,78 @@ void Engine::flushStray() {
     }
     const QByteArray bytes = std::move(stray_);
     stray_.clear();
+    if (owed_ <= 0) {
+        noteUnasked(bytes, strayStartUs_);
+    }
     emit unsolicited(bytes);
     if (owed_ > 0 && --owed_ == 0 && current_ && !current_->awaiting && timer_) {
         // The last owed reply is in: the request waiting for it may go after the silence.
         timer_ = clock_.callAfter(0, [this] { attempt(); });
     }
+}
+
+} // namespace kt26::client
+
+namespace kt26::client {
+
+// Keeps the shape and the pace of read replies that came with nothing owed: the module's
+// auto-send frames (a late reply is owed and never counted here). Without a time of arrival
+// (-1) only the shape is kept.
+void Engine::noteUnasked(const QByteArray& bytes, std::int64_t firstByteUs) {
+    if (crcBytes() == 0) {
+        return; // Modbus TCP numbers its answers
+    }
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const auto n = static_cast<std::size_t>(bytes.size());
+    bool timed = false;
+    for (std::size_t at = 0; at + 5 <= n; ++at) {
+        const std::size_t length = b[at + 2] + 3U + kCrcBytes;
+        if ((b[at + 1] != 0x03 && b[at + 1] != 0x04) || at + length > n ||
+            !CheckCRC(ByteFrame(b + at, b + at + length))) {
+            continue;
+        }
+        const std::array<std::uint8_t, 3> shape{b[at], b[at + 1], b[at + 2]};
+        if (std::find(unaskedShapes_.begin(), unaskedShapes_.end(), shape) ==
+            unaskedShapes_.end()) {
+            unaskedShapes_.push_back(shape);
+        }
+        if (!timed && firstByteUs >= 0) {
+            timed = true;
+            const std::int64_t period = firstByteUs - lastUnaskedUs_;
+            if (lastUnaskedUs_ >= 0 && period >= kLeastPeriodUs && period <= kMostPeriodUs) {
+                unaskedPeriodUs_ = period;
+            }
+            lastUnaskedUs_ = firstByteUs;
+            unaskedLength_ = length;
+        }
+        at += length - 1;
+    }
+}
+
+// How long to hold a read back so that its reply does not meet the module's next auto-send
+// frame, going by the pace heard so far; 0 when it is clear or the pace leaves no room.
+std::int64_t Engine::unaskedClashDelayUs() const {
+    if (unaskedPeriodUs_ <= 0 || !unaskedCouldAnswer(current_->request)) {
+        return 0;
+    }
+    const std::int64_t c = transport_.characterTimeUs();
+    const Request& r = current_->request;
+    const std::int64_t frameUs = static_cast<std::int64_t>(unaskedLength_) * c;
+    const std::int64_t busyUs = static_cast<std::int64_t>(current_->wire.size()) * c +
+                                static_cast<std::int64_t>(r.replyLength) * c + settleUs(r);
+    const std::int64_t margin = kClashMarginUs + silenceUs();
+    if (busyUs + frameUs + 2 * margin >= unaskedPeriodUs_) {
+        return 0;
+    }
+    const std::int64_t now = clock_.nowUs();
+    // The first slot that has not passed yet, frame and margin included.
+    const std::int64_t since = now - frameUs - margin - lastUnaskedUs_;
+    const std::int64_t k = since < 0 ? 0 : since / unaskedPeriodUs_ + 1;
+    const std::int64_t next = lastUnaskedUs_ + k * unaskedPeriodUs_;
+    if (next - margin < now + busyUs) {
+        return next + frameUs + margin - now;
+    }
+    return 0;
 }
 
 } // namespace kt26::client

@@ -11,9 +11,11 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kt26::client {
 
@@ -54,6 +56,13 @@ public:
     std::int64_t timeoutFor(const Request& request) const;
     // 3.5 characters, the least silence between two frames.
     std::int64_t silenceUs() const;
+    // Once the module has sent a frame nobody asked for (auto-send), a read whose reply has
+    // that frame's shape completes only after the line has stayed free of a second, different
+    // answer for this long: the frame may have crossed the request, with the reply behind it.
+    std::int64_t settleUs(const Request& request) const;
+    bool heardUnasked() const { return !unaskedShapes_.empty(); }
+    // Whether such a frame could stand in for this request's reply.
+    bool unaskedCouldAnswer(const Request& request) const;
 
     Transport& transport() const { return transport_; }
     Clock& clock() const { return clock_; }
@@ -82,6 +91,9 @@ private:
     void strayBytes(std::size_t from, std::size_t to);
     void cutReply(std::size_t length);
     void onTimeout();
+    void onSettled();
+    void noteUnasked(const QByteArray& bytes, std::int64_t firstByteUs);
+    std::int64_t unaskedClashDelayUs() const;
     void fail(Failure failure);
     void finish(Result result);
     void flushStray();
@@ -105,7 +117,15 @@ private:
     // waits for them.
     int owed_ = 0;
     std::int64_t owedUntilUs_ = 0;
-    std::unique_ptr<PendingCall> timer_;      // send after silence, or the reply timeout
+    // Station, function and byte count of the frames heard unasked, and when they come.
+    std::vector<std::array<std::uint8_t, 3>> unaskedShapes_;
+    std::int64_t strayStartUs_ = -1;
+    std::int64_t lastUnaskedUs_ = -1;
+    std::int64_t unaskedPeriodUs_ = 0;
+    std::size_t unaskedLength_ = 0;
+    enum class Settle { Off, Running, Over };
+    Settle settle_ = Settle::Off;
+    std::unique_ptr<PendingCall> timer_;      // send after silence, the reply timeout or settle
     std::unique_ptr<PendingCall> strayTimer_; // cuts unsolicited bytes at a silence
     std::unique_ptr<PendingCall> kick_;       // starts the next transaction off submit()'s stack
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "client/moduleclient.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace kt26::client {
@@ -11,7 +12,20 @@ struct ManyState {
     std::optional<std::uint8_t> sensorCode;
     std::size_t next = 0;
     ModuleClient::ManyDone done;
+    std::vector<std::size_t> again; // results read once more, after an auto-send was heard
+    bool lingered = false;
 };
+
+namespace {
+
+// A reply that could be an auto-send frame: one register by 03 or 04, taken without a settle
+// time because none had been heard unasked yet.
+bool Unsettled(const ValueResult& v) {
+    return v.ok() && !v.io.settled && v.io.reply.size() == 7 &&
+           (v.io.reply[1] == 0x03 || v.io.reply[1] == 0x04);
+}
+
+} // namespace
 
 ModuleClient::ModuleClient(Engine& engine, std::uint8_t station, ModuleKeys keys)
     : engine_(engine), station_(station), keys_(keys) {}
@@ -69,7 +83,7 @@ void ModuleClient::readMany(std::vector<const catalogue::Entry*> entries, ManyDo
 
 void ModuleClient::readNext(std::shared_ptr<ManyState> state) {
     if (state->next >= state->entries.size()) {
-        state->done(state->results);
+        checkUnsettled(std::move(state));
         return;
     }
     const catalogue::Entry& entry = *state->entries[state->next++];
@@ -79,6 +93,56 @@ void ModuleClient::readNext(std::shared_ptr<ManyState> state) {
         }
         state->results.push_back(v);
         readNext(state);
+    });
+}
+
+// An auto-send frame that crossed a request is taken for its reply, and the reply itself comes
+// right behind it, unasked. Nothing tells the two apart before the first is heard; so after
+// the last read the line is watched for a settle time, and once a frame has come unasked the
+// replies that could have been one are read again, now with the engine's settle time.
+void ModuleClient::checkUnsettled(std::shared_ptr<ManyState> state) {
+    if (!std::any_of(state->results.begin(), state->results.end(), Unsettled)) {
+        state->done(state->results);
+        return;
+    }
+    if (!engine_.heardUnasked() && !state->lingered) {
+        state->lingered = true;
+        const auto& entry = *state->results.back().entry;
+        const Request last{catalogue::ReadRequest(entry, station_),
+                           catalogue::ReadReplyLength(entry), -1, 0};
+        ManyState* key = state.get();
+        // Held by the client, so a client gone before it fires takes the call with it.
+        lingers_[key] = engine_.clock().callAfter(engine_.settleUs(last), [this, key, state] {
+            const auto call = std::move(lingers_[key]);
+            lingers_.erase(key);
+            checkUnsettled(state);
+        });
+        return;
+    }
+    if (engine_.heardUnasked()) {
+        for (std::size_t i = 0; i < state->results.size(); ++i) {
+            if (Unsettled(state->results[i])) {
+                state->again.push_back(i);
+            }
+        }
+    }
+    readAgain(std::move(state));
+}
+
+void ModuleClient::readAgain(std::shared_ptr<ManyState> state) {
+    if (state->again.empty()) {
+        state->done(state->results);
+        return;
+    }
+    const std::size_t i = state->again.front();
+    state->again.erase(state->again.begin());
+    const catalogue::Entry& entry = *state->results[i].entry;
+    read(entry, state->sensorCode, [this, state, i, &entry](const ValueResult& v) {
+        if (v.ok() && entry.name == "sensor_type") {
+            state->sensorCode = static_cast<std::uint8_t>(v.reading->raw);
+        }
+        state->results[i] = v;
+        readAgain(state);
     });
 }
 

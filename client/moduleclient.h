@@ -8,6 +8,8 @@
 #include "protocol/protocol.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,7 +38,8 @@ public:
     // `sensorCode` scales an AD reading; without it the reading has no scaled value.
     void read(const catalogue::Entry& entry, std::optional<std::uint8_t> sensorCode, Done done);
     // In order, each after the one before; the sensor type is read first when an AD reading
-    // is among them and the sensor type is not, so the readings come scaled.
+    // is among them and the sensor type is not, so the readings come scaled. A reply that an
+    // auto-send frame could have stood in for is checked after the last read (see the .cpp).
     void readMany(std::vector<const catalogue::Entry*> entries, ManyDone done);
     // With `verify`, a readable value is read back after its echo; a different value read
     // back fails with VerifyMismatch.
@@ -46,8 +49,11 @@ public:
 
 private:
     void readNext(std::shared_ptr<struct ManyState> state);
+    void checkUnsettled(std::shared_ptr<struct ManyState> state);
+    void readAgain(std::shared_ptr<struct ManyState> state);
 
     Engine& engine_;
+    std::map<struct ManyState*, std::unique_ptr<PendingCall>> lingers_;
     std::uint8_t station_;
     ModuleKeys keys_;
 };

@@ -35,6 +35,9 @@ struct [[nodiscard]] Result {
     std::uint8_t station = 0;       // the station that answered, for WrongStation
     int attempts = 0;
     std::int64_t elapsedUs = 0; // from the first write to the end
+    // The reply stood a settle time alone (see Engine::settleUs): no frame heard unasked can
+    // have taken its place.
+    bool settled = false;
 
     static Result of(Failure f) {
         Result r;

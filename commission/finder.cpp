@@ -118,6 +118,10 @@ void PortFinder::onAnswer(const client::ValueResult& v) {
                                    : (v.io.reply.empty() ? hit_.settings.station : v.io.reply[0]);
     found_ = std::make_unique<client::ModuleClient>(connection_.engine(), hit_.settings.station);
     const std::uint64_t g = generation_;
+    emit answered();
+    if (g != generation_) {
+        return; // a receiver stopped the search
+    }
     found_->readMany(
         {&entry("hardware_id"), &entry("baud_rate"), &entry("parity"), &entry("stop_bits")},
         [this, g](const std::vector<client::ValueResult>& details) {
@@ -157,6 +161,16 @@ Finder::Finder(std::vector<PortSearch> ports, client::Clock& clock, FindOptions 
     for (PortSearch& p : ports) {
         auto f = std::make_unique<PortFinder>(std::move(p), clock, options);
         connect(f.get(), &PortFinder::progress, this, &Finder::progress);
+        // The first answer stops the other ports at once; its own port reads its details.
+        connect(f.get(), &PortFinder::answered, this, [this, port = f.get()] {
+            if (!options_.all) {
+                for (auto& other : finders_) {
+                    if (other.get() != port) {
+                        other->stop();
+                    }
+                }
+            }
+        });
         connect(f.get(), &PortFinder::found, this, [this](const FindHit& hit) {
             emit found(hit);
             if (!options_.all) {

@@ -64,6 +64,8 @@ public:
 
 signals:
     void progress(const kt26::commission::FindProgress& progress);
+    // A module answered; its details are being read, then found() follows.
+    void answered();
     void found(const kt26::commission::FindHit& hit);
     void finished();
 

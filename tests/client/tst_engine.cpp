@@ -108,6 +108,9 @@ private slots:
     void bytesAfterAFailedFrameAreUnsolicited();
     void autoSendWithTheReplyIsNeverTakenForIt_data();
     void autoSendWithTheReplyIsNeverTakenForIt();
+    void autoSendCrossingTheRequestIsNeverTakenForIt();
+    void settleOnlyWhereAnAutoSendCouldAnswer();
+    void readsKeepClearOfTheAutoSendPace();
     void silenceBetweenFrames();
     void oneTransactionAtATime();
     void lostPortFailsCurrentAndQueued();
@@ -482,6 +485,116 @@ void TestEngine::autoSendWithTheReplyIsNeverTakenForIt() {
     QVERIFY(once.runUntilDone());
     QCOMPARE(int(once.results[0].failure), int(Failure::TwoReplies));
     QCOMPARE(once.results[0].reply, frameOf(withCrc(kTempReply) + withCrc("01 03 02 12 34")));
+}
+
+// The module's auto-send frame leaves a moment after the request: it comes first, on its own,
+// and the reply 1 ms behind it. Once a frame has been heard unasked, a reply of its shape
+// waits a settle time for a second answer, and two different ones are tried again.
+void TestEngine::autoSendCrossingTheRequestIsNeverTakenForIt() {
+    Rig rig;
+    const QByteArray autoSend = withCrc(kTempReply);
+    const QByteArray id = withCrc("01 03 02 12 34");
+    rig.transport.deliverAfter(1000, autoSend); // heard unasked
+    int writes = 0;
+    rig.transport.onWrite = [&](const QByteArray&) {
+        if (++writes == 1) {
+            rig.transport.deliverAfter(500, autoSend);
+        }
+        rig.transport.deliverAfter(1500, id);
+    };
+    rig.clock.advanceUs(20'000);
+    QVERIFY(rig.engine.heardUnasked());
+    rig.submit(read("01 03 00 21 00 01"));
+    QVERIFY(rig.runUntilDone());
+    QVERIFY(rig.results[0].ok());
+    QVERIFY(rig.results[0].settled);
+    QCOMPARE(rig.results[0].reply, frameOf(id));
+    QCOMPARE(rig.results[0].attempts, 2);
+    // Without its retry nor the tries for an answer two frames claim, it fails by name and
+    // never with the auto-send's value: ambiguity has its own two tries beyond the retries.
+    Rig once;
+    once.transport.deliverAfter(1000, autoSend);
+    once.transport.onWrite = [&](const QByteArray&) {
+        once.transport.deliverAfter(500, autoSend);
+        once.transport.deliverAfter(1500, id);
+    };
+    once.clock.advanceUs(20'000);
+    once.submit(read("01 03 00 21 00 01", 7, 0));
+    QVERIFY(once.runUntilDone());
+    QCOMPARE(int(once.results[0].failure), int(Failure::TwoReplies));
+    QCOMPARE(once.results[0].attempts, 3);
+}
+
+// The settle time is spent only where an auto-send frame heard could stand in for the reply:
+// a read of the frame's station, function and byte count. Other reads, writes and exceptions
+// complete at their last byte, as before anything was heard.
+void TestEngine::settleOnlyWhereAnAutoSendCouldAnswer() {
+    Rig rig;
+    rig.submit(read(kReadTemp));
+    rig.answer(withCrc(kTempReply));
+    QVERIFY(rig.runUntilDone());
+    QCOMPARE(rig.doneAtUs[0], std::int64_t{2000}); // nothing heard yet: at the last byte
+    QVERIFY(!rig.results[0].settled);
+    rig.transport.onWrite = nullptr;
+    rig.transport.deliverAfter(1000, withCrc(kTempReply));
+    rig.clock.advanceUs(20'000);
+    QVERIFY(rig.engine.heardUnasked());
+    QCOMPARE(rig.engine.settleUs(read(kReadTemp)), std::int64_t{20'000});
+    struct Case {
+        Request request;
+        QByteArray reply;
+        bool settles;
+    };
+    const Case cases[] = {
+        {read(kReadTemp), withCrc(kTempReply), true},
+        {read("01 04 00 00 00 01"), withCrc("01 04 02 00 FD"), false},          // another function
+        {read("02 03 00 0A 00 01"), withCrc("02 03 02 00 FD"), false},          // another station
+        {read("01 03 03 34 00 02", 9), withCrc("01 03 04 00 04 93 E0"), false}, // two registers
+        {{frameOf(withCrc("01 06 00 04 00 0F")), 8, -1, 0}, withCrc("01 06 00 04 00 0F"), false},
+        {read(kReadTemp), withCrc("01 83 02"), false}, // an exception
+    };
+    for (const Case& c : cases) {
+        rig.answer(c.reply);
+        rig.submit(c.request);
+        QVERIFY(rig.runUntilDone(rig.results.size() + 1));
+        const Result& r = rig.results.back();
+        QCOMPARE(r.settled, c.settles);
+        QCOMPARE(r.reply, frameOf(c.reply));
+        QCOMPARE(r.elapsedUs, 2000 + (c.settles ? 20'000 : 0));
+    }
+}
+
+// Auto-send frames heard 100 ms apart: a read due 2 ms before the next one waits until that
+// frame has come and gone, so the reply never meets it; a read well between two goes at once.
+void TestEngine::readsKeepClearOfTheAutoSendPace() {
+    Rig rig;
+    const QByteArray autoSend = withCrc(kTempReply);
+    for (int i = 1; i <= 3; ++i) {
+        rig.transport.deliverAfter(i * 100'000, autoSend);
+    }
+    rig.clock.advanceUs(250'000); // heard at 100 and 200 ms; the next is due at 300 ms
+    QVERIFY(rig.engine.heardUnasked());
+    rig.answer(withCrc("01 03 02 12 34"));
+    std::vector<std::int64_t> writesUs;
+    const auto answer = rig.transport.onWrite;
+    rig.transport.onWrite = [&](const QByteArray& b) {
+        writesUs.push_back(rig.clock.nowUs());
+        answer(b);
+    };
+    rig.clock.advanceUs(48'000); // 298 ms
+    rig.submit(read("01 03 00 21 00 01"));
+    QVERIFY(rig.runUntilDone());
+    QVERIFY(rig.results[0].ok());
+    QCOMPARE(rig.results[0].attempts, 1);
+    QCOMPARE(rig.results[0].reply, frameOf(withCrc("01 03 02 12 34")));
+    QCOMPARE(writesUs.size(), std::size_t{1});
+    QVERIFY2(writesUs[0] > 300'000 + 7 * kChar, qPrintable(QString::number(writesUs[0])));
+    QVERIFY(rig.clock.nowUs() < 340'000); // done a settle time after its reply
+    rig.clock.advanceUs(340'000 - rig.clock.nowUs()); // the frame due at 400 ms is far off
+    rig.submit(read("01 03 00 21 00 01"));
+    QVERIFY(rig.runUntilDone(2));
+    QCOMPARE(writesUs.size(), std::size_t{2});
+    QVERIFY2(writesUs[1] < 341'000, qPrintable(QString::number(writesUs[1])));
 }
 
 // 3.5 characters at 9600 bit/s are 3.6 ms: the next request waits that long after the last

@@ -10,7 +10,8 @@
 // and its arguments. Checked: done() once per request, in order, never inside submit(); every
 // write is the request due, after 3.5 characters of silence since the last byte in; an Ok
 // result's reply has the request's station, function, byte count and length and a good CRC (a
-// write's is its echo), and came whole after the last write; an exception reply likewise; no
+// write's is its echo), and came whole after the last write, completing at its last byte or,
+// once frames came unasked, a settle time later; an exception reply likewise; no
 // reply means no byte came after the last write, and then only at its timeout; a result's
 // reply is what the engine reported as replied; every byte received is reported once, as a
 // reply or as unsolicited, once the line rests.
@@ -392,10 +393,16 @@ private:
             } else {
                 FUZZ_CHECK(b[1] == function && b[2] == 2 * at(t.wire, 5));
             }
-            // Whole, after the last write, and completed by its last byte.
+            // Whole, after the last write, and completed by its last byte; or, where a frame
+            // heard unasked could stand in for it, a settle time after the write, alone.
             FUZZ_CHECK(stream.indexOf(bytesOf(b), static_cast<qsizetype>(t.streamAtLastWrite)) >=
                        0);
-            FUZZ_CHECK(lastByteInUs == clock.nowUs());
+            if (r.settled) {
+                FUZZ_CHECK(!exception && engine->unaskedCouldAnswer(t.request));
+                FUZZ_CHECK(clock.nowUs() - t.lastWriteUs >= engine->settleUs(t.request));
+            } else {
+                FUZZ_CHECK(lastByteInUs == clock.nowUs());
+            }
             break;
         }
         case Failure::NoReply:
