@@ -104,23 +104,38 @@ std::optional<std::int64_t> Simulator::nextWakeMs() const {
 
 // A pseudo-terminal carries no gap between two requests written a few milliseconds apart,
 // under the 5 ms silence this side needs; on a wire they would be two frames. So bytes whose
-// CRC fails are cut after the first leading frame whose CRC holds, as often as that works.
+// CRC fails are cut into frames whose CRCs all hold, where there is such a cut; a prefix
+// alone may pass by chance (a frame ending in 00 often has one a byte shorter). Bytes with
+// no such cut stay one frame, refused as before.
 std::vector<Bytes> Simulator::splitRequests(const Bytes& bytes) {
-    constexpr std::size_t kShortest = 4;
+    if (bytes.size() < 2 * kShortestFrame || crcHolds(bytes))
+        return {bytes};
+    std::vector<std::size_t> cuts;
+    if (!cutIntoFrames(bytes, 0, cuts))
+        return {bytes};
     std::vector<Bytes> out;
-    Bytes rest = bytes;
-    while (rest.size() >= 2 * kShortest && !crcHolds(rest)) {
-        std::size_t cut = 0;
-        for (std::size_t n = kShortest; n + kShortest <= rest.size() && cut == 0; ++n)
-            if (crcHolds(std::span(rest).first(n)))
-                cut = n;
-        if (cut == 0)
-            break;
-        out.emplace_back(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(cut));
-        rest.erase(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(cut));
+    std::size_t from = 0;
+    for (const std::size_t to : cuts) {
+        out.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(to));
+        from = to;
     }
-    out.push_back(std::move(rest));
     return out;
+}
+
+bool Simulator::cutIntoFrames(const Bytes& bytes, std::size_t from,
+                              std::vector<std::size_t>& cuts) {
+    if (from == bytes.size())
+        return true;
+    for (std::size_t to = from + kShortestFrame; to <= bytes.size(); ++to) {
+        if (!crcHolds(std::span(bytes).subspan(from, to - from)))
+            continue;
+        cuts.push_back(to);
+        if (cutIntoFrames(bytes, to, cuts))
+            return true;
+        cuts.pop_back();
+    }
+    return false;
 }
 
 bool Simulator::crcHolds(std::span<const std::uint8_t> frame) {

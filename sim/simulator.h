@@ -57,7 +57,9 @@ private:
     };
 
     void handleFrame(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc);
+    static constexpr std::size_t kShortestFrame = 4;
     std::vector<Bytes> splitRequests(const Bytes& bytes);
+    bool cutIntoFrames(const Bytes& bytes, std::size_t from, std::vector<std::size_t>& cuts);
     bool crcHolds(std::span<const std::uint8_t> frame);
     Bytes respond(const Bytes& frame, std::int64_t nowMs, const LineSettings& pc);
     void spoil(Bytes& reply);

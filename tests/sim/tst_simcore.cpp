@@ -316,12 +316,15 @@ void TestSimCore::requestsEndAtSilence() {
     rig.run(6);
     QCOMPARE(rig.ask("00 01 A4 08", 50), QString());
     QCOMPARE(rig.log.filter("ignored").size(), 2);
-    // Two requests with no gap between them are two requests, each answered; bytes after
-    // them that form no frame are still refused.
+    // Two requests with no gap between them are two requests, each answered; bytes that
+    // cannot all be cut into frames are refused whole, as before.
     QCOMPARE(rig.ask("01 03 00 0A 00 01 A4 08 01 03 00 0B 00 01 F5 C8"),
              "01 03 02 00 FD 79 C5 01 03 02 00 0A 38 43");
-    QCOMPARE(rig.ask("01 03 00 0A 00 01 A4 08 01 03 00 0B", 50), "01 03 02 00 FD 79 C5");
+    QCOMPARE(rig.ask("01 03 00 0A 00 01 A4 08 01 03 00 0B", 50), QString());
     QCOMPARE(rig.log.filter("ignored").size(), 3);
+    // 01 03 00 21 00 01 D4 passes its CRC too, a byte short of the first request.
+    QCOMPARE(rig.ask("01 03 00 21 00 01 D4 00 01 03 00 07 00 01 35 CB"),
+             "01 03 02 12 34 B5 33 01 03 02 00 00 B8 44");
 }
 
 void TestSimCore::badOptions_data() {
