@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
+#include <string>
 
 namespace kt26::commission {
 
@@ -45,7 +46,13 @@ std::optional<QString> checkValue(const catalogue::Entry& e, const QString& word
                                   std::uint16_t& out) {
     const catalogue::Parsed parsed = catalogue::ParseValue(e, word.toStdString());
     if (!parsed.value) {
-        return QString::fromStdString(parsed.error);
+        // The catalogue's text begins with the value's name, which the fault's key already is.
+        const std::string name = std::string(e.name) + ": ";
+        std::string_view why = parsed.error;
+        if (why.starts_with(name)) {
+            why.remove_prefix(name.size());
+        }
+        return qs(why);
     }
     if (e.name == "baud_rate") {
         // The PC side could not follow the module there after the restart.

@@ -50,9 +50,9 @@ void TestProfile::refusedWhole_data() {
     QTest::newRow("unknown value") << withValues(R"("offset": "0.5", "sensor_colour": "red")")
                                    << "site.json: values.sensor_colour: no such value";
     QTest::newRow("out of range") << withValues(R"("offset": "13")")
-                                  << "site.json: values.offset: offset: \"13\" is out of range";
-    QTest::newRow("unknown choice") << withValues(R"("sensor_type": "PT99")")
-                                    << "site.json: values.sensor_type: sensor_type: \"PT99\"";
+                                  << "site.json: values.offset: \"13\" is out of range";
+    QTest::newRow("unknown choice")
+        << withValues(R"("sensor_type": "PT99")") << "site.json: values.sensor_type: \"PT99\"";
     QTest::newRow("read-only value")
         << withValues(R"("temperature": "25")") << "site.json: values.temperature: cannot be set";
     QTest::newRow("write-only value")

@@ -361,7 +361,7 @@ void TestCommissionE2e::badInputSendsNothing_data() {
                                    << QStringList() << "p.json: values.ofset: no such value";
     QTest::newRow("out of range") << QByteArray(kSiteProfile).replace("\"-0.5\"", "\"-20\"")
                                   << QStringList()
-                                  << "p.json: values.offset: offset: \"-20\" is out of range";
+                                  << "p.json: values.offset: \"-20\" is out of range";
     QTest::newRow("record not writable")
         << kSiteProfile << QStringList{"--record", "PLAIN/r.csv"} << "its folder cannot be made";
 }

@@ -2,13 +2,14 @@
 // The profile reader: any bytes as a profile file, read with commands allowed and without.
 //
 // Checked: a refusal names the file, a key the file has (or one a profile must have, or none
-// for the file as a whole) and why, and its text is "file: key: why"; a profile holds only
-// catalogue values that can be both set and read back, each once, in catalogue order, each
-// within its entry's range (a choice's code, never one the PC side cannot follow for the
-// rate), one for every key of "values", and each reads back from its own text; restart and
-// reset only when commands are allowed, and then the same file without that leave is refused
-// at "commands", while a file without commands reads the same either way; a loaded profile
-// written again and read again gives the same profile, and the same bytes once more.
+// for the file as a whole) and why, and its text is "file: key: why", the key said once; a
+// profile holds only catalogue values that can be both set and read back, each once, in
+// catalogue order, each within its entry's range (a choice's code, never one the PC side
+// cannot follow for the rate), one for every key of "values", and each reads back from its
+// own text; restart and reset only when commands are allowed, and then the same file without
+// that leave is refused at "commands", while a file without commands reads the same either
+// way; a loaded profile written again and read again gives the same profile, and the same
+// bytes once more.
 
 #include "commission/profile.h"
 #include "protocol/catalogue.h"
@@ -82,10 +83,13 @@ void checkFault(const commission::ProfileFault& f, const QByteArray& json) {
     if (kProfileKeys.contains(f.key)) {
         return;
     }
-    // Otherwise a key of the file itself: an unknown one, or one of its values.
+    // Otherwise a key of the file itself: an unknown one, or one of its values, which the why
+    // does not name again.
     const QJsonObject o = QJsonDocument::fromJson(json).object();
     FUZZ_CHECK(o.contains(f.key) || (f.key.startsWith(QStringLiteral("values.")) &&
                                      o.value("values").toObject().contains(f.key.mid(7))));
+    FUZZ_CHECK(!f.key.startsWith(QStringLiteral("values.")) ||
+               !f.why.startsWith(f.key.mid(7) + QStringLiteral(": ")));
 }
 
 void checkProfile(const commission::Profile& p, const QByteArray& json, bool allowCommands) {
