@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/options.h"
 
+#include "commission/linesettings.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <cmath>
@@ -8,10 +10,6 @@
 namespace kt26::cli {
 
 namespace {
-
-// The PC side's rates: the module's list without 43000 and 56000, which the port refuses.
-constexpr std::array<qint32, 10> kPcRates{300,  600,   1200,  2400,  4800,
-                                          9600, 19200, 38400, 57600, 115200};
 
 const char* const kDescription = R"(Reads and sets a KT26 temperature transmitter module by name.
 
@@ -75,7 +73,7 @@ QString namesHelp() {
 
 QString rateList() {
     QStringList rates;
-    for (const qint32 r : kPcRates) {
+    for (const qint32 r : commission::kSearchRates) {
         rates << QString::number(r);
     }
     return rates.join(QStringLiteral(", "));
@@ -169,7 +167,7 @@ std::optional<QString> checkLine(const QCommandLineParser& p, const Flags& f, Op
     if (p.isSet(f.baud)) {
         bool ok = false;
         const int rate = p.value(f.baud).toInt(&ok);
-        if (!ok || std::find(kPcRates.begin(), kPcRates.end(), rate) == kPcRates.end()) {
+        if (!ok || !commission::PcCanUse(rate)) {
             return QStringLiteral("-b %1: not a rate the port can use; allowed %2")
                 .arg(p.value(f.baud), rateList());
         }

@@ -4,8 +4,10 @@
 // module keeps them in its registers.
 
 #include "client/serialtransport.h"
+#include "link/global.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -14,10 +16,22 @@ namespace kt26::commission {
 
 using client::SerialSettings;
 
-// The module's rates that the PC side can use: its list without 43000 and 56000, which the
-// port refuses.
-inline constexpr std::array<qint32, 10> kSearchRates{300,  600,   1200,  2400,  4800,
-                                                     9600, 19200, 38400, 57600, 115200};
+namespace detail {
+constexpr bool PortOpensAt(qint32 rate) {
+    return std::any_of(kRateTable.begin(), kRateTable.end(),
+                       [rate](const RateEntry& e) { return e.rate == rate; });
+}
+constexpr std::size_t kSearchRateCount =
+    static_cast<std::size_t>(std::count_if(kWindowRates.begin(), kWindowRates.end(), PortOpensAt));
+} // namespace detail
+
+// The module's rates that the PC side can use, in the module's order: the window's list
+// without those the link's rate table lacks (43000 and 56000), at which a port does not open.
+inline constexpr std::array<qint32, detail::kSearchRateCount> kSearchRates = [] {
+    std::array<qint32, detail::kSearchRateCount> out{};
+    std::copy_if(kWindowRates.begin(), kWindowRates.end(), out.begin(), detail::PortOpensAt);
+    return out;
+}();
 bool PcCanUse(qint32 rate);
 
 struct ModuleSettings {

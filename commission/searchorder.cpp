@@ -13,7 +13,8 @@ using P = SerialSettings::Parity;
 // Rates by how often modules are found at them.
 constexpr std::array<qint32, 10> kCommonRates{9600, 19200, 115200, 38400, 57600,
                                               4800, 2400,  1200,   600,   300};
-static_assert(kCommonRates.size() == kSearchRates.size());
+static_assert(std::is_permutation(kCommonRates.begin(), kCommonRates.end(), kSearchRates.begin(),
+                                  kSearchRates.end()));
 
 struct Frame {
     P parity;
