@@ -5,6 +5,7 @@
 // line by line and the certificate; a reset window that has passed; a module that stops
 // answering halfway; three modules in turn with --repeat; bad input that sends nothing.
 
+#include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/simprocess.h"
 
 #include <QDir>
@@ -22,26 +23,12 @@ namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
+using Run = kt26::testing::CtlRun;
 
 Run ctl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KT26CTL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(kRunTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    kt26::testing::CtlOptions options;
+    options.timeoutMs = kRunTimeoutMs;
+    return kt26::testing::RunCtl(args, options);
 }
 
 QString com(const SimProcess& sim) {

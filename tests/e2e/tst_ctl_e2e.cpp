@@ -4,6 +4,7 @@
 // a port that will not open, kt26sim's named faults with their exit codes, restart and reset
 // with the keys from the settings, watch, listen and the frame trace.
 
+#include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/simprocess.h"
 
 #include <QDir>
@@ -19,28 +20,10 @@ using kt26::testing::SimProcess;
 
 namespace {
 
-constexpr int kRunTimeoutMs = 30000;
-
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
+using Run = kt26::testing::CtlRun;
 
 Run ctl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KT26CTL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(kRunTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return kt26::testing::RunCtl(args);
 }
 
 // mbpoll reads one holding register (PDU address) at 9600 8N1; the 16-bit value it shows.

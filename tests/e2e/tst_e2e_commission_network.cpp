@@ -4,6 +4,7 @@
 // followed over RFC 2217, and find searching there; the station sweep where the line is the
 // server's; and what is refused there, before anything is sent.
 
+#include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/networkpeers.h"
 #include "tests/e2e/simprocess.h"
 
@@ -16,26 +17,12 @@ namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
+using Run = CtlRun;
 
 Run ctl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KT26CTL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(kRunTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    CtlOptions options;
+    options.timeoutMs = kRunTimeoutMs;
+    return RunCtl(args, options);
 }
 
 int heard(const SimProcess& sim) {

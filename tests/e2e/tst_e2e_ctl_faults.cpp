@@ -5,6 +5,7 @@
 // what kt26sim does not do (another station answering, a module that vanishes mid-reply,
 // auto-send frames with the reply). Each row: exit code, exact output, exact errors.
 
+#include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/simprocess.h"
 
 #include <QProcess>
@@ -15,28 +16,10 @@ using kt26::testing::SimProcess;
 
 namespace {
 
-constexpr int kRunTimeoutMs = 30000;
-
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
+using Run = kt26::testing::CtlRun;
 
 Run Ctl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KT26CTL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(kRunTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("(timed out)");
-        return r;
-    }
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return kt26::testing::RunCtl(args);
 }
 
 // tests/e2e/fakemodule.py on a pseudo-terminal of its own.

@@ -4,6 +4,7 @@
 // frame and stalls, Telnet peers that refuse or half-answer the COM-PORT-OPTION, a host that
 // does not resolve. Each ends with its exit code and message within its bound of time.
 
+#include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/networkpeers.h"
 
 #include <QTemporaryDir>
@@ -15,34 +16,13 @@ namespace {
 // The connection's own allowance (5 s) and the reply's timeout, and a second to spare.
 constexpr int kConnectBoundMs = 5000;
 
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-    qint64 tookMs = 0;
-};
+using Run = CtlRun;
 
 // Runs kt26ctl while this event loop serves the fake peers.
 Run Ctl(const QStringList& args) {
-    QProcess p;
-    QElapsedTimer took;
-    took.start();
-    p.start(QStringLiteral(KT26CTL_PATH), args);
-    Run r;
-    while (p.state() != QProcess::NotRunning && took.elapsed() < 30000) {
-        QTest::qWait(10);
-    }
-    r.tookMs = took.elapsed();
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("(timed out)");
-        return r;
-    }
-    r.exit = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    CtlOptions options;
+    options.serveEvents = true;
+    return RunCtl(args, options);
 }
 
 } // namespace

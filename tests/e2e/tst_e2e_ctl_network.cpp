@@ -2,6 +2,7 @@
 // kt26ctl over the network: -p with each kind of address, and --ports over several modules
 // at once, against kt26sim behind ser2net and behind its Modbus TCP gateway.
 
+#include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/networkpeers.h"
 #include "tests/e2e/simprocess.h"
 
@@ -19,26 +20,12 @@ constexpr int kDelayMs = 600;
 // Waits for those late answers, so no retry is sent whose answer could pass for the next.
 const QString kSlowTimeout = QStringLiteral("1500");
 
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
+using Run = CtlRun;
 
 Run Ctl(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KT26CTL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("(timed out)");
-        return r;
-    }
-    r.exit = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    CtlOptions options;
+    options.timeoutMs = 20000;
+    return RunCtl(args, options);
 }
 
 } // namespace

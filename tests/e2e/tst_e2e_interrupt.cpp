@@ -4,6 +4,7 @@
 // SIGKILL at any moment of a profile save or a record line leaves the old file or the new
 // one, never half of one.
 
+#include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/simprocess.h"
 
 #include <QJsonDocument>
@@ -42,40 +43,26 @@ void Signal(QProcess& p, int signal) {
     }
 }
 
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
+using Run = kt26::testing::CtlRun;
 
 // Starts kt26ctl, sends `signal` after `afterMs` (or when `when` appears in its output).
 Run Interrupted(const QStringList& args, int signal, int afterMs, const QString& when = {}) {
-    QProcess p;
-    p.start(QStringLiteral(KT26CTL_PATH), args);
-    Run r;
-    if (!p.waitForStarted()) {
-        return r;
+    kt26::testing::CtlOptions options;
+    options.timeoutMs = 10000;
+    kt26::testing::CtlProcess p(options);
+    if (!p.start(args)) {
+        return {};
     }
     QElapsedTimer t;
     t.start();
-    QByteArray out;
-    while (t.elapsed() < afterMs || (!when.isEmpty() && !out.contains(when.toUtf8()))) {
-        if (p.state() == QProcess::NotRunning || t.elapsed() > 30000) {
+    while (t.elapsed() < afterMs || (!when.isEmpty() && !p.out().contains(when.toUtf8()))) {
+        if (!p.running() || t.elapsed() > 30000) {
             break;
         }
-        p.waitForReadyRead(10);
-        out += p.readAllStandardOutput();
+        p.out(10);
     }
-    Signal(p, signal);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(out + p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    Signal(p.process(), signal);
+    return p.finish();
 }
 
 QStringList Lines(const QString& path) {

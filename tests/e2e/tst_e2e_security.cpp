@@ -4,11 +4,11 @@
 // used as it is; folders the tools make are never
 // writable by others, even under a umask of 0.
 
+#include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/simprocess.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -17,26 +17,13 @@ using kt26::testing::SimProcess;
 
 namespace {
 
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
+using Run = kt26::testing::CtlRun;
 
 Run Ctl(const QStringList& args, const QString& folder) {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(KT26CTL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exit = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    kt26::testing::CtlOptions options;
+    options.timeoutMs = 20000;
+    options.workingDirectory = folder;
+    return kt26::testing::RunCtl(args, options);
 }
 
 bool WritableByOthers(const QString& path) {
