@@ -14,7 +14,7 @@ kt26_packages=(
     qt6-base-dev qt6-base-private-dev qt6-serialport-dev qt6-svg-dev
     qt6-tools-dev qt6-l10n-tools
     fonts-wqy-zenhei
-    libmodbus-dev mbpoll python3-pymodbus
+    libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio
     ser2net python3-serial
     libbenchmark-dev
     clang-14 libclang-rt-14-dev
