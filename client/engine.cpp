@@ -17,8 +17,6 @@ constexpr std::int64_t kLeastStrayGapUs = 1750;
 // A reply that may have crossed an auto-send frame waits at least this long for a second
 // answer: on a pseudo-terminal under load the module's own reply can trail by a few ms.
 constexpr std::int64_t kLeastSettleUs = 20'000;
-// Tries beyond the retries for a reply that two different frames claim.
-constexpr int kAmbiguousRetries = 2;
 // What an unasked frame's timing must look like to be taken as a period to keep clear of.
 constexpr std::int64_t kLeastPeriodUs = 10'000;
 constexpr std::int64_t kMostPeriodUs = 60'000'000;
@@ -41,7 +39,6 @@ struct Engine::Transaction {
     ByteFrame wire;       // as written: without the CRC over MBAP
     std::size_t expected; // reply bytes on this transport
     int retriesLeft = 0;
-    int ambiguousLeft = kAmbiguousRetries;
     int attempts = 0;
     std::int64_t firstWriteUs = 0;
     bool awaiting = false; // written, reply not yet complete
@@ -386,9 +383,8 @@ void Engine::onTimeout() {
 // A failure the line may not repeat is tried again while retries are left.
 void Engine::fail(Failure failure) {
     Transaction& t = *current_;
-    const bool ambiguous = failure == Failure::TwoReplies && t.ambiguousLeft > 0;
-    if (ambiguous || (isRetryable(failure) && t.retriesLeft > 0)) {
-        --(ambiguous ? t.ambiguousLeft : t.retriesLeft);
+    if (isRetryable(failure) && t.retriesLeft > 0) {
+        --t.retriesLeft;
         timer_.reset();
         if (!reply_.empty()) {
             emit replied(bytesOf(reply_));

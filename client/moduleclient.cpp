@@ -101,15 +101,25 @@ void ModuleClient::readNext(std::shared_ptr<ManyState> state) {
 // the last read the line is watched for a settle time, and once a frame has come unasked the
 // replies that could have been one are read again, now with the engine's settle time.
 void ModuleClient::checkUnsettled(std::shared_ptr<ManyState> state) {
-    if (!std::any_of(state->results.begin(), state->results.end(), Unsettled)) {
-        state->done(state->results);
-        return;
+    const auto requestOf = [this](const ValueResult& v) {
+        return Request{catalogue::ReadRequest(*v.entry, station_),
+                       catalogue::ReadReplyLength(*v.entry), -1, 0};
+    };
+    bool unknown = false; // a reply no frame heard unasked could have stood in for, so far
+    for (std::size_t i = 0; i < state->results.size(); ++i) {
+        const ValueResult& v = state->results[i];
+        if (Unsettled(v)) {
+            if (engine_.unaskedCouldAnswer(requestOf(v))) {
+                state->again.push_back(i);
+            } else {
+                unknown = true;
+            }
+        }
     }
-    if (!engine_.heardUnasked() && !state->lingered) {
+    if (unknown && !state->lingered) {
+        state->again.clear();
         state->lingered = true;
-        const auto& entry = *state->results.back().entry;
-        const Request last{catalogue::ReadRequest(entry, station_),
-                           catalogue::ReadReplyLength(entry), -1, 0};
+        const Request last = requestOf(state->results.back());
         ManyState* key = state.get();
         // Held by the client, so a client gone before it fires takes the call with it.
         lingers_[key] = engine_.clock().callAfter(engine_.settleUs(last), [this, key, state] {
@@ -118,13 +128,6 @@ void ModuleClient::checkUnsettled(std::shared_ptr<ManyState> state) {
             checkUnsettled(state);
         });
         return;
-    }
-    if (engine_.heardUnasked()) {
-        for (std::size_t i = 0; i < state->results.size(); ++i) {
-            if (Unsettled(state->results[i])) {
-                state->again.push_back(i);
-            }
-        }
     }
     readAgain(std::move(state));
 }

@@ -510,8 +510,7 @@ void TestEngine::autoSendCrossingTheRequestIsNeverTakenForIt() {
     QVERIFY(rig.results[0].settled);
     QCOMPARE(rig.results[0].reply, frameOf(id));
     QCOMPARE(rig.results[0].attempts, 2);
-    // Without its retry nor the tries for an answer two frames claim, it fails by name and
-    // never with the auto-send's value: ambiguity has its own two tries beyond the retries.
+    // Without its retry it fails by name, never with the auto-send's value.
     Rig once;
     once.transport.deliverAfter(1000, autoSend);
     once.transport.onWrite = [&](const QByteArray&) {
@@ -522,7 +521,7 @@ void TestEngine::autoSendCrossingTheRequestIsNeverTakenForIt() {
     once.submit(read("01 03 00 21 00 01", 7, 0));
     QVERIFY(once.runUntilDone());
     QCOMPARE(int(once.results[0].failure), int(Failure::TwoReplies));
-    QCOMPARE(once.results[0].attempts, 3);
+    QCOMPARE(once.results[0].attempts, 1);
 }
 
 // The settle time is spent only where an auto-send frame heard could stand in for the reply:
@@ -589,7 +588,7 @@ void TestEngine::readsKeepClearOfTheAutoSendPace() {
     QCOMPARE(rig.results[0].reply, frameOf(withCrc("01 03 02 12 34")));
     QCOMPARE(writesUs.size(), std::size_t{1});
     QVERIFY2(writesUs[0] > 300'000 + 7 * kChar, qPrintable(QString::number(writesUs[0])));
-    QVERIFY(rig.clock.nowUs() < 340'000); // done a settle time after its reply
+    QVERIFY(rig.clock.nowUs() < 340'000);             // done a settle time after its reply
     rig.clock.advanceUs(340'000 - rig.clock.nowUs()); // the frame due at 400 ms is far off
     rig.submit(read("01 03 00 21 00 01"));
     QVERIFY(rig.runUntilDone(2));

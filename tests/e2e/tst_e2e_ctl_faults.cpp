@@ -85,6 +85,7 @@ private slots:
         QTest::addColumn<QString>("err");
         QTest::addColumn<int>("requests"); // the module took this many per run; -1: any
 
+        bool autoSendRunsSet = false;
         const QStringList temp{"get", "temperature"};
         const QString kBoth = QStringLiteral("01 03 02 00 FD 79 C5 01 03 02 01 02 38 15");
         const QStringList noRetry{"--retries", "0", "get", "temperature"};
@@ -161,6 +162,15 @@ private slots:
             << 3 << "hardware_id  two different replies: " + kBoth + "\n"
             << "kt26ctl: hardware_id: two different replies: " + kBoth + "\n"
             << 2;
+        // kt26sim's auto-send every 100 ms crosses about one read in twenty (it answers 5 ms
+        // after a request): never a wrong value, never a failure.
+        QTest::newRow("auto-send every 100 ms, crossing reads")
+            << "sim" << QStringList{"--autosend", "--interval", "1"}
+            << QStringList{"get", "hardware_id", "sensor_type", "baud_rate"}
+            << qEnvironmentVariableIntValue("KT26_AUTOSEND_RUNS", &autoSendRunsSet) +
+                   (autoSendRunsSet ? 0 : 40)
+            << 0 << "hardware_id  4660\nsensor_type  PT100\nbaud_rate    9600\n"
+            << "" << -1;
         QTest::newRow("echo with another value")
             << "fake" << QStringList{"echo-other"} << QStringList{"set", "offset=0.5"} << 1 << 5
             << "offset  0.5  echo differs from the request: 01 06 00 04 01 05 09 98\n"
