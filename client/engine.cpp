@@ -21,6 +21,8 @@ constexpr std::int64_t kLeastSettleUs = 20'000;
 constexpr std::int64_t kLeastPeriodUs = 10'000;
 constexpr std::int64_t kMostPeriodUs = 60'000'000;
 constexpr std::int64_t kClashMarginUs = 3'000;
+// Beyond the module's pace as measured, how long an owed reply is waited for.
+constexpr std::int64_t kOwedMarginUs = 20'000;
 
 bool isRetryable(Failure f) {
     return f == Failure::NoReply || f == Failure::TooShort || f == Failure::BadCrc ||
@@ -41,6 +43,7 @@ struct Engine::Transaction {
     int retriesLeft = 0;
     int attempts = 0;
     std::int64_t firstWriteUs = 0;
+    std::int64_t lastWriteUs = 0;
     bool awaiting = false; // written, reply not yet complete
 
     bool isWrite() const { return wire.size() > 1 && wire[1] == kWriteSingle; }
@@ -144,8 +147,8 @@ void Engine::startNext() {
 // (each is drained as unsolicited), or for two timeouts after the last try was written. A
 // retry of the same request need not wait: a late answer to it is the answer it wants.
 bool Engine::waitForOwedReplies() {
-    if (owed_ <= 0 || current_->attempts > 0) {
-        return false;
+    if (owed_ <= 0 || current_->attempts > 0 || current_->wire == owedWire_) {
+        return false; // the owed reply answers this request too
     }
     const std::int64_t now = clock_.nowUs();
     if (now >= owedUntilUs_) {
@@ -193,6 +196,7 @@ void Engine::writeNow() {
     if (++t.attempts == 1) {
         t.firstWriteUs = now;
     }
+    t.lastWriteUs = now;
     if (!transport_.write(bytesOf(t.wire))) {
         finish(Result::of(Failure::WriteFailed));
         return;
@@ -374,7 +378,11 @@ void Engine::onSettled() {
 void Engine::onTimeout() {
     timer_.reset();
     if (current_ && current_->awaiting) {
+        if (owed_ <= 0) {
+            oldestOwedUs_ = current_->lastWriteUs;
+        }
         ++owed_;
+        owedWire_ = current_->wire;
         const bool whole = reply_.size() >= current_->expected;
         fail(reply_.empty() ? Failure::NoReply : (whole ? Failure::BadCrc : Failure::TooShort));
     }
@@ -405,6 +413,13 @@ void Engine::finish(Result result) {
     t->awaiting = false;
     if (!reply_.empty()) {
         emit replied(bytesOf(reply_));
+    }
+    if (owed_ > 0 && !reply_.empty()) {
+        // With replies owed, this one may be the answer to the oldest of them, so the try's
+        // own is still to come: as long after it as that one took, as a slow module answers
+        // past a short timeout.
+        owedUntilUs_ = std::max(owedUntilUs_,
+                                t->lastWriteUs + (clock_.nowUs() - oldestOwedUs_) + kOwedMarginUs);
     }
     result.reply = std::move(reply_);
     reply_.clear();

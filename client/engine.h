@@ -117,6 +117,8 @@ private:
     // waits for them.
     int owed_ = 0;
     std::int64_t owedUntilUs_ = 0;
+    std::int64_t oldestOwedUs_ = 0; // when the try of the oldest owed reply was written
+    ByteFrame owedWire_;            // the request of the last try that timed out
     // Station, function and byte count of the frames heard unasked, and when they come.
     std::vector<std::array<std::uint8_t, 3>> unaskedShapes_;
     std::int64_t strayStartUs_ = -1;

@@ -102,6 +102,7 @@ private slots:
     void bytesBeforeARequestAreDrained();
     void slowModuleNeverAnswersTheNextRequest();
     void owedReplyThatNeverComesCostsOneTimeout();
+    void shortLooksAtASlowModuleNeverShiftTheReplies();
     void unsolicitedFramesCutAtSilenceThenNothingWakes();
     void bytesAfterTheReplyAreUnsolicited();
     void bytesAfterAFailedFrameAreUnsolicited_data();
@@ -363,11 +364,39 @@ void TestEngine::slowModuleNeverAnswersTheNextRequest() {
 void TestEngine::owedReplyThatNeverComesCostsOneTimeout() {
     Rig rig;
     rig.submit(read(kReadTemp, 7, 0));
-    rig.submit(read(kReadTemp, 7, 0));
+    rig.submit(read("01 03 00 21 00 01", 7, 0));
     QVERIFY(rig.runUntilDone(2));
     const std::int64_t timeout = rig.engine.timeoutFor(read(kReadTemp));
     QCOMPARE(rig.transport.writtenAtUs()[0], 0);
     QCOMPARE(rig.transport.writtenAtUs()[1], 8 * kChar + 2 * timeout);
+}
+
+// A module that answers 100 ms late, asked with short looks of 50 ms (as a restart is
+// followed): the second look takes the first one's answer, which answers it as well; its own
+// comes later, as late as the first did, and is drained before anything else is asked. It was
+// taken as the hardware ID's reply, and every value after it as the one before's.
+void TestEngine::shortLooksAtASlowModuleNeverShiftTheReplies() {
+    Rig rig;
+    rig.transport.onWrite = [&](const QByteArray& b) {
+        const QByteArray reg = b.mid(2, 2);
+        rig.transport.deliverAfter(100'000, withCrc(("010302" + reg.toHex()).constData()));
+    };
+    Request look = read("01 03 00 01 00 01", 7, 0);
+    look.timeoutUs = 7 * kChar + 50'000;
+    rig.submit(look);
+    rig.submit(look);
+    rig.submit(read("01 03 00 21 00 01"));
+    rig.submit(read("01 03 00 03 00 01"));
+    QVERIFY(rig.runUntilDone(4));
+    QCOMPARE(int(rig.results[0].failure), int(Failure::NoReply));
+    QVERIFY(rig.results[1].ok());
+    QCOMPARE(rig.results[1].reply, frameOf(withCrc("01 03 02 00 01")));
+    QVERIFY(rig.results[2].ok());
+    QCOMPARE(rig.results[2].reply, frameOf(withCrc("01 03 02 00 21")));
+    QVERIFY(rig.results[3].ok());
+    QCOMPARE(rig.results[3].reply, frameOf(withCrc("01 03 02 00 03")));
+    // The look went at once: the owed answer was the one it wanted.
+    QVERIFY(rig.transport.writtenAtUs()[1] < rig.transport.writtenAtUs()[0] + 70'000);
 }
 
 // Bytes still arriving when a request is due are reported, and the request waits for
