@@ -177,6 +177,7 @@ void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
         return;
     }
     for (const client::ValueResult& r : readings) {
+        noteAnswer(r);
         if (!r.ok()) {
             report_.stoppedBy = r.io.failure;
             report_.now = inUse_;
@@ -231,6 +232,7 @@ void Applier::writeNext(std::size_t i) {
                                        return;
                                    }
                                    writing_.reset();
+                                   noteAnswer(v);
                                    if (!v.ok()) {
                                        report_.stoppedBy = v.io.failure;
                                        report_.faults << QStringLiteral("%1: %2").arg(
@@ -281,7 +283,10 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
             return;
         }
     }
-    connection_.engine().setAllowanceUs(options_.lookAllowanceUs + connection_.roundTripUs());
+    // A module that took longer than a short look to answer before its restart is looked for
+    // with the patience it needed: else each look would meet the answer to the one before.
+    connection_.engine().setAllowanceUs(std::max(options_.lookAllowanceUs, slowestAnswerUs_) +
+                                        connection_.roundTripUs());
     connection_.engine().setRetries(0, 0);
     connection_.module().read(entry("station_address"), std::nullopt,
                               [this, at, fallback, deadlineUs](const client::ValueResult& v) {
@@ -319,6 +324,14 @@ void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings&
         return;
     }
     lost();
+}
+
+// The slowest single try seen so far, plus a margin: what a look must wait for at least.
+void Applier::noteAnswer(const client::ValueResult& v) {
+    constexpr std::int64_t kMarginUs = 20'000;
+    if (v.io.ok() && v.io.attempts == 1) {
+        slowestAnswerUs_ = std::max(slowestAnswerUs_, v.io.elapsedUs + kMarginUs);
+    }
 }
 
 void Applier::lost() {

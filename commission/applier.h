@@ -77,6 +77,7 @@ private:
     void writeNext(std::size_t i);
     void restart();
     void follow(const ModuleSettings& at, bool fallback, std::int64_t deadlineUs);
+    void noteAnswer(const client::ValueResult& v);
     void onFollowAnswer(const client::ValueResult& v, const ModuleSettings& at, bool fallback,
                         std::int64_t deadlineUs);
     void lost();
@@ -99,6 +100,7 @@ private:
     bool restartSent_ = false;
     QString restartNote_;
     std::int64_t allowanceUs_ = client::Engine::kDefaultAllowanceUs; // of the apply's reads
+    std::int64_t slowestAnswerUs_ = 0;
     std::unique_ptr<client::PendingCall> pending_;
 };
 

@@ -67,6 +67,7 @@ private slots:
     void saveDiffApplyFollowRecord();
     void resetWindowPassed();
     void moduleStopsAnsweringHalfway();
+    void slowModuleFollowedAfterItsRestart();
     void repeatCommissionsABenchLine();
     void badInputSendsNothing_data();
     void badInputSendsNothing();
@@ -281,6 +282,24 @@ void TestCommissionE2e::moduleStopsAnsweringHalfway() {
     const QStringList lines = recordLines(defaultRecord());
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[1].contains(",0x0C0C,") && lines[1].contains(",\"NOT APPLIED: "),
+             qPrintable(lines[1]));
+}
+
+// Every answer 150 ms after its request, inside the 307 ms timeout but three times a short
+// look's: the looks after the restart wait as long as the module took before it. They met
+// each other's answers, and every final read took the answer to the read before.
+void TestCommissionE2e::slowModuleFollowedAfterItsRestart() {
+    SimProcess sim;
+    QVERIFY(startSim(sim, {"--fault", "delay", "--delay-ms", "150", "--id", "0x5150"}));
+    const QString site = write("site.json", kSiteProfile);
+    const QString record = dir_->filePath("slow.csv");
+    const Run r = ctl({"-p", com(sim), "profile", "apply", site, "--verify", "--record", record});
+    QCOMPARE(r.exit, 0);
+    QVERIFY2(r.out.contains("module 0x5150: applied and verified: 5 of 5 values written"),
+             qPrintable(r.out + r.err));
+    const QStringList lines = recordLines(record);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].contains(",19200 8N1,5,0x5150,") && lines[1].endsWith(",verified"),
              qPrintable(lines[1]));
 }
 
