@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commission/certificate.h"
 
+#include "toolkit/ownfiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
@@ -51,7 +53,7 @@ QString CertificateHtml(const RecordLine& r) {
 
 std::optional<QString> CheckCertificatePath(const QString& path) {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!toolkit::MakeFolders(info.absolutePath())) {
         return QStringLiteral("certificate %1: its folder cannot be made").arg(path);
     }
     QSaveFile probe(path);
@@ -65,7 +67,7 @@ std::optional<QString> CheckCertificatePath(const QString& path) {
 
 std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!toolkit::OpenOwnFile(file, QIODevice::WriteOnly)) {
         return QStringLiteral("certificate %1 cannot be written: %2").arg(path, file.errorString());
     }
     {

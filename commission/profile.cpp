@@ -2,6 +2,7 @@
 #include "commission/profile.h"
 
 #include "commission/linesettings.h"
+#include "toolkit/ownfiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -296,7 +297,7 @@ QByteArray ProfileJson(const Profile& p) {
 
 std::optional<QString> SaveProfile(const QString& path, const Profile& profile) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!toolkit::OpenOwnFile(f, QIODevice::WriteOnly)) {
         return QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString());
     }
     const QByteArray bytes = ProfileJson(profile);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commission/record.h"
 
+#include "toolkit/ownfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,7 +96,7 @@ QString CurrentUser() {
 
 std::optional<QString> RecordFile::existing(QByteArray& content) const {
     const QFileInfo info(path_);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!toolkit::MakeFolders(info.absolutePath())) {
         return QStringLiteral("record %1: its folder cannot be made").arg(path_);
     }
     if (!info.exists()) {
@@ -148,7 +150,8 @@ std::optional<QString> RecordFile::append(const RecordLine& line) const {
     }
     content += RecordCsv(line).toUtf8() + '\n';
     QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit()) {
+    if (!toolkit::OpenOwnFile(f, QIODevice::WriteOnly) || f.write(content) != content.size() ||
+        !f.commit()) {
         return QStringLiteral("record %1 cannot be written: %2").arg(path_, f.errorString());
     }
     return std::nullopt;

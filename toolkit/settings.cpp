@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/settings.h"
 
+#include "toolkit/ownfiles.h"
+
+#include <QFileInfo>
 #include <QSettings>
 
 namespace kt26 {
+
+using toolkit::CloseToOthers;
 
 QtSettingsStore::QtSettingsStore(const QString& appName)
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, appName,
@@ -22,6 +27,8 @@ std::optional<QString> QtSettingsStore::get(const QString& section, const QStrin
 void QtSettingsStore::save(const QString& section, const QString& key, const QString& value) {
     settings_->setValue(section + QLatin1Char('/') + key, value);
     settings_->sync();
+    CloseToOthers(fileName());
+    CloseToOthers(QFileInfo(fileName()).absolutePath());
 }
 
 QString QtSettingsStore::fileName() const {

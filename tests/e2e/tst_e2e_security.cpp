@@ -112,6 +112,30 @@ private slots:
                  sim.device());
     }
 
+    // kt26ctl run under a umask of 0 saves a profile and records the module in its data folder,
+    // making the folders: none of those files and folders is writable by others.
+    void filesNeverWritableByOthers() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        SimProcess sim;
+        QVERIFY(sim.start({}, home.filePath(QStringLiteral("sim.log"))));
+        const QString profile = home.filePath(QStringLiteral("line 3.json"));
+        const mode_t old = ::umask(0);
+        const Run save = Ctl({"-p", sim.device(), "profile", "save", profile}, home.path());
+        const Run record = Ctl({"-p", sim.device(), "record"}, home.path());
+        ::umask(old);
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(save.exit, 0);
+        QCOMPARE(record.exit, 0);
+        const QString records = home.filePath(QStringLiteral("data/kt26tool/records"));
+        for (const QString& path : {profile, home.filePath(QStringLiteral("data")),
+                                    home.filePath(QStringLiteral("data/kt26tool")), records,
+                                    records + QStringLiteral("/commissioning.csv")}) {
+            QVERIFY2(!WritableByOthers(path), qPrintable(path));
+        }
+    }
+
 private:
     QTemporaryDir dir;
 };

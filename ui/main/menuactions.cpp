@@ -2,6 +2,7 @@
 // The main window's menu: its handlers, and the client road's use of the window's line.
 
 #include "codec/frame.h"
+#include "toolkit/ownfiles.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/language.h"
 #include "ui/main/logging.h"
@@ -95,10 +96,10 @@ void frmMain::saveMonitor_Click() {
 }
 
 std::optional<QString> frmMain::saveMonitorTo(const QString& path) const {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    toolkit::MakeFolders(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     // Text mode: the monitor's line breaks become the platform's own.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
+    if (!toolkit::OpenOwnFile(file, QIODevice::WriteOnly | QIODevice::Text) ||
         file.write(txtMonitor_->toPlainText().toUtf8()) < 0 || !file.commit()) {
         return QCoreApplication::translate("kt26::frmMain", "无法保存监视记录到 %1: %2")
             .arg(QDir::toNativeSeparators(path), file.errorString());

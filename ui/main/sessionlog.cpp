@@ -2,6 +2,7 @@
 #include "ui/main/sessionlog.h"
 
 #include "codec/frame.h"
+#include "toolkit/ownfiles.h"
 #include "ui/main/texts.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ QString SessionLog::defaultFolder() {
 SessionLog::SessionLog(QString folder) : folder_(std::move(folder)) {}
 
 bool SessionLog::start() {
-    if (!QDir().mkpath(folder_)) {
+    if (!toolkit::MakeFolders(folder_)) {
         error_ = text::Tr(text::kLogNoFolder).arg(folder_);
         return false;
     }
@@ -105,7 +106,8 @@ bool SessionLog::openFor(const QDate& day) {
     file_.setFileName(fileFor(day));
     cutTornLine(file_.fileName());
     // Unbuffered: each write() below is one write call of the system, done when it returns.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!toolkit::OpenOwnFile(file_,
+                              QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         error_ = text::Tr(text::kLogNotWritten).arg(file_.fileName(), file_.errorString());
         return false;
     }
