@@ -3,12 +3,19 @@
 // Peers on loopback for network ports: ser2net serving a virtual module's pseudo-terminal
 // (its configuration written to a temporary folder), and small misbehaving servers.
 
+#include "codec/telnet.h"
+
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace kt26::testing {
 
@@ -44,8 +51,9 @@ public:
     enum class Mode { Raw, Rfc2217 };
     static constexpr int kReadyTimeoutMs = 5000;
 
-    bool start(Mode mode, const QString& device, const QString& folder) {
-        port_ = FreeLoopbackPort();
+    // On `port`, or on a free one.
+    bool start(Mode mode, const QString& device, const QString& folder, quint16 port = 0) {
+        port_ = port != 0 ? port : FreeLoopbackPort();
         const QString config = folder + QStringLiteral("/ser2net-%1.yaml").arg(port_);
         QFile file(config);
         if (port_ == 0 || !file.open(QIODevice::WriteOnly)) {
@@ -83,6 +91,56 @@ public:
 
 private:
     QProcess process_;
+    quint16 port_ = 0;
+};
+
+// A port on 127.0.0.1 where a connection is never made: it listens with a backlog of 0 and its
+// queue is already full of connections it never accepts, so the system drops every further
+// SYN and a client waits until its own timeout.
+class BlackHole {
+public:
+    static constexpr int kFillers = 2;
+
+    bool open() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+            ::listen(listener_, 0) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            return false;
+        }
+        port_ = ntohs(a.sin_port);
+        for (int i = 0; i < kFillers; ++i) {
+            const int f = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::fcntl(f, F_SETFL, O_NONBLOCK);
+            ::connect(f, reinterpret_cast<sockaddr*>(&a), len); // in progress, or queued
+            fillers_.push_back(f);
+        }
+        QTest::qWait(100); // the queue fills
+        return true;
+    }
+    quint16 port() const { return port_; }
+    // True when one more connection is not made within `ms`.
+    bool swallows(int ms) const {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port_);
+        return !probe.waitForConnected(ms);
+    }
+    ~BlackHole() {
+        for (const int f : fillers_) {
+            ::close(f);
+        }
+        if (listener_ >= 0) {
+            ::close(listener_);
+        }
+    }
+
+private:
+    int listener_ = -1;
+    std::vector<int> fillers_;
     quint16 port_ = 0;
 };
 
@@ -206,6 +264,100 @@ public:
 private:
     QTcpServer server_;
     Behaviour behaviour_;
+};
+
+// Ends a connection with a reset (RST) instead of the orderly close.
+inline void ResetConnection(QTcpSocket* s) {
+    const linger now{1, 0};
+    ::setsockopt(static_cast<int>(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    s->abort();
+}
+
+// Passes each client's bytes to a server on loopback and back, and cuts the connection when
+// the client's request number `cutAt` comes (counted from 1: chunks that carry data, not only
+// Telnet negotiation; a client that waits for each reply sends a request a chunk). That
+// request is not passed on; the server side is closed too. 0 never cuts.
+class CuttingRelay {
+public:
+    enum class Cut { Reset, Close };
+
+    CuttingRelay(quint16 target, int cutAt, Cut cut, bool telnet)
+        : target_(target), cutAt_(cutAt), cut_(cut), telnet_(telnet) {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                relay(s);
+            }
+        });
+    }
+
+    bool listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return server_.serverPort(); }
+    int requests() const { return requests_; }
+    bool cut() const { return done_; }
+    int connections() const { return connections_; }
+    // Cuts the connections that are up now, whatever the count.
+    void cutNow() {
+        for (QTcpSocket* s : server_.findChildren<QTcpSocket*>()) {
+            if (s->parent() == &server_ && s->state() == QAbstractSocket::ConnectedState) {
+                end(s);
+            }
+        }
+    }
+
+private:
+    void relay(QTcpSocket* client) {
+        ++connections_;
+        auto* upstream = new QTcpSocket(client);
+        auto decoder = std::make_shared<kt26::telnet::Decoder>();
+        QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, upstream, decoder] {
+            const QByteArray in = client->readAll();
+            if (carriesData(*decoder, in) && !done_ && ++requests_ == cutAt_) {
+                done_ = true;
+                end(client);
+                return;
+            }
+            upstream->write(in);
+        });
+        QObject::connect(upstream, &QTcpSocket::readyRead, client,
+                         [client, upstream] { client->write(upstream->readAll()); });
+        QObject::connect(upstream, &QTcpSocket::disconnected, client,
+                         [client] { client->disconnectFromHost(); });
+        QObject::connect(client, &QTcpSocket::disconnected, client,
+                         [client] { client->deleteLater(); });
+        upstream->connectToHost(QHostAddress::LocalHost, target_);
+    }
+
+    bool carriesData(kt26::telnet::Decoder& decoder, const QByteArray& in) const {
+        if (!telnet_) {
+            return !in.isEmpty();
+        }
+        kt26::telnet::Bytes data;
+        std::vector<kt26::telnet::Command> commands;
+        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(in.constData()),
+                               static_cast<std::size_t>(in.size())),
+                     data, commands);
+        return !data.empty();
+    }
+
+    void end(QTcpSocket* client) {
+        for (QTcpSocket* up : client->findChildren<QTcpSocket*>()) {
+            up->abort();
+        }
+        if (cut_ == Cut::Reset) {
+            ResetConnection(client);
+        } else {
+            client->disconnectFromHost();
+        }
+    }
+
+    QTcpServer server_;
+    quint16 target_;
+    int cutAt_;
+    Cut cut_;
+    bool telnet_;
+    int requests_ = 0;
+    int connections_ = 0;
+    bool done_ = false;
 };
 
 } // namespace kt26::testing

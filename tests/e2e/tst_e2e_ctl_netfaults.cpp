@@ -2,7 +2,8 @@
 // kt26ctl against network peers that fail half-way, on loopback: a server that takes the
 // connection and never answers, one that closes after the first byte, one that sends half a
 // frame and stalls, Telnet peers that refuse or half-answer the COM-PORT-OPTION, a host that
-// does not resolve. Each ends with its exit code and message within its bound of time.
+// does not resolve, one that never completes the connection. Each ends with its exit code and
+// message within its bound of time.
 
 #include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/networkpeers.h"
@@ -103,6 +104,29 @@ private slots:
         QCOMPARE(r.exit, exit);
         qInfo("%s: exit %d after %lld ms", QTest::currentDataTag(), r.exit, r.tookMs);
         QVERIFY2(r.tookMs < boundMs, qPrintable(QString::number(r.tookMs)));
+    }
+
+    // The connection's own timeout: a peer that never completes it.
+    void connectionNeverMade_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("rfc2217") << "rfc2217";
+        QTest::newRow("modbus-tcp") << "modbus-tcp";
+    }
+    void connectionNeverMade() {
+        QFETCH(QString, scheme);
+        BlackHole hole;
+        QVERIFY(hole.open());
+        QVERIFY2(hole.swallows(500), "the system made the connection: no black hole here");
+        const QString address = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(hole.port());
+        const Run r = Ctl({"-p", address, "get", "temperature"});
+        QCOMPARE(r.out, QString());
+        QCOMPARE(
+            r.err,
+            QStringLiteral("kt26ctl: cannot open %1: no connection within 3 s\n").arg(address));
+        QCOMPARE(r.exit, 2);
+        qInfo("%s: exit %d after %lld ms", qPrintable(address), r.exit, r.tookMs);
+        QVERIFY2(r.tookMs >= 3000 && r.tookMs < 3000 + 1000, qPrintable(QString::number(r.tookMs)));
     }
 
 private:
