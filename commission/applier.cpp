@@ -93,6 +93,8 @@ void Applier::start(const ModuleSettings& at) {
     interrupted_ = false;
     writing_.reset();
     restartSent_ = false;
+    readingBack_ = false;
+    doing_ = QStringLiteral("while opening the port");
     report_.start = at;
     inUse_ = at;
     later([this] {
@@ -117,7 +119,11 @@ void Applier::sendReset() {
     }
     emit step(QStringLiteral("resetting the line settings"));
     report_.sentAnything = true;
+    doing_ = QStringLiteral("while resetting the line settings");
     connection_.module().command(catalogue::Command::Reset, [this](const client::ValueResult& v) {
+        if (!v.ok() && stopIfConnectionLost()) {
+            return;
+        }
         if (!v.ok()) {
             const bool window = v.io.failure == client::Failure::Exception;
             report_.stoppedBy = v.io.failure;
@@ -150,6 +156,7 @@ void Applier::readBefore() {
         return;
     }
     emit step(QStringLiteral("reading the module at %1").arg(SettingsText(inUse_)));
+    doing_ = QStringLiteral("while reading the module");
     std::vector<const catalogue::Entry*> entries{&entry("hardware_id")};
     for (const catalogue::Entry* e : ProfileEntries()) {
         entries.push_back(e);
@@ -173,7 +180,7 @@ ModuleSettings Applier::targetOf(const std::vector<client::ValueResult>& reading
 }
 
 void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
-    if (interrupted_) {
+    if (interrupted_ || stopIfConnectionLost()) {
         return;
     }
     for (const client::ValueResult& r : readings) {
@@ -226,9 +233,10 @@ void Applier::writeNext(std::size_t i) {
         QStringLiteral("writing %1 = %2").arg(qs(d.entry->name), ShownValue(*d.entry, d.wanted)));
     report_.sentAnything = true;
     writing_ = i;
+    doing_ = QStringLiteral("while writing");
     connection_.module().write(*d.entry, d.wanted, options_.verify,
                                [this, i](const client::ValueResult& v) {
-                                   if (interrupted_) {
+                                   if (interrupted_ || (!v.ok() && stopIfConnectionLost())) {
                                        return;
                                    }
                                    writing_.reset();
@@ -252,8 +260,9 @@ void Applier::restart() {
     emit step(QStringLiteral("restarting the module"));
     allowanceUs_ = connection_.engine().allowanceUs();
     restartSent_ = true;
+    doing_ = QStringLiteral("while restarting the module");
     connection_.module().command(catalogue::Command::Restart, [this](const client::ValueResult& v) {
-        if (interrupted_) {
+        if (interrupted_ || (!v.ok() && stopIfConnectionLost())) {
             return;
         }
         // A module may restart before its echo is out; the follow shows where it is.
@@ -271,8 +280,15 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
         return;
     }
     emit step(QStringLiteral("looking for the module at %1").arg(SettingsText(at)));
+    doing_ = QStringLiteral("while looking for the module after its restart");
+    if (stopIfConnectionLost()) {
+        return;
+    }
     if (!connection_.isOpen() || !SameSettings(connection_.settings(), at)) {
         if (!connection_.open(at)) {
+            if (stopIfConnectionLost()) {
+                return;
+            }
             report_.faults << QStringLiteral("%1 cannot be opened at %2")
                                   .arg(connection_.label(), LineText(at.line));
             if (fallback) {
@@ -296,7 +312,7 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
 
 void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings& at, bool fallback,
                              std::int64_t deadlineUs) {
-    if (interrupted_) {
+    if (interrupted_ || (!v.ok() && stopIfConnectionLost())) {
         return;
     }
     if (v.ok()) {
@@ -354,7 +370,13 @@ void Applier::readFinal() {
     }
     const ModuleSettings at = report_.now.value_or(inUse_);
     emit step(QStringLiteral("reading every value back at %1").arg(SettingsText(at)));
+    doing_ = QStringLiteral("while reading every value back");
+    // After a failed write the apply has failed already; the reads only tell where it is.
+    readingBack_ = report_.faults.isEmpty();
     later([this, at] {
+        if (stopIfConnectionLost()) {
+            return;
+        }
         if (!SameSettings(connection_.settings(), at) && !connection_.open(at)) {
             finish(QStringLiteral("%1 cannot be opened at %2")
                        .arg(connection_.label(), LineText(at.line)));
@@ -369,7 +391,7 @@ void Applier::readFinal() {
 }
 
 void Applier::onFinal(const std::vector<client::ValueResult>& readings) {
-    if (interrupted_) {
+    if (interrupted_ || stopIfConnectionLost()) {
         return;
     }
     const ModuleSettings at = report_.now.value_or(inUse_);
@@ -431,6 +453,12 @@ void Applier::interrupt() {
     interrupted_ = true;
     report_.verified = false;
     report_.finalValues.clear();
+    const QStringList parts = doneSoFar();
+    report_.now.reset();
+    finish(QStringLiteral("INTERRUPTED: ") + parts.join(QStringLiteral("; ")));
+}
+
+QStringList Applier::doneSoFar() const {
     QStringList parts;
     if (!report_.sentAnything) {
         parts << QStringLiteral("nothing was written");
@@ -455,8 +483,27 @@ void Applier::interrupt() {
     } else if (needsRestart_ && !report_.written.empty()) {
         parts << QStringLiteral("no restart: line settings written wait for the next one");
     }
+    return parts;
+}
+
+bool Applier::stopIfConnectionLost() {
+    if (!running_ || !connection_.connectionLost()) {
+        return false;
+    }
+    report_.verified = false;
+    report_.stoppedBy = client::Failure::PortLost;
+    report_.finalValues.clear();
+    QStringList parts = doneSoFar();
+    if (readingBack_ && report_.now && restartSent_) {
+        // Found after its restart: only the proof is missing.
+        parts.last() = QStringLiteral("after its restart the module answered at %1")
+                           .arg(SettingsText(*report_.now));
+    }
     report_.now.reset();
-    finish(QStringLiteral("INTERRUPTED: ") + parts.join(QStringLiteral("; ")));
+    finish(QStringLiteral("%1: %2; %3")
+               .arg(readingBack_ ? QStringLiteral("NOT VERIFIED") : QStringLiteral("NOT APPLIED"),
+                    connection_.lostText(doing_), parts.join(QStringLiteral("; "))));
+    return true;
 }
 
 void Applier::finish(QString message) {

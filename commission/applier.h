@@ -84,6 +84,12 @@ private:
     void readFinal();
     void onFinal(const std::vector<client::ValueResult>& readings);
     void finish(QString message);
+    // What was written (and read back), being written and not written, for a report that
+    // stops half-way.
+    QStringList doneSoFar() const;
+    // A network port's connection gone: no more can be sent, so the apply stops there and
+    // says what was done; false while the connection holds.
+    bool stopIfConnectionLost();
     ModuleSettings targetOf(const std::vector<client::ValueResult>& readings) const;
 
     Connection& connection_;
@@ -98,6 +104,8 @@ private:
     bool interrupted_ = false;
     std::optional<std::size_t> writing_; // the plan's entry whose write is out
     bool restartSent_ = false;
+    bool readingBack_ = false; // every write done, and the restart followed where one was due
+    QString doing_;            // "while writing", for a report that stops here
     QString restartNote_;
     std::int64_t allowanceUs_ = client::Engine::kDefaultAllowanceUs; // of the apply's reads
     std::int64_t slowestAnswerUs_ = 0;

@@ -43,6 +43,27 @@ client::Transport* Connection::transport() const {
     return current_ ? current_->transport.get() : nullptr;
 }
 
+bool Connection::connectionLost() const {
+    const auto* net = dynamic_cast<const client::NetworkTransport*>(transport());
+    return net && !net->isLive();
+}
+
+QString Connection::lostText(const QString& when) const {
+    const auto* net = dynamic_cast<const client::NetworkTransport*>(transport());
+    if (!net) {
+        return {};
+    }
+    const client::TransportError e = net->error();
+    const QString address = net->address().text();
+    const QString where =
+        label_ == address ? address : QStringLiteral("%1 (%2)").arg(label_, address);
+    const QString at = when.isEmpty() ? QString() : QLatin1Char(' ') + when;
+    return e.kind == client::TransportError::Kind::Unreachable
+               ? QStringLiteral("the connection to %1 could not be made%2 (%3)")
+                     .arg(where, at, e.detail)
+               : QStringLiteral("the connection to %1 was lost%2 (%3)").arg(where, at, e.detail);
+}
+
 std::int64_t Connection::roundTripUs() const {
     const auto* net = dynamic_cast<const client::NetworkTransport*>(transport());
     return net ? std::int64_t{std::max(net->connectMs(), 0)} * 1000 : 0;

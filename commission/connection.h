@@ -4,7 +4,7 @@
 // made afresh for each line setting, an engine and a module client on it. A network port is
 // connected once and kept: a new station is only a byte in each frame, a new line setting is
 // sent on the same connection where the server takes it (RFC 2217). A connection that is lost
-// is not made again until close().
+// is not made again until close(); connectionLost() tells it.
 
 #include "client/clock.h"
 #include "client/engine.h"
@@ -50,6 +50,12 @@ public:
     void setRetries(int reads, int writes);
     // What the network adds to each reply's wait: the time the connection took to be made.
     std::int64_t roundTripUs() const;
+    // A network port whose connection has gone (the server closed or reset it, or it was never
+    // made): nothing more goes out until it is made again.
+    bool connectionLost() const;
+    // Then: "the connection to rfc2217://10.0.0.7:4001 was lost WHEN (the server closed the
+    // connection)", with the port's label in front where it has one.
+    QString lostText(const QString& when = {}) const;
     // The transport while open, to watch a network port connect.
     client::Transport* transport() const;
     // For a port whose line settings are not the tool's to change (a raw TCP server, a

@@ -92,6 +92,15 @@ void PortFinder::tryNext() {
                                       });
             return;
         }
+        if (connection_.connectionLost() && next_ > 0) {
+            // Half-way: the tries that were made are told apart from those that were not.
+            portError_ =
+                connection_.lostText(
+                    QStringLiteral("after %1 of %2 tries").arg(next_).arg(search_.tries.size())) +
+                QStringLiteral("; the other tries were not made");
+            finish();
+            return;
+        }
         if (!settingOnly(connection_.error().kind)) {
             portError_ = openFailure(search_.label, connection_.error());
             finish();

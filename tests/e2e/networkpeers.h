@@ -267,10 +267,14 @@ private:
 };
 
 // Ends a connection with a reset (RST) instead of the orderly close.
-inline void ResetConnection(QTcpSocket* s) {
+// False when the socket had no connection left to reset.
+inline bool ResetConnection(QTcpSocket* s) {
     const linger now{1, 0};
-    ::setsockopt(static_cast<int>(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    const bool set =
+        s->socketDescriptor() >= 0 && ::setsockopt(static_cast<int>(s->socketDescriptor()),
+                                                   SOL_SOCKET, SO_LINGER, &now, sizeof now) == 0;
     s->abort();
+    return set;
 }
 
 // Passes each client's bytes to a server on loopback and back, and cuts the connection when
@@ -295,6 +299,8 @@ public:
     int requests() const { return requests_; }
     bool cut() const { return done_; }
     int connections() const { return connections_; }
+    // Connections ended with a reset, as asked.
+    int resets() const { return resets_; }
     // Cuts the connections that are up now, whatever the count.
     void cutNow() {
         for (QTcpSocket* s : server_.findChildren<QTcpSocket*>()) {
@@ -341,10 +347,11 @@ private:
 
     void end(QTcpSocket* client) {
         for (QTcpSocket* up : client->findChildren<QTcpSocket*>()) {
+            QObject::disconnect(up, nullptr, nullptr, nullptr); // it would close the client
             up->abort();
         }
         if (cut_ == Cut::Reset) {
-            ResetConnection(client);
+            resets_ += ResetConnection(client) ? 1 : 0;
         } else {
             client->disconnectFromHost();
         }
@@ -357,6 +364,7 @@ private:
     bool telnet_;
     int requests_ = 0;
     int connections_ = 0;
+    int resets_ = 0;
     bool done_ = false;
 };
 

@@ -25,6 +25,28 @@ Run ctl(const QStringList& args) {
     return RunCtl(args, options);
 }
 
+// The same while this event loop serves a peer of the test's own.
+Run ctlServed(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(KT26CTL_PATH), args);
+    QElapsedTimer took;
+    took.start();
+    while (p.state() != QProcess::NotRunning && took.elapsed() < kRunTimeoutMs) {
+        QTest::qWait(10);
+    }
+    Run r;
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 int heard(const SimProcess& sim) {
     return int(sim.log().count(QStringLiteral(" rx ")));
 }
@@ -169,6 +191,120 @@ private slots:
                                .arg(address_));
         QCOMPARE(heard(*sim_), 0);
         QVERIFY(!QFile::exists(dir_->filePath("data/kt26tool/records/commissioning.csv")));
+    }
+
+    // The connection cut (reset or closed) at one request of the apply: the request is not
+    // passed on, so the module holds exactly what was sent before it. The report names the
+    // connection and says what was written and read back, what was not, never "applied".
+    void connectionCutHalfWay_data() {
+        QTest::addColumn<int>("cutAt"); // the request, counted from 1
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QString>("said"); // ADDRESS: the relay's
+        QTest::addColumn<int>("writes");   // that reached the module, the restart's included
+        const int reset = int(CuttingRelay::Cut::Reset);
+        const int close = int(CuttingRelay::Cut::Close);
+        const QString lost = "the connection to ADDRESS was lost while %1 (the server closed the "
+                             "connection); ";
+        const QString all = "written and read back: offset, baud_rate, station_address; ";
+        // 11 reads, three writes each read back, the restart, a look, the final reads.
+        QTest::newRow("reading the module, reset")
+            << 3 << reset
+            << "module (unknown): NOT APPLIED: " + lost.arg("reading the module") +
+                   "nothing was written"
+            << 0;
+        QTest::newRow("the first write, reset")
+            << 12 << reset
+            << "module 0x0C0C: NOT APPLIED: " + lost.arg("writing") +
+                   "written and read back: none; being written, not known whether taken: "
+                   "offset; not written: baud_rate, station_address"
+            << 0;
+        QTest::newRow("the second write, closed")
+            << 14 << close
+            << "module 0x0C0C: NOT APPLIED: " + lost.arg("writing") +
+                   "written and read back: offset; being written, not known whether taken: "
+                   "baud_rate; not written: station_address; no restart: line settings "
+                   "written wait for the next one"
+            << 1;
+        QTest::newRow("the restart, reset")
+            << 18 << reset
+            << "module 0x0C0C: NOT APPLIED: " + lost.arg("restarting the module") + all +
+                   "the restart was sent; where the module answers is not known"
+            << 3;
+        QTest::newRow("the follow, reset")
+            << 19 << reset
+            << "module 0x0C0C: NOT APPLIED: " +
+                   lost.arg("looking for the module after its restart") + all +
+                   "the restart was sent; where the module answers is not known"
+            << 4;
+        QTest::newRow("reading back, closed")
+            << 25 << close
+            << "module 0x0C0C: NOT VERIFIED: " + lost.arg("reading every value back") + all +
+                   "after its restart the module answered at 19200 8N1, station 5"
+            << 4;
+    }
+    void connectionCutHalfWay() {
+        QFETCH(int, cutAt);
+        QFETCH(int, cut);
+        QFETCH(QString, said);
+        QFETCH(int, writes);
+        QVERIFY(serve(Kind::Rfc2217, {"--id", "0x0C0C"}));
+        CuttingRelay relay(server_->port(), cutAt, CuttingRelay::Cut(cut), true);
+        QVERIFY(relay.listen());
+        const QString via = QStringLiteral("rfc2217://127.0.0.1:%1").arg(relay.port());
+        said.replace(QStringLiteral("ADDRESS"), via);
+        const QString record = dir_->filePath("data/kt26tool/records/commissioning.csv");
+        QElapsedTimer took;
+        took.start();
+        const Run r =
+            ctlServed({"-p", via, "profile", "apply", write("site.json", kNewRate), "--verify"});
+        const qint64 ms = took.elapsed();
+        QVERIFY(relay.cut());
+        QCOMPARE(relay.resets(), CuttingRelay::Cut(cut) == CuttingRelay::Cut::Reset ? 1 : 0);
+        QCOMPARE(r.out,
+                 said + '\n' +
+                     (writes > 0 || cutAt > 11 ? "recorded in " + record + '\n' : QString()));
+        QCOMPARE(r.exit, 3);
+        qInfo("cut at request %d: exit %d after %lld ms", cutAt, r.exit, ms);
+        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+        // Nothing after the cut; the module took exactly the writes said.
+        const QString log = sim_->log();
+        QCOMPARE(heard(*sim_), cutAt - 1);
+        QCOMPARE(int(log.count(QRegularExpression(" rx 0[15] 06 "))), writes);
+        QCOMPARE(log.contains("restarted"), writes == 4);
+        if (cutAt <= 11) {
+            QVERIFY(!QFile::exists(record)); // no module known yet
+            return;
+        }
+        QFile csv(record);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        // Where the module was found at the start, no value, and the report word for word.
+        QVERIFY2(
+            lines[1].contains(QStringLiteral(",%1,9600 8N1,1,0x0C0C,,,,,,,,,,,,,,,,,\"").arg(via)),
+            qPrintable(lines[1]));
+        QVERIFY2(lines[1].endsWith(",\"" + said.mid(said.indexOf("NOT ")) + '"'),
+                 qPrintable(lines[1]));
+    }
+
+    // find over RFC 2217 whose connection is reset half-way says how far it got.
+    void findCutHalfWay() {
+        QVERIFY(serve(Kind::Rfc2217,
+                      {"--baud", "2400", "--stop", "2", "--address", "40", "--id", "0x0042"}));
+        CuttingRelay relay(server_->port(), 3, CuttingRelay::Cut::Reset, true);
+        QVERIFY(relay.listen());
+        const QString via = QStringLiteral("rfc2217://127.0.0.1:%1").arg(relay.port());
+        const Run r = ctlServed({"find", "--ports", via});
+        QCOMPARE(relay.resets(), 1);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err, QStringLiteral("kt26ctl: the connection to %1 was lost after 3 of 60 "
+                                       "tries (the server closed the connection); the other "
+                                       "tries were not made\n"
+                                       "kt26ctl: no module found on %1 (60 line settings each, "
+                                       "at station 0)\n")
+                            .arg(via));
+        QCOMPARE(r.exit, 3);
+        QCOMPARE(heard(*sim_), 2);
     }
 
     // A server that cannot be reached is said as such, for every command.
