@@ -2,6 +2,7 @@
 #include "cli/profilecommand.h"
 
 #include "cli/recordcommand.h"
+#include "link/networkport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -251,6 +252,13 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
     console().out(QStringLiteral("next module"));
     presence_ = std::make_unique<commission::Presence>(connection());
     connect(presence_.get(), &commission::Presence::gone, this, &ProfileCommand::waitForNext);
+    connect(presence_.get(), &commission::Presence::connectionLost, this,
+            [this](const QString& what) {
+                console().note(QStringLiteral("kt26ctl: %1; connecting again until the next "
+                                              "module answers (%2 s a try at most)")
+                                   .arg(what)
+                                   .arg(NetworkPort::kConnectTimeoutMs / 1000));
+            });
     connect(presence_.get(), &commission::Presence::arrived, this, [this] {
         presence_->stop();
         applyOne();

@@ -35,6 +35,16 @@ void Presence::poll() {
         if (g != generation_) {
             return;
         }
+        if (connection_.connectionLost()) {
+            if (!lostSaid_) {
+                lostSaid_ = true;
+                emit connectionLost(connection_.lostText());
+                if (g != generation_) {
+                    return; // a receiver stopped the watch
+                }
+            }
+            connection_.close();
+        }
         // Opened afresh each time: a module plugged in anew is a new device behind the port.
         if (!connection_.open(at_)) {
             onAnswer(std::nullopt);
@@ -52,6 +62,9 @@ void Presence::poll() {
 
 void Presence::onAnswer(std::optional<std::uint16_t> id) {
     const std::uint64_t g = generation_;
+    if (id) {
+        lostSaid_ = false;
+    }
     if (waitingForGone_) {
         misses_ = id ? 0 : misses_ + 1;
         if (misses_ >= kMissesForGone) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Watching a port for modules coming and going, for a bench line of modules commissioned one
-// after another: unplug one, plug the next.
+// after another: unplug one, plug the next. Behind a network server the connection often ends
+// with the module (the server closes it when its line goes); it is made again for the next
+// one, and again after each try that fails, until a module answers or the watch is stopped.
 
 #include "commission/connection.h"
 
@@ -31,6 +33,9 @@ public:
 signals:
     void gone();
     void arrived(std::uint16_t hardwareId);
+    // A network connection has gone and is being made again: `what` says which and why. Once
+    // per connection lost, not for each try that fails after it.
+    void connectionLost(const QString& what);
 
 private:
     void poll();
@@ -41,6 +46,7 @@ private:
     bool waitingForGone_ = false;
     std::optional<std::uint16_t> previous_;
     int misses_ = 0;
+    bool lostSaid_ = false;
     std::uint64_t generation_ = 0;
     std::unique_ptr<client::PendingCall> next_;
 };

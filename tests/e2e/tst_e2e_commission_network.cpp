@@ -9,6 +9,7 @@
 #include "tests/e2e/simprocess.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <memory>
 
 using namespace kt26::testing;
@@ -305,6 +306,117 @@ private slots:
                             .arg(via));
         QCOMPARE(r.exit, 3);
         QCOMPARE(heard(*sim_), 2);
+    }
+
+    // A bench line behind a network server: the server ends its connection when a module is
+    // unplugged (ser2net, when its device goes), so each next module needs it made again.
+    // Before the third the server itself is away for a while, and each try is refused.
+    void benchLineOverTheNetwork() {
+        QElapsedTimer took;
+        took.start();
+        const QString site = write("site.json", kNewRate);
+        const QString record = dir_->filePath("bench.csv");
+        QVERIFY(sim_->start({"--id", "1"}, dir_->filePath("m1.log")));
+        const int number = sim_->port();
+        // The number's link, which each next module takes over.
+        const QString link = dir_->filePath(QStringLiteral("kt26tool/ports/com%1").arg(number));
+        QVERIFY(server_->start(Ser2netProcess::Mode::Rfc2217, link, dir_->path()));
+        const quint16 port = server_->port();
+        address_ = QStringLiteral("rfc2217://127.0.0.1:%1").arg(port);
+        QProcess run;
+        run.start(QStringLiteral(KT26CTL_PATH),
+                  {"-p", address_, "profile", "apply", site, "--verify", "--repeat", "--count", "3",
+                   "--record", record});
+        QString out;
+        QString err;
+        const auto waitFor = [&](const QString& text, int count) {
+            QElapsedTimer t;
+            t.start();
+            while ((out + err).count(text) < count && t.elapsed() < kRunTimeoutMs) {
+                run.waitForReadyRead(100);
+                out += QString::fromUtf8(run.readAllStandardOutput());
+                err += QString::fromUtf8(run.readAllStandardError());
+            }
+            return (out + err).count(text) >= count;
+        };
+        const QString again = QStringLiteral("kt26ctl: the connection to %1 was lost (the server "
+                                             "closed the connection); connecting again until "
+                                             "the next module answers (3 s a try at most)\n")
+                                  .arg(address_);
+        for (int m = 2; m <= 3; ++m) {
+            QVERIFY2(waitFor("\nnext module\n", m - 1), qPrintable(out + err));
+            sim_->stop(); // unplugged
+            QVERIFY2(waitFor(again, m - 1), qPrintable(out + err));
+            if (m == 3) {
+                server_->stop();
+                QTest::qWait(1500);
+            }
+            sim_ = std::make_unique<SimProcess>();
+            QVERIFY(sim_->start({"--com", QString::number(number), "--id", QString::number(m)},
+                                dir_->filePath(QStringLiteral("m%1.log").arg(m))));
+            if (m == 3) {
+                QVERIFY(server_->start(Ser2netProcess::Mode::Rfc2217, link, dir_->path(), port));
+            }
+        }
+        QVERIFY(run.waitForFinished(kRunTimeoutMs));
+        out += QString::fromUtf8(run.readAllStandardOutput());
+        err += QString::fromUtf8(run.readAllStandardError());
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(int(out.count("applied and verified")), 3);
+        QCOMPARE(int(out.count("next module")), 2);
+        QCOMPARE(err, again + again);
+        QFile csv(record);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split('\n');
+        QCOMPARE(lines.size(), 4);
+        for (int m = 1; m <= 3; ++m) {
+            QVERIFY2(
+                lines[m].contains(QStringLiteral(",%1,19200 8N1,5,0x000%2,").arg(address_).arg(m)),
+                qPrintable(lines[m]));
+            QVERIFY(lines[m].endsWith(",verified"));
+        }
+        qInfo("3 modules, 3 verified record lines, the connection made again twice, in %lld ms",
+              took.elapsed());
+    }
+
+    // Making the connection again goes on until the user stops it.
+    void interruptedWhileConnectingAgain() {
+        QVERIFY(serve(Kind::Rfc2217, {"--id", "0x0C0C"}));
+        const QString record = dir_->filePath("bench.csv");
+        QProcess run;
+        run.start(QStringLiteral(KT26CTL_PATH),
+                  {"-p", address_, "profile", "apply", write("site.json", kNewRate), "--verify",
+                   "--repeat", "--record", record});
+        QString out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains("next module") && t.elapsed() < kRunTimeoutMs) {
+            run.waitForReadyRead(100);
+            out += QString::fromUtf8(run.readAllStandardOutput());
+        }
+        server_->stop();
+        sim_->stop();
+        QString err;
+        while (!err.contains("connecting again") && t.elapsed() < kRunTimeoutMs) {
+            run.waitForReadyRead(100);
+            err += QString::fromUtf8(run.readAllStandardError());
+        }
+        QTest::qWait(1000); // tries refused, one after another
+        QCOMPARE(run.state(), QProcess::Running);
+        ::kill(pid_t(run.processId()), SIGINT);
+        QElapsedTimer ended;
+        ended.start();
+        QVERIFY(run.waitForFinished(5000));
+        qInfo("ended %lld ms after SIGINT", ended.elapsed());
+        QVERIFY(ended.elapsed() < 1000);
+        err += QString::fromUtf8(run.readAllStandardError());
+        QCOMPARE(run.exitCode(), 130);
+        QVERIFY2(err.endsWith("kt26ctl: interrupted\n"), qPrintable(err));
+        QFile csv(record);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[1].endsWith(",verified"));
     }
 
     // A server that cannot be reached is said as such, for every command.
