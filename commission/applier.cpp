@@ -480,7 +480,10 @@ QStringList Applier::doneSoFar() const {
     }
     if (restartSent_) {
         parts << QStringLiteral("the restart was sent; where the module answers is not known");
-    } else if (needsRestart_ && !report_.written.empty()) {
+    } else if (needsRestart_ &&
+               (std::any_of(report_.written.begin(), report_.written.end(),
+                            [](const catalogue::Entry* e) { return IsLineEntry(*e); }) ||
+                (writing_ && IsLineEntry(*plan_[*writing_].entry)))) {
         parts << QStringLiteral("no restart: line settings written wait for the next one");
     }
     return parts;

@@ -9,6 +9,7 @@
 #include "tests/e2e/simprocess.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 #include <csignal>
 #include <memory>
 
@@ -198,80 +199,100 @@ private slots:
     // passed on, so the module holds exactly what was sent before it. The report names the
     // connection and says what was written and read back, what was not, never "applied".
     void connectionCutHalfWay_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("profile");
         QTest::addColumn<int>("cutAt"); // the request, counted from 1
         QTest::addColumn<int>("cut");
         QTest::addColumn<QString>("said"); // ADDRESS: the relay's
         QTest::addColumn<int>("writes");   // that reached the module, the restart's included
+        QTest::addColumn<bool>("restarted");
+        const int rfc = int(Kind::Rfc2217);
         const int reset = int(CuttingRelay::Cut::Reset);
         const int close = int(CuttingRelay::Cut::Close);
         const QString lost = "the connection to ADDRESS was lost while %1 (the server closed the "
                              "connection); ";
         const QString all = "written and read back: offset, baud_rate, station_address; ";
-        // 11 reads, three writes each read back, the restart, a look, the final reads.
+        const QString sent = "the restart was sent; where the module answers is not known";
+        // kNewRate: 11 reads, three writes each read back, the restart, a look, the reads back.
         QTest::newRow("reading the module, reset")
-            << 3 << reset
+            << rfc << kNewRate << 3 << reset
             << "module (unknown): NOT APPLIED: " + lost.arg("reading the module") +
                    "nothing was written"
-            << 0;
+            << 0 << false;
         QTest::newRow("the first write, reset")
-            << 12 << reset
+            << rfc << kNewRate << 12 << reset
             << "module 0x0C0C: NOT APPLIED: " + lost.arg("writing") +
                    "written and read back: none; being written, not known whether taken: "
                    "offset; not written: baud_rate, station_address"
-            << 0;
+            << 0 << false;
         QTest::newRow("the second write, closed")
-            << 14 << close
+            << rfc << kNewRate << 14 << close
             << "module 0x0C0C: NOT APPLIED: " + lost.arg("writing") +
                    "written and read back: offset; being written, not known whether taken: "
                    "baud_rate; not written: station_address; no restart: line settings "
                    "written wait for the next one"
-            << 1;
+            << 1 << false;
         QTest::newRow("the restart, reset")
-            << 18 << reset
-            << "module 0x0C0C: NOT APPLIED: " + lost.arg("restarting the module") + all +
-                   "the restart was sent; where the module answers is not known"
-            << 3;
+            << rfc << kNewRate << 18 << reset
+            << "module 0x0C0C: NOT APPLIED: " + lost.arg("restarting the module") + all + sent << 3
+            << false;
         QTest::newRow("the follow, reset")
-            << 19 << reset
+            << rfc << kNewRate << 19 << reset
             << "module 0x0C0C: NOT APPLIED: " +
-                   lost.arg("looking for the module after its restart") + all +
-                   "the restart was sent; where the module answers is not known"
-            << 4;
+                   lost.arg("looking for the module after its restart") + all + sent
+            << 4 << true;
         QTest::newRow("reading back, closed")
-            << 25 << close
+            << rfc << kNewRate << 25 << close
             << "module 0x0C0C: NOT VERIFIED: " + lost.arg("reading every value back") + all +
                    "after its restart the module answered at 19200 8N1, station 5"
-            << 4;
+            << 4 << true;
+        // kNewAddress: 11 reads, two writes each read back, the restart, a look, ...
+        QTest::newRow("tcp, the station's write, reset")
+            << int(Kind::Raw) << kNewAddress << 14 << reset
+            << "module 0x0C0C: NOT APPLIED: " + lost.arg("writing") +
+                   "written and read back: offset; being written, not known whether taken: "
+                   "station_address; no restart: line settings written wait for the next one"
+            << 1 << false;
+        QTest::newRow("modbus-tcp, the follow, reset")
+            << int(Kind::Gateway) << kNewAddress << 17 << reset
+            << "module 0x0C0C: NOT APPLIED: " +
+                   lost.arg("looking for the module after its restart") +
+                   "written and read back: offset, station_address; " + sent
+            << 3 << true;
     }
     void connectionCutHalfWay() {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, profile);
         QFETCH(int, cutAt);
         QFETCH(int, cut);
         QFETCH(QString, said);
         QFETCH(int, writes);
-        QVERIFY(serve(Kind::Rfc2217, {"--id", "0x0C0C"}));
-        CuttingRelay relay(server_->port(), cutAt, CuttingRelay::Cut(cut), true);
+        QFETCH(bool, restarted);
+        QVERIFY(serve(Kind(kind), {"--id", "0x0C0C"}));
+        const QUrl served(address_);
+        CuttingRelay relay(quint16(served.port()), cutAt, CuttingRelay::Cut(cut),
+                           Kind(kind) == Kind::Rfc2217);
         QVERIFY(relay.listen());
-        const QString via = QStringLiteral("rfc2217://127.0.0.1:%1").arg(relay.port());
+        const QString via =
+            QStringLiteral("%1://127.0.0.1:%2").arg(served.scheme()).arg(relay.port());
         said.replace(QStringLiteral("ADDRESS"), via);
         const QString record = dir_->filePath("data/kt26tool/records/commissioning.csv");
         QElapsedTimer took;
         took.start();
         const Run r =
-            ctlServed({"-p", via, "profile", "apply", write("site.json", kNewRate), "--verify"});
+            ctlServed({"-p", via, "profile", "apply", write("site.json", profile), "--verify"});
         const qint64 ms = took.elapsed();
         QVERIFY(relay.cut());
         QCOMPARE(relay.resets(), CuttingRelay::Cut(cut) == CuttingRelay::Cut::Reset ? 1 : 0);
-        QCOMPARE(r.out,
-                 said + '\n' +
-                     (writes > 0 || cutAt > 11 ? "recorded in " + record + '\n' : QString()));
+        QCOMPARE(r.out, said + '\n' + (cutAt > 11 ? "recorded in " + record + '\n' : QString()));
         QCOMPARE(r.exit, 3);
         qInfo("cut at request %d: exit %d after %lld ms", cutAt, r.exit, ms);
         QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
         // Nothing after the cut; the module took exactly the writes said.
         const QString log = sim_->log();
         QCOMPARE(heard(*sim_), cutAt - 1);
-        QCOMPARE(int(log.count(QRegularExpression(" rx 0[15] 06 "))), writes);
-        QCOMPARE(log.contains("restarted"), writes == 4);
+        QCOMPARE(int(log.count(QRegularExpression(" rx 0[157] 06 "))), writes);
+        QCOMPARE(log.contains("restarted"), restarted);
         if (cutAt <= 11) {
             QVERIFY(!QFile::exists(record)); // no module known yet
             return;
