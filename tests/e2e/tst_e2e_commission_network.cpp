@@ -316,7 +316,10 @@ private slots:
         CuttingRelay relay(server_->port(), 3, CuttingRelay::Cut::Reset, true);
         QVERIFY(relay.listen());
         const QString via = QStringLiteral("rfc2217://127.0.0.1:%1").arg(relay.port());
+        QElapsedTimer took;
+        took.start();
         const Run r = ctlServed({"find", "--ports", via});
+        qInfo("exit %d after %lld ms", r.exit, took.elapsed());
         QCOMPARE(relay.resets(), 1);
         QCOMPARE(r.out, QString());
         QCOMPARE(r.err, QStringLiteral("kt26ctl: the connection to %1 was lost after 3 of 60 "

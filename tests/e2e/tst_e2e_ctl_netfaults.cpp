@@ -109,24 +109,30 @@ private slots:
     // The connection's own timeout: a peer that never completes it.
     void connectionNeverMade_data() {
         QTest::addColumn<QString>("scheme");
-        QTest::newRow("tcp") << "tcp";
-        QTest::newRow("rfc2217") << "rfc2217";
-        QTest::newRow("modbus-tcp") << "modbus-tcp";
+        QTest::addColumn<QStringList>("command");
+        const QStringList get{"get", "temperature"};
+        QTest::newRow("tcp, get") << "tcp" << get;
+        QTest::newRow("rfc2217, get") << "rfc2217" << get;
+        QTest::newRow("modbus-tcp, get") << "modbus-tcp" << get;
+        QTest::newRow("rfc2217, profile save")
+            << "rfc2217" << QStringList{"profile", "save", dir.filePath("p.json")};
     }
     void connectionNeverMade() {
         QFETCH(QString, scheme);
+        QFETCH(QStringList, command);
         BlackHole hole;
         QVERIFY(hole.open());
         QVERIFY2(hole.swallows(500), "the system made the connection: no black hole here");
         const QString address = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(hole.port());
-        const Run r = Ctl({"-p", address, "get", "temperature"});
+        const Run r = Ctl(QStringList{"-p", address} + command);
         QCOMPARE(r.out, QString());
         QCOMPARE(
             r.err,
             QStringLiteral("kt26ctl: cannot open %1: no connection within 3 s\n").arg(address));
         QCOMPARE(r.exit, 2);
-        qInfo("%s: exit %d after %lld ms", qPrintable(address), r.exit, r.tookMs);
+        qInfo("%s: exit %d after %lld ms", QTest::currentDataTag(), r.exit, r.tookMs);
         QVERIFY2(r.tookMs >= 3000 && r.tookMs < 3000 + 1000, qPrintable(QString::number(r.tookMs)));
+        QVERIFY(!QFile::exists(dir.filePath("p.json")));
     }
 
 private:
