@@ -29,24 +29,10 @@ Run ctl(const QStringList& args) {
 
 // The same while this event loop serves a peer of the test's own.
 Run ctlServed(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KT26CTL_PATH), args);
-    QElapsedTimer took;
-    took.start();
-    while (p.state() != QProcess::NotRunning && took.elapsed() < kRunTimeoutMs) {
-        QTest::qWait(10);
-    }
-    Run r;
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    CtlOptions options;
+    options.timeoutMs = kRunTimeoutMs;
+    options.serveEvents = true;
+    return RunCtl(args, options);
 }
 
 int heard(const SimProcess& sim) {
