@@ -345,6 +345,10 @@ void Engine::evaluate() {
     const bool otherStation = t.wire[0] != 0 && reply_[0] != t.wire[0];
     if (first.crcOk) {
         cutReply(first.length);
+        if (!otherStation && owed_ <= 0) {
+            // Not this request's answer, and none is owed: the module spoke unasked.
+            noteUnasked(bytesOf(reply_), -1);
+        }
         fail(otherStation ? Failure::WrongStation : Failure::WrongReply);
     } else if (first.ours) {
         cutReply(first.length);

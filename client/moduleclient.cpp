@@ -19,8 +19,12 @@ struct ManyState {
 namespace {
 
 // A reply that could be an auto-send frame: one register by 03 or 04, taken without a settle
-// time because none had been heard unasked yet.
+// time because none had been heard unasked yet; or a read that such a frame met first (two
+// different answers are tried again by the engine already).
 bool Unsettled(const ValueResult& v) {
+    if (v.io.failure == Failure::WrongReply) {
+        return v.entry->readable() && !v.written;
+    }
     return v.ok() && !v.io.settled && v.io.reply.size() == 7 &&
            (v.io.reply[1] == 0x03 || v.io.reply[1] == 0x04);
 }

@@ -5,6 +5,8 @@
 #include "protocol/requesttable.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <utility>
 
 namespace kt26::tools {
 
@@ -87,12 +89,20 @@ void ReadAll::begin() {
 
 void ReadAll::next() {
     const auto& buttons = Buttons();
-    if (lost_ || next_ >= buttons.size()) {
+    std::string_view button;
+    if (!lost_ && next_ < buttons.size()) {
+        button = buttons[next_++];
+    } else if (!lost_ && !again_.empty()) {
+        button = again_.front().button;
+        rereading_ = again_.front().ok;
+        again_.pop_front();
+    } else if (lost_ || !checkUnsettled()) {
         // Off the engine's stack: the receiver may end this object.
         finishCall_ = clock_.callAfter(0, [this] { finish(); });
         return;
+    } else {
+        return;
     }
-    const std::string_view button = buttons[next_++];
     // The button's own command: its reply kind awaited, its field blanked, its request.
     const std::optional<std::string> text = protocol_.RunCommand(button, panel_);
     const std::optional<ByteFrame> frame = text ? BuildFrame(*text) : std::nullopt;
@@ -100,12 +110,50 @@ void ReadAll::next() {
         next();
         return;
     }
-    client::Request request{*frame, replyLengthOf(*frame)};
-    engine_->submit(std::move(request),
-                    [this, button](const client::Result& result) { onResult(button, result); });
+    const client::Request request{*frame, replyLengthOf(*frame)};
+    engine_->submit(request, [this, button, request](const client::Result& result) {
+        onResult(button, request, result);
+    });
 }
 
-void ReadAll::onResult(std::string_view button, const client::Result& result) {
+// After the last read: the line is watched for a settle time when a reply that an auto-send
+// frame could have stood in for was taken before any was heard; those such a frame could
+// answer are then read again. True while that goes on.
+bool ReadAll::checkUnsettled() {
+    if (checked_) {
+        return false;
+    }
+    checked_ = true;
+    const auto unknown = std::find_if(unsettled_.begin(), unsettled_.end(), [this](const auto& u) {
+        return !engine_->unaskedCouldAnswer(u.request);
+    });
+    if (unknown == unsettled_.end()) {
+        queueAgain();
+        if (again_.empty()) {
+            return false;
+        }
+        next();
+        return true;
+    }
+    lingerCall_ = clock_.callAfter(engine_->settleUs(unknown->request), [this] {
+        lingerCall_.reset();
+        queueAgain();
+        next();
+    });
+    return true;
+}
+
+void ReadAll::queueAgain() {
+    for (const Taken& u : unsettled_) {
+        if (engine_->unaskedCouldAnswer(u.request)) {
+            again_.push_back(u);
+        }
+    }
+    unsettled_.clear();
+}
+
+void ReadAll::onResult(std::string_view button, const client::Request& request,
+                       const client::Result& result) {
     // A whole frame with a good CRC goes to the window's decoding, as the button's reply
     // would: a value, or the module's exception.
     const bool whole = result.ok() || result.failure == client::Failure::Exception;
@@ -114,6 +162,18 @@ void ReadAll::onResult(std::string_view button, const client::Result& result) {
         if (decoded.accepted) {
             receivers_.accepted(result.reply, decoded);
         }
+    }
+    // A read again replaces the first one in the counts.
+    const std::optional<bool> before = std::exchange(rereading_, std::nullopt);
+    if (before) {
+        (*before ? read_ : failed_) -= 1;
+    }
+    const client::Failure f = result.failure;
+    const ByteFrame& r = result.reply;
+    if (!before &&
+        ((result.ok() && !result.settled && r.size() == 7 && (r[1] == 0x03 || r[1] == 0x04)) ||
+         f == client::Failure::WrongReply)) {
+        unsettled_.push_back({button, request, result.ok()});
     }
     if (result.ok()) {
         ++read_;

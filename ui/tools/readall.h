@@ -12,8 +12,10 @@
 
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -54,7 +56,10 @@ public:
 private:
     void begin();
     void next();
-    void onResult(std::string_view button, const client::Result& result);
+    void onResult(std::string_view button, const client::Request& request,
+                  const client::Result& result);
+    bool checkUnsettled();
+    void queueAgain();
     void finish();
 
     std::unique_ptr<client::Transport> transport_;
@@ -68,7 +73,20 @@ private:
     int failed_ = 0;
     std::int64_t startUs_ = 0;
     bool lost_ = false;
+    // Replies an auto-send frame could have stood in for, taken before one was heard; read
+    // again once one has been (see client/moduleclient.cpp).
+    struct Taken {
+        std::string_view button;
+        client::Request request;
+        bool ok; // counted as read, else as failed
+    };
+    std::vector<Taken> unsettled_;
+    std::deque<Taken> again_;
+    bool checked_ = false;
+    std::optional<bool> rereading_; // the first read's count, while reading again
+
     std::unique_ptr<client::PendingCall> finishCall_;
+    std::unique_ptr<client::PendingCall> lingerCall_;
 };
 
 } // namespace kt26::tools

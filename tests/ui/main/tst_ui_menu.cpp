@@ -165,10 +165,12 @@ private slots:
                 openedRate = line.rate;
                 auto t = std::make_unique<FakeTransport>(clock);
                 transport = t.get();
-                // Every read answered with 00 FD: 25.3 for the temperature.
-                t->onWrite = [&, tp = t.get()](const QByteArray&) {
+                // Every read answered with 00 FD by its own function: 25.3 for the temperature.
+                t->onWrite = [&, tp = t.get()](const QByteArray& request) {
                     linkOpenAtARequest = linkOpenAtARequest || f->serial.isOpen(3);
-                    tp->deliverAfter(10'000, WithCrc(QByteArray::fromHex("01030200FD")));
+                    QByteArray reply = QByteArray::fromHex("01030200FD");
+                    reply[1] = request[1];
+                    tp->deliverAfter(10'000, WithCrc(reply));
                 };
                 return t;
             },

@@ -37,6 +37,7 @@ private slots:
         refuse = kNone;
         accepted = 0;
         done = false;
+        crossed = false;
         // A module's registers: 25.3 degrees, 30.0 in the module, station 1 at 9600 even.
         values = {{0x0001, 1},    {0x0003, 5},    {0x0004, 0},   {0x0005, 300},   {0x0007, 0x0C},
                   {0x0008, 0},    {0x0009, 2},    {0x000A, 253}, {0x000B, 10},    {0x000C, 0},
@@ -67,6 +68,35 @@ private slots:
         QCOMPARE(panel->listIndex("usart_PS"), 2);
         // Seventeen one-register reads at 9600 bit/s: 8 bytes out, 7 back, and the gaps.
         QVERIFY2(elapsedUs < 600'000, qPrintable(QString::number(elapsedUs)));
+    }
+
+    // The module's auto-send frame (the temperature) crosses the hardware ID's request: it is
+    // taken for that reply, and each reply after it for the next request's, until the last
+    // comes unasked while the line is watched. Every value taken before is then read again:
+    // each field ends with its own value, and in the end nothing counts as failed.
+    void autoSendCrossingAReadIsReadAgain() {
+        transport->onWrite = [this](const QByteArray& request) {
+            if (registerOf(request) == 0x0021 && !crossed) {
+                crossed = true;
+                transport->deliverAfter(300, WithCrc(QByteArray::fromHex("01030200FD")));
+            }
+            answer(request);
+        };
+        run();
+        const int buttons = int(tools::ReadAll::Buttons().size());
+        QVERIFY(crossed);
+        QVERIFY2(transport->written().size() > buttons,
+                 qPrintable(QString::number(transport->written().size())));
+        QCOMPARE(panel->text("random_ID"), std::string("4660"));
+        QCOMPARE(panel->text("TC"), std::string("25.3"));
+        QCOMPARE(panel->text("Module_T"), std::string("30"));
+        QCOMPARE(panel->text("Conversion_H"), std::string("100"));
+        QCOMPARE(panel->listIndex("bt"), 5);
+        QCOMPARE(panel->listIndex("usart_PS"), 2);
+        QCOMPARE(readCount, buttons);
+        QCOMPARE(failedCount, 0);
+        // Said when it happened: the last read (by 04) met the reply to the one before.
+        QCOMPARE(failures, QStringList{"Command46: 应答与请求不符"});
     }
 
     // A reply that fails its CRC changes no field; the read goes on with the next value.
@@ -191,6 +221,7 @@ private:
     int failedCount = -1;
     std::int64_t elapsedUs = 0;
     bool done = false;
+    bool crossed = false;
 };
 
 QTEST_GUILESS_MAIN(ReadAllTest)
