@@ -60,6 +60,9 @@ public:
     // (and read back), what may or may not have been taken, and what was not written.
     void interrupt();
     bool running() const { return running_; }
+    // What the last apply did; whole from the moment it ends (running() false), before its
+    // finished() is delivered.
+    const ApplyReport& report() const { return report_; }
 
     // The writes a module with these values gets, in the order they go out.
     static std::vector<Difference> Plan(const std::vector<Difference>& before);

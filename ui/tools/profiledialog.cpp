@@ -76,15 +76,28 @@ ProfileDialog::ProfileDialog(LineLoan line, TransportMaker maker, client::Clock&
 }
 
 ProfileDialog::~ProfileDialog() {
-    applier_.reset();
-    connection_.close();
+    stopApply();
 }
 
 void ProfileDialog::done(int result) {
     // Never from inside the applier's own signals: nothing of ours closes the dialog there.
+    stopApply();
+    QDialog::done(result);
+}
+
+// Closed in the middle of an apply: the applier stops where it is and nothing more is sent;
+// what it wrote is said and recorded now, since the dialog does not wait for its finished().
+void ProfileDialog::stopApply() {
+    if (applier_ && applier_->running()) {
+        applier_->disconnect(this);
+        applier_->interrupt();
+        const commission::ApplyReport report = applier_->report();
+        report_ = report;
+        say(report.message);
+        record(report);
+    }
     applier_.reset();
     connection_.close();
-    QDialog::done(result);
 }
 
 commission::ModuleSettings ProfileDialog::at() const {
@@ -261,6 +274,10 @@ void ProfileDialog::onApplied(const commission::ApplyReport& report) {
         emit moduleAt(*report.now);
     }
     showDifferences(commission::Compare(*profile_, report.finalValues), report.finalValues);
+    record(report);
+}
+
+void ProfileDialog::record(const commission::ApplyReport& report) {
     if (report.hardwareId) {
         commission::RecordLine line;
         line.time = QDateTime::currentDateTimeUtc();

@@ -68,6 +68,8 @@ private:
     void showDifferences(const std::vector<commission::Difference>& differences,
                          const std::vector<client::ValueResult>& readings);
     void onApplied(const commission::ApplyReport& report);
+    void record(const commission::ApplyReport& report);
+    void stopApply();
     commission::ModuleSettings at() const;
 
     LineLoan line_;

@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: MIT
+// The window's tools closed mid-way, against kt26sim on a pseudo-terminal: a profile apply in
+// the middle of its writes, a find in the middle of its search, a read-all in the middle of
+// its reads; each closed by its dialog (Escape, the close box, reject()) or by the main window
+// closing under it, directly or as the end signals close it. Nothing is sent after the close,
+// an apply says and records what it wrote (never "applied" or "verified"), and the port is
+// the window's again, or a new window's when the old one has gone.
+
+#include "link/qtseriallibrary.h"
+#include "tests/e2e/simprocess.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/mainmenu.h"
+#include "ui/tools/finddialog.h"
+#include "ui/tools/profiledialog.h"
+#include "ui/tools/recordsdialog.h"
+#include "ui/widgets/monitoredit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace kt26;
+using namespace kt26::testing;
+
+namespace {
+
+constexpr int kPort = 7;
+constexpr int kReplyTimeoutMs = 3000;
+constexpr int kStepTimeoutMs = 10000;
+// Requests already on their way when the tool closes reach the module's log within this.
+constexpr int kSettleMs = 150;
+// A retry or the next request would go out within one timeout (300 ms and the reply's wire
+// time); this is well past two.
+constexpr int kQuietMs = 1200;
+
+const QByteArray kSiteProfile = R"({
+    "format": "kt26tool profile",
+    "format_version": 1,
+    "tool_version": "1.0.0",
+    "values": {
+        "baud_rate": "19200",
+        "offset": "-0.5",
+        "sensor_type": "+4~+20MA",
+        "station_address": "5",
+        "upper_limit": "150"
+    }
+})";
+
+// How the tool is closed.
+enum class Close {
+    Escape,     // the key, to the dialog
+    CloseBox,   // the dialog's window close (its title bar's ×)
+    Reject,     // reject(), as 取消 and 关闭 do
+    MainWindow, // the main window closed under the dialog
+    EndSignal,  // SIGINT, SIGTERM, SIGHUP: every window closed, then quit
+};
+
+int Requests(const QString& log) {
+    return int(log.count(QStringLiteral(" rx ")));
+}
+
+QStringList Lines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Close)
+
+class WindowInterrupt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        qputenv("XDG_CONFIG_HOME", dir->filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir->filePath("data").toLocal8Bit());
+        library = std::make_unique<QtSerialLibrary>();
+        settings = std::make_unique<QtSettingsStore>("kt26tool");
+    }
+
+    void cleanup() {
+        if (QTest::currentTestFailed() && window) {
+            qWarning("monitor:\n%s", qPrintable(monitor().join('\n')));
+        }
+        if (QTest::currentTestFailed() && sim) {
+            qWarning("kt26sim log:\n%s", qPrintable(sim->log()));
+        }
+        window.reset();
+        sim.reset();
+        settings.reset();
+        library.reset();
+        dir.reset();
+    }
+
+    // The module answers 40 ms late, so three echoes in is in the middle of the five writes.
+    void applyClosedMidway_data() { closings(); }
+    void applyClosedMidway() {
+        QFETCH(Close, how);
+        QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
+        QVERIFY(openWindow(9600, 1));
+        const QString profile = dir->filePath("site.json");
+        const QString record = dir->filePath("record.csv");
+        QFile f(profile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kSiteProfile);
+        f.close();
+
+        window->menu().profiles->trigger();
+        QPointer<tools::ProfileDialog> dialog = window->findChild<tools::ProfileDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->setFileChooser([profile](bool, const QString&) { return profile; });
+        dialog->setRecordPath(record);
+        dialog->openProfile();
+        QVERIFY(dialog->profile());
+        dialog->apply();
+        QTRY_VERIFY_WITH_TIMEOUT(sim->log().count(QStringLiteral(" tx 01 06 ")) >= 3,
+                                 kStepTimeoutMs);
+        QVERIFY(dialog->busy());
+
+        close(how, dialog);
+        QTRY_VERIFY(!dialog);
+        QTest::qWait(kSettleMs);
+        const int settled = Requests(sim->log());
+        QTest::qWait(kQuietMs);
+        const QString log = sim->log();
+        QCOMPARE(Requests(log), settled);
+
+        // What it says was written is what the module echoed; never the restart.
+        const QStringList lines = Lines(record);
+        QCOMPARE(lines.size(), 2);
+        const auto m =
+            QRegularExpression(QStringLiteral(",\"INTERRUPTED: written and read back: ([a-z_, ]+)"))
+                .match(lines[1]);
+        QVERIFY2(m.hasMatch() && lines[1].contains(QStringLiteral(",0x1234,")),
+                 qPrintable(lines[1]));
+        QVERIFY(!lines[1].contains(QStringLiteral("applied")));
+        QVERIFY(!lines[1].contains(QStringLiteral("verified")));
+        const QHash<QString, QString> frames{{"sensor_type", "01 06 00 07 00 42"},
+                                             {"offset", "01 06 00 04 FF FB"},
+                                             {"upper_limit", "01 06 00 3C 05 DC"},
+                                             {"baud_rate", "01 06 00 03 00 06"},
+                                             {"station_address", "01 06 00 01 00 05"}};
+        const QStringList written = m.captured(1).split(QStringLiteral(", "));
+        QVERIFY(written.size() >= 2);
+        for (const QString& name : written) {
+            QVERIFY2(log.contains(QStringLiteral("tx ") + frames.value(name)), qPrintable(name));
+        }
+        QVERIFY(!log.contains(QStringLiteral("restarted")));
+        QVERIFY(log.count(QStringLiteral(" rx 01 06 ")) <= written.size() + 1);
+
+        if (window) {
+            // The window's monitor says it too, and the port is the window's again.
+            const QString said = monitor().join('|');
+            QVERIFY2(said.contains(QStringLiteral("档案: INTERRUPTED: written and read back: ") +
+                                   m.captured(1)),
+                     qPrintable(said));
+        }
+        // The offset of -0.5 is in.
+        readsAgain(9600, 1, "24.8");
+    }
+
+    // A module at 1200 bit/s and station 200 is found late in the search: closed half-way.
+    // 取消, Escape and the close box stop the search and keep the dialog, with the port still
+    // lent; a second close gives it back.
+    void findClosedMidway_data() { closings(); }
+    void findClosedMidway() {
+        QFETCH(Close, how);
+        QVERIFY(startModule({"--baud", "1200", "--address", "200"}));
+        QVERIFY(openWindow(1200, 200));
+        window->menu().findModule->trigger();
+        QPointer<tools::FindDialog> dialog = window->findChild<tools::FindDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const int before = Requests(sim->log());
+        QTRY_VERIFY_WITH_TIMEOUT(Requests(sim->log()) >= before + 3, kStepTimeoutMs);
+        QVERIFY(dialog->searching());
+
+        close(how, dialog);
+        const bool kept = how == Close::Escape || how == Close::CloseBox || how == Close::Reject;
+        if (kept) {
+            QVERIFY(dialog);
+            QVERIFY(!dialog->searching());
+            QVERIFY(dialog->isVisible());
+            QVERIFY(window->clientOwnsPort());
+        } else {
+            QTRY_VERIFY(!dialog);
+        }
+        QTest::qWait(kSettleMs);
+        const int settled = Requests(sim->log());
+        QTest::qWait(kQuietMs);
+        QCOMPARE(Requests(sim->log()), settled);
+        if (kept) {
+            close(how, dialog);
+            QTRY_VERIFY(!dialog);
+        }
+        readsAgain(1200, 200);
+    }
+
+    // 全部读取 has no dialog: the main window closes under it.
+    void readAllClosedMidway_data() {
+        QTest::addColumn<Close>("how");
+        QTest::newRow("main window closed") << Close::MainWindow;
+        QTest::newRow("end signal") << Close::EndSignal;
+    }
+    void readAllClosedMidway() {
+        QFETCH(Close, how);
+        QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
+        QVERIFY(openWindow(9600, 1));
+        const int before = Requests(sim->log());
+        window->menu().readAll->trigger();
+        QVERIFY(window->clientOwnsPort());
+        QTRY_VERIFY_WITH_TIMEOUT(Requests(sim->log()) >= before + 3, kStepTimeoutMs);
+        QVERIFY(window->clientOwnsPort());
+        close(how, nullptr);
+        QTest::qWait(kSettleMs);
+        const int settled = Requests(sim->log());
+        QTest::qWait(kQuietMs);
+        QCOMPARE(Requests(sim->log()), settled);
+        QVERIFY(settled < before + 17);
+        readsAgain(9600, 1);
+    }
+
+    // 调试记录… while it reads the module to record it: nothing half-read is recorded.
+    void recordClosedMidway_data() { closings(); }
+    void recordClosedMidway() {
+        QFETCH(Close, how);
+        QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
+        QVERIFY(openWindow(9600, 1));
+        window->menu().records->trigger();
+        QPointer<tools::RecordsDialog> dialog = window->findChild<tools::RecordsDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const int before = Requests(sim->log());
+        dialog->recordModule();
+        QTRY_VERIFY_WITH_TIMEOUT(Requests(sim->log()) >= before + 3, kStepTimeoutMs);
+        QVERIFY(dialog->busy());
+        close(how, dialog);
+        QTRY_VERIFY(!dialog);
+        QTest::qWait(kSettleMs);
+        const int settled = Requests(sim->log());
+        QTest::qWait(kQuietMs);
+        QCOMPARE(Requests(sim->log()), settled);
+        QVERIFY(!QFile::exists(dir->filePath("data/kt26tool/records/commissioning.csv")));
+        readsAgain(9600, 1);
+    }
+
+private:
+    static void closings() {
+        QTest::addColumn<Close>("how");
+        QTest::newRow("Escape") << Close::Escape;
+        QTest::newRow("close box") << Close::CloseBox;
+        QTest::newRow("reject()") << Close::Reject;
+        QTest::newRow("main window closed") << Close::MainWindow;
+        QTest::newRow("end signal") << Close::EndSignal;
+    }
+
+    bool startModule(const QStringList& options) {
+        sim = std::make_unique<SimProcess>();
+        return sim->start(QStringList{"--com", QString::number(kPort)} + options,
+                          dir->filePath("sim.log"));
+    }
+
+    // A window on the module's port at its rate and station, the port open.
+    bool openWindow(int rate, int station) {
+        window = std::make_unique<frmMain>(time, *library, *settings, messages);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            return false;
+        }
+        auto* ports = window->control<QComboBox>("ComboPort");
+        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(kPort)));
+        auto* rates = window->control<QComboBox>("Combt");
+        rates->setCurrentIndex(rates->findText(QString::number(rate)));
+        window->control<QPushButton>("cmdOpenPort")->click();
+        window->panel().setText("Slaveaddr", std::to_string(station));
+        return window->oComm()->PortOpen();
+    }
+
+    void close(Close how, QDialog* dialog) {
+        switch (how) {
+        case Close::Escape:
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            break;
+        case Close::CloseBox:
+            dialog->close();
+            break;
+        case Close::Reject:
+            dialog->reject();
+            break;
+        case Close::MainWindow:
+            window->close();
+            window.reset();
+            break;
+        case Close::EndSignal:
+            QApplication::closeAllWindows();
+            window.reset();
+            break;
+        }
+    }
+
+    // The port reads the module again: in the same window, given back, or in a new one.
+    void readsAgain(int rate, int station, const char* temperature = "25.3") {
+        if (window) {
+            QTRY_VERIFY(!window->clientOwnsPort());
+            QVERIFY(window->oComm()->PortOpen());
+        } else {
+            QVERIFY(openWindow(rate, station));
+            // A pseudo-terminal keeps what the module wrote after the old window let go of it
+            // (the answer to the request in flight) for the next one to open it; a serial
+            // port drops it. The new window's link takes it as one frame of its own first.
+            QTest::qWait(500);
+        }
+        window->panel().setText("TC", "");
+        window->control<QPushButton>("Command8")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("TC"), std::string(temperature),
+                                  kReplyTimeoutMs);
+    }
+
+    QStringList monitor() const {
+        return window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SimProcess> sim;
+    RealTime time;
+    std::unique_ptr<QtSerialLibrary> library;
+    std::unique_ptr<QtSettingsStore> settings;
+    CapturedMessages messages;
+    std::unique_ptr<frmMain> window;
+};
+
+QTEST_MAIN(WindowInterrupt)
+#include "tst_e2e_window_interrupt.moc"
