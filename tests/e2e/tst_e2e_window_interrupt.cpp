@@ -21,7 +21,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace kt26;
 using namespace kt26::testing;
@@ -315,16 +317,28 @@ private:
             QTRY_VERIFY(!window->clientOwnsPort());
             QVERIFY(window->oComm()->PortOpen());
         } else {
+            drainTerminal();
             QVERIFY(openWindow(rate, station));
-            // A pseudo-terminal keeps what the module wrote after the old window let go of it
-            // (the answer to the request in flight) for the next one to open it; a serial
-            // port drops it. The new window's link takes it as one frame of its own first.
-            QTest::qWait(500);
         }
         window->panel().setText("TC", "");
         window->control<QPushButton>("Command8")->click();
         QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("TC"), std::string(temperature),
                                   kReplyTimeoutMs);
+    }
+
+    // A pseudo-terminal keeps what the module wrote after the old window let go of it (the
+    // answer to the request in flight) for whoever opens it next, where a serial port drops
+    // it; and kt26sim flushes it when it sees the next opener's line settings, which can
+    // leave that opener's first read empty. Read away here, as a serial port drops it.
+    void drainTerminal() {
+        const int fd =
+            ::open(sim->device().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+        QTest::qWait(100);
+        char buffer[256];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+        ::close(fd);
     }
 
     QStringList monitor() const {
