@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The window's tools closed mid-way, against kt26sim on a pseudo-terminal: a profile apply in
-// the middle of its writes, a find in the middle of its search, a read-all in the middle of
-// its reads; each closed by its dialog (Escape, the close box, reject()) or by the main window
-// closing under it, directly or as the end signals close it. Nothing is sent after the close,
-// an apply says and records what it wrote (never "applied" or "verified"), and the port is
-// the window's again, or a new window's when the old one has gone.
+// the middle of its writes, a find in the middle of its search, a read-all, a profile save and
+// a record in the middle of their reads; each closed by its dialog (Escape, the close box,
+// reject()) or by the main window closing under it, directly or as the end signals close it.
+// Nothing is sent after the close, an apply says and records what it wrote (never "applied"
+// or "verified"), a save or record half-read writes nothing, and the port is the window's
+// again, or a new window's when the old one has gone.
 
 #include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -132,11 +135,8 @@ private slots:
 
         close(how, dialog);
         QTRY_VERIFY(!dialog);
-        QTest::qWait(kSettleMs);
-        const int settled = Requests(sim->log());
-        QTest::qWait(kQuietMs);
+        QVERIFY(nothingSentAfterTheClose());
         const QString log = sim->log();
-        QCOMPARE(Requests(log), settled);
 
         // What it says was written is what the module echoed; never the restart.
         const QStringList lines = Lines(record);
@@ -198,15 +198,37 @@ private slots:
         } else {
             QTRY_VERIFY(!dialog);
         }
-        QTest::qWait(kSettleMs);
-        const int settled = Requests(sim->log());
-        QTest::qWait(kQuietMs);
-        QCOMPARE(Requests(sim->log()), settled);
+        QVERIFY(nothingSentAfterTheClose());
         if (kept) {
             close(how, dialog);
             QTRY_VERIFY(!dialog);
         }
         readsAgain(1200, 200);
+    }
+
+    // 从模块保存… while it reads the module: no profile file, whole or half.
+    void saveClosedMidway_data() { closings(); }
+    void saveClosedMidway() {
+        QFETCH(Close, how);
+        QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
+        QVERIFY(openWindow(9600, 1));
+        const QString saved = dir->filePath("saved/profile.json");
+        QVERIFY(QDir().mkpath(QFileInfo(saved).absolutePath()));
+        window->menu().profiles->trigger();
+        QPointer<tools::ProfileDialog> dialog = window->findChild<tools::ProfileDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->setFileChooser([saved](bool, const QString&) { return saved; });
+        const int before = Requests(sim->log());
+        dialog->saveFromModule();
+        QTRY_VERIFY_WITH_TIMEOUT(Requests(sim->log()) >= before + 3, kStepTimeoutMs);
+        QVERIFY(dialog->busy());
+        close(how, dialog);
+        QTRY_VERIFY(!dialog);
+        QVERIFY(nothingSentAfterTheClose());
+        QCOMPARE(QDir(QFileInfo(saved).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+        readsAgain(9600, 1);
     }
 
     // 全部读取 has no dialog: the main window closes under it.
@@ -225,11 +247,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Requests(sim->log()) >= before + 3, kStepTimeoutMs);
         QVERIFY(window->clientOwnsPort());
         close(how, nullptr);
-        QTest::qWait(kSettleMs);
-        const int settled = Requests(sim->log());
-        QTest::qWait(kQuietMs);
-        QCOMPARE(Requests(sim->log()), settled);
-        QVERIFY(settled < before + 17);
+        QVERIFY(nothingSentAfterTheClose());
+        QVERIFY(Requests(sim->log()) < before + 17);
         readsAgain(9600, 1);
     }
 
@@ -249,10 +268,7 @@ private slots:
         QVERIFY(dialog->busy());
         close(how, dialog);
         QTRY_VERIFY(!dialog);
-        QTest::qWait(kSettleMs);
-        const int settled = Requests(sim->log());
-        QTest::qWait(kQuietMs);
-        QCOMPARE(Requests(sim->log()), settled);
+        QVERIFY(nothingSentAfterTheClose());
         QVERIFY(!QFile::exists(dir->filePath("data/kt26tool/records/commissioning.csv")));
         readsAgain(9600, 1);
     }
@@ -309,6 +325,15 @@ private:
             window.reset();
             break;
         }
+    }
+
+    // Requests already on their way reach the module's log; after them, nothing for longer
+    // than a retry or the next request would take.
+    bool nothingSentAfterTheClose() {
+        QTest::qWait(kSettleMs);
+        const int settled = Requests(sim->log());
+        QTest::qWait(kQuietMs);
+        return Requests(sim->log()) == settled;
     }
 
     // The port reads the module again: in the same window, given back, or in a new one.
