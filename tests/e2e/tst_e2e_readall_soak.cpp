@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+// 全部读取 again and again in the real window on real time, against kt26sim on a
+// pseudo-terminal, for as many transactions as asked: every read-all leaves every field as
+// the read buttons do (no reply lost, none taken for another value), each value is asked once
+// (no retry), the window's event loop keeps answering, and its RSS, sampled after each
+// read-all, is flat after the first quarter. In the sanitizer build leak checking is on.
+//
+// KT26_READALL_TRANSACTIONS sets the number of transactions (default 340, the CTest run); the
+// full soak is
+//   KT26_READALL_TRANSACTIONS=10000 build-asan/tests/e2e/tst_e2e_readall_soak
+
+#include "link/qtseriallibrary.h"
+#include "tests/e2e/loopmeter.h"
+#include "tests/e2e/simprocess.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/mainmenu.h"
+#include "ui/tools/readall.h"
+#include "ui/widgets/monitoredit.h"
+#include "ui/widgets/shapewidget.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KT26_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KT26_ASAN 1
+#endif
+#endif
+#ifdef KT26_ASAN
+// The sanitizer runtime's own (gcc ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+using namespace kt26;
+using namespace kt26::testing;
+
+namespace {
+
+constexpr int kDefaultTransactions = 340;
+constexpr int kPort = 9;
+constexpr int kReplyTimeoutMs = 3000;
+constexpr int kReadAllTimeoutMs = 5000;
+// Growth allowed from the end of the first quarter to the end: allocator slack, not a leak
+// per read-all (10,000 transactions leaking 100 bytes each would be 1 MB).
+constexpr qint64 kGrowthKb = 512;
+// The event loop never waits on the line.
+constexpr qint64 kLongestPauseMs = 250;
+
+qint64 RssKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// The heap in use, where the sanitizer's allocator can tell it: its RSS also holds the shadow
+// memory, the quarantine and the allocation stacks it keeps, which settle slowly.
+qint64 HeapKb() {
+#ifdef KT26_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return -1;
+#endif
+}
+
+} // namespace
+
+class ReadAllSoak : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readAllAgainAndAgain() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+        const int transactions = qEnvironmentVariableIsSet("KT26_READALL_TRANSACTIONS")
+                                     ? qEnvironmentVariableIntValue("KT26_READALL_TRANSACTIONS")
+                                     : kDefaultTransactions;
+        const int values = int(tools::ReadAll::Buttons().size());
+        const int runs = std::max(4, (transactions + values - 1) / values);
+
+        // An analog input half way through 0 to 5 V, so every AD read has a known reading.
+        SimProcess sim;
+        QVERIFY(sim.start({"--com", QString::number(kPort), "--sensor", "0~5V", "--input", "2.5"},
+                          dir.filePath("sim.log")));
+        QtSerialLibrary library;
+        QtSettingsStore settings("kt26tool");
+        CapturedMessages messages;
+        RealTime time;
+        frmMain window(time, library, settings, messages);
+        w = &window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* ports = window.control<QComboBox>("ComboPort");
+        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(kPort)));
+        auto* rates = window.control<QComboBox>("Combt");
+        rates->setCurrentIndex(rates->findText(QStringLiteral("9600")));
+        window.control<QPushButton>("cmdOpenPort")->click();
+        QVERIFY(window.oComm()->PortOpen());
+        window.panel().setText("Slaveaddr", "1");
+
+        // What the module's values look like in the window: each read button once.
+        for (std::string_view b : tools::ReadAll::Buttons()) {
+            const QString button = QString::fromUtf8(b.data(), qsizetype(b.size()));
+            const qsizetype before = monitor().size();
+            window.control<QPushButton>(button)->click();
+            QTRY_VERIFY2_WITH_TIMEOUT(monitor().size() >= before + 4, qPrintable(button),
+                                      kReplyTimeoutMs);
+        }
+        const QMap<QString, QString> expected = fields();
+        QCOMPARE(expected.value("MAV"), QStringLiteral("2.500V"));
+        const int requestsBefore = int(sim.log().count(QStringLiteral(" rx ")));
+        QCOMPARE(requestsBefore, values);
+
+        const auto summary = QRegularExpression(
+            QStringLiteral("^全部读取: 读取 (\\d+) 项, 失败 (\\d+) 项, 用时 \\d+ ms$"));
+        QList<qint64> rss;
+        QList<qint64> heap;
+        qint64 quarterKb = -1;
+        qint64 quarterHeapKb = -1;
+        int wrong = 0;
+        int lost = 0;
+        LoopMeter meter;
+        QElapsedTimer took;
+        took.start();
+        meter.start();
+        for (int run = 0; run < runs; ++run) {
+            // CLR: the monitor keeps every line by design; only this run's are looked at.
+            window.control<QPushButton>("Command23")->click();
+            blankEveryField();
+            window.menu().readAll->trigger();
+            QVERIFY(window.clientOwnsPort());
+            QTRY_VERIFY_WITH_TIMEOUT(!window.clientOwnsPort(), kReadAllTimeoutMs);
+            // CLR leaves a space, which the first line follows.
+            QStringList lines = monitor();
+            for (QString& line : lines) {
+                line = line.trimmed();
+            }
+            const qsizetype sent = lines.count(QStringLiteral("发送:"));
+            const qsizetype received = lines.count(QStringLiteral("接收:"));
+            const auto m = summary.match(lines.value(lines.size() - 2));
+            const bool whole = m.hasMatch() && m.captured(1).toInt() == values &&
+                               m.captured(2).toInt() == 0 && sent == values && received == values;
+            if (!whole) {
+                ++lost;
+                if (lost == 1) {
+                    qWarning("read-all %d: %s", run, qPrintable(lines.join('|')));
+                }
+            }
+            if (fields() != expected) {
+                ++wrong;
+                if (wrong == 1) {
+                    qWarning("read-all %d: fields differ", run);
+                }
+            }
+            rss << RssKb();
+            heap << HeapKb();
+            if (run == runs / 4) {
+                quarterKb = rss.back();
+                quarterHeapKb = heap.back();
+            }
+        }
+        meter.stop();
+        const qint64 elapsedMs = took.elapsed();
+        QVERIFY(window.oComm()->PortOpen());
+        QTest::qWait(100);
+        const int requests = int(sim.log().count(QStringLiteral(" rx "))) - requestsBefore;
+
+        const auto at = [runs](const QList<qint64>& samples, int quarters) {
+            return samples[std::min(qsizetype(runs * quarters / 4), samples.size() - 1)];
+        };
+        qInfo("%d transactions (%d read-alls) in %lld ms; RSS %lld kB at the first sample, then "
+              "%lld / %lld / %lld / %lld kB after each quarter, %lld kB at most; heap in use "
+              "%lld / %lld / %lld / %lld kB; %d wrong, %d lost, %d requests heard; longest "
+              "event-loop pause %lld ms (%lld ticks)",
+              runs * values, runs, elapsedMs, rss.front(), at(rss, 1), at(rss, 2), at(rss, 3),
+              rss.back(), *std::max_element(rss.begin(), rss.end()), at(heap, 1), at(heap, 2),
+              at(heap, 3), heap.back(), wrong, lost, requests, meter.longestGapMs(), meter.ticks());
+        QCOMPARE(wrong, 0);
+        QCOMPARE(lost, 0);
+        QCOMPARE(requests, runs * values);
+        QVERIFY(messages.shown.empty());
+        QVERIFY2(meter.longestGapMs() < kLongestPauseMs,
+                 qPrintable(QString::number(meter.longestGapMs())));
+        // Flat after the first quarter: the RSS, or in the sanitizer build the heap in use.
+        if (quarterHeapKb >= 0) {
+            QVERIFY2(heap.back() - quarterHeapKb <= kGrowthKb,
+                     qPrintable(QStringLiteral("the heap in use grew from %1 to %2 kB")
+                                    .arg(quarterHeapKb)
+                                    .arg(heap.back())));
+        } else {
+            QVERIFY2(
+                rss.back() - quarterKb <= kGrowthKb,
+                qPrintable(
+                    QStringLiteral("RSS grew from %1 to %2 kB").arg(quarterKb).arg(rss.back())));
+        }
+        w = nullptr;
+    }
+
+private:
+    QStringList monitor() const {
+        return w->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
+    }
+
+    // What the window shows in every field, list and label of its client area, and the lamp.
+    QMap<QString, QString> fields() const {
+        QMap<QString, QString> shown;
+        for (QLineEdit* e : w->clientArea()->findChildren<QLineEdit*>()) {
+            if (!e->objectName().isEmpty()) {
+                shown.insert(e->objectName(), e->text());
+            }
+        }
+        for (QComboBox* c : w->clientArea()->findChildren<QComboBox*>()) {
+            shown.insert(c->objectName(), c->currentText());
+        }
+        shown.insert("MAV", w->control<QLabel>("MAV")->text());
+        auto* lamp = dynamic_cast<ShapeWidget*>(w->control("autosenden"));
+        shown.insert("autosenden", QString::number(lamp->fillColour()));
+        return shown;
+    }
+
+    // Every value the read-all fills, blanked, so that a value not read shows.
+    void blankEveryField() {
+        for (QLineEdit* e : w->clientArea()->findChildren<QLineEdit*>()) {
+            if (!e->objectName().isEmpty() && e->objectName() != "Slaveaddr") {
+                e->setText(QStringLiteral("x"));
+            }
+        }
+        for (const char* list : {"bt", "usart_stop", "usart_PS", "sensor_type", "protocol"}) {
+            w->panel().setListIndex(list, -1);
+        }
+        w->control<QLabel>("MAV")->setText(QStringLiteral("x"));
+        dynamic_cast<ShapeWidget*>(w->control("autosenden"))->setFillColour(0x404040);
+    }
+
+    frmMain* w = nullptr;
+};
+
+QTEST_MAIN(ReadAllSoak)
+#include "tst_e2e_readall_soak.moc"
