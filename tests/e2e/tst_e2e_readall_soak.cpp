@@ -184,13 +184,19 @@ private slots:
         const auto at = [runs](const QList<qint64>& samples, int quarters) {
             return samples[std::min(qsizetype(runs * quarters / 4), samples.size() - 1)];
         };
+        const QString heapText = quarterHeapKb < 0
+                                     ? QString()
+                                     : QStringLiteral("; heap in use %1 / %2 / %3 / %4 kB")
+                                           .arg(at(heap, 1))
+                                           .arg(at(heap, 2))
+                                           .arg(at(heap, 3))
+                                           .arg(heap.back());
         qInfo("%d transactions (%d read-alls) in %lld ms; RSS %lld kB at the first sample, then "
-              "%lld / %lld / %lld / %lld kB after each quarter, %lld kB at most; heap in use "
-              "%lld / %lld / %lld / %lld kB; %d wrong, %d lost, %d requests heard; longest "
-              "event-loop pause %lld ms (%lld ticks)",
+              "%lld / %lld / %lld / %lld kB after each quarter, %lld kB at most%s; %d wrong, %d "
+              "lost, %d requests heard; longest event-loop pause %lld ms (%lld ticks)",
               runs * values, runs, elapsedMs, rss.front(), at(rss, 1), at(rss, 2), at(rss, 3),
-              rss.back(), *std::max_element(rss.begin(), rss.end()), at(heap, 1), at(heap, 2),
-              at(heap, 3), heap.back(), wrong, lost, requests, meter.longestGapMs(), meter.ticks());
+              rss.back(), *std::max_element(rss.begin(), rss.end()), qPrintable(heapText), wrong,
+              lost, requests, meter.longestGapMs(), meter.ticks());
         QCOMPARE(wrong, 0);
         QCOMPARE(lost, 0);
         QCOMPARE(requests, runs * values);
