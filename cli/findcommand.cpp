@@ -155,13 +155,16 @@ void FindCommand::onFinished(bool sweep) {
         return;
     }
     if (found_ == 0) {
-        console().note(QStringLiteral("kt26ctl: no module found on %1 (%2)")
+        console().note(QStringLiteral("kt26ctl: no module found on %1 (%2%3)")
                            .arg(searched_.join(QStringLiteral(", ")),
                                 sweep ? QStringLiteral("stations %1-%2")
                                             .arg(options().addresses->first)
                                             .arg(options().addresses->second)
                                       : QStringLiteral("%1 line settings each, at station 0")
-                                            .arg(commission::LineSearchOrder().size())));
+                                            .arg(commission::LineSearchOrder().size()),
+                                finder_->portErrors().isEmpty()
+                                    ? QString()
+                                    : QStringLiteral("; not every try was made, see above")));
         finish(ExitCode::NoReply);
         return;
     }

@@ -151,6 +151,10 @@ void PortFinder::onDetails(const std::vector<client::ValueResult>& d) {
             hit_.stored = ModuleSettings{*line, hit_.settings.station};
         }
     }
+    if (connection_.connectionLost()) {
+        // The hit stands (the module answered), but why its details are missing is said.
+        portError_ = connection_.lostText(QStringLiteral("while reading the module's details"));
+    }
     hits_.push_back(hit_);
     const std::uint64_t g = generation_;
     emit found(hit_);

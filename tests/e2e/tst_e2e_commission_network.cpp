@@ -312,10 +312,28 @@ private slots:
                                        "tries (the server closed the connection); the other "
                                        "tries were not made\n"
                                        "kt26ctl: no module found on %1 (60 line settings each, "
-                                       "at station 0)\n")
+                                       "at station 0; not every try was made, see above)\n")
                             .arg(via));
         QCOMPARE(r.exit, 3);
         QCOMPARE(heard(*sim_), 2);
+    }
+
+    // Cut just after the module answered, while its details are read: the hit stands, and
+    // why its hardware ID is missing is said.
+    void findCutWhileReadingDetails() {
+        QVERIFY(serve(Kind::Rfc2217, {"--id", "0x0042"}));
+        CuttingRelay relay(server_->port(), 2, CuttingRelay::Cut::Reset, true);
+        QVERIFY(relay.listen());
+        const QString via = QStringLiteral("rfc2217://127.0.0.1:%1").arg(relay.port());
+        const Run r = ctlServed({"find", "--ports", via});
+        QCOMPARE(relay.resets(), 1);
+        QCOMPARE(r.out, via + QStringLiteral(": 9600 8N1, station 1, hardware ID unread\n"));
+        QCOMPARE(r.err, QStringLiteral("kt26ctl: the connection to %1 was lost while reading "
+                                       "the module's details (the server closed the "
+                                       "connection)\n")
+                            .arg(via));
+        QCOMPARE(r.exit, 0);
+        QCOMPARE(heard(*sim_), 1);
     }
 
     // A bench line behind a network server: the server ends its connection when a module is
