@@ -490,7 +490,7 @@ QStringList Applier::doneSoFar() const {
 }
 
 bool Applier::stopIfConnectionLost() {
-    if (!running_ || !connection_.connectionLost()) {
+    if (!running_ || !(connection_.connectionLost() || connection_.deviceLost())) {
         return false;
     }
     report_.verified = false;

@@ -90,8 +90,8 @@ private:
     // What was written (and read back), being written and not written, for a report that
     // stops half-way.
     QStringList doneSoFar() const;
-    // A network port's connection gone: no more can be sent, so the apply stops there and
-    // says what was done; false while the connection holds.
+    // A network port's connection or a serial port's device gone: no more can be sent, so the
+    // apply stops there and says what was done; false while the port holds.
     bool stopIfConnectionLost();
     ModuleSettings targetOf(const std::vector<client::ValueResult>& readings) const;
 

@@ -48,16 +48,39 @@ bool Connection::connectionLost() const {
     return net && !net->isLive();
 }
 
+namespace {
+
+// A serial transport that ended itself because its device went away.
+bool SerialGone(const client::Transport* t) {
+    return t && !dynamic_cast<const client::NetworkTransport*>(t) && !t->isOpen() &&
+           t->error().kind == client::TransportError::Kind::Lost;
+}
+
+} // namespace
+
+bool Connection::deviceLost() const {
+    return deviceLost_.kind != client::TransportError::Kind::None || SerialGone(transport());
+}
+
 QString Connection::lostText(const QString& when) const {
+    const QString at = when.isEmpty() ? QString() : QLatin1Char(' ') + when;
     const auto* net = dynamic_cast<const client::NetworkTransport*>(transport());
     if (!net) {
-        return {};
+        if (!deviceLost()) {
+            return {};
+        }
+        const client::TransportError e =
+            SerialGone(transport()) ? transport()->error() : deviceLost_;
+        const QString where = e.device.isEmpty() || e.device == label_
+                                  ? label_
+                                  : QStringLiteral("%1 (%2)").arg(label_, e.device);
+        const QString why = e.detail.isEmpty() ? QStringLiteral("the device is gone") : e.detail;
+        return QStringLiteral("the port %1 was lost%2 (%3)").arg(where, at, why);
     }
     const client::TransportError e = net->error();
     const QString address = net->address().text();
     const QString where =
         label_ == address ? address : QStringLiteral("%1 (%2)").arg(label_, address);
-    const QString at = when.isEmpty() ? QString() : QLatin1Char(' ') + when;
     return e.kind == client::TransportError::Kind::Unreachable
                ? QStringLiteral("the connection to %1 could not be made%2 (%3)")
                      .arg(where, at, e.detail)
@@ -101,6 +124,9 @@ bool Connection::open(const ModuleSettings& settings) {
     if (current_ && dynamic_cast<client::NetworkTransport*>(current_->transport.get())) {
         return keep(settings);
     }
+    if (SerialGone(transport())) {
+        deviceLost_ = transport()->error();
+    }
     close();
     settings_ = settings;
     auto next = std::make_unique<Open>();
@@ -112,9 +138,16 @@ bool Connection::open(const ModuleSettings& settings) {
     const auto opened = next->transport->open();
     if (opened == client::Transport::OpenResult::Failed) {
         error_ = next->transport->error();
+        // The device was there when this port opened before: it has gone since.
+        if (opened_ && error_.kind == client::TransportError::Kind::NoSuchDevice &&
+            deviceLost_.kind == client::TransportError::Kind::None) {
+            deviceLost_ = error_;
+        }
         return false;
     }
     error_ = {};
+    deviceLost_ = {};
+    opened_ = true;
     next->engine = std::make_unique<client::Engine>(*next->transport, clock_);
     next->engine->setAllowanceUs(allowanceUs_);
     next->engine->setRetries(readRetries_, writeRetries_);

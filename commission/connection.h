@@ -53,8 +53,12 @@ public:
     // A network port whose connection has gone (the server closed or reset it, or it was never
     // made): nothing more goes out until it is made again.
     bool connectionLost() const;
+    // A serial port whose device went away while in use (an adapter unplugged, a virtual
+    // module ended), or was gone when it was opened again: until it opens again.
+    bool deviceLost() const;
     // Then: "the connection to rfc2217://10.0.0.7:4001 was lost WHEN (the server closed the
-    // connection)", with the port's label in front where it has one.
+    // connection)", or "the port COM3 (/dev/ttyUSB0) was lost WHEN (...)", with the port's
+    // label in front where it has one.
     QString lostText(const QString& when = {}) const;
     // The transport while open, to watch a network port connect.
     client::Transport* transport() const;
@@ -75,6 +79,8 @@ private:
     ModuleKeys keys_;
     ModuleSettings settings_;
     client::TransportError error_;
+    client::TransportError deviceLost_; // a serial device that went away, until it opens again
+    bool opened_ = false;               // a serial port has opened once: its device was there
     std::int64_t allowanceUs_ = client::Engine::kDefaultAllowanceUs;
     int readRetries_ = client::Engine::kDefaultReadRetries;
     int writeRetries_ = client::Engine::kDefaultWriteRetries;

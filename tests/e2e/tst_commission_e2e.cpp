@@ -67,6 +67,8 @@ private slots:
     void saveDiffApplyFollowRecord();
     void resetWindowPassed();
     void moduleStopsAnsweringHalfway();
+    void portUnpluggedHalfway_data();
+    void portUnpluggedHalfway();
     void slowModuleFollowedAfterItsRestart();
     void repeatCommissionsABenchLine();
     void badInputSendsNothing_data();
@@ -282,6 +284,57 @@ void TestCommissionE2e::moduleStopsAnsweringHalfway() {
     const QStringList lines = recordLines(defaultRecord());
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[1].contains(",0x0C0C,") && lines[1].contains(",\"NOT APPLIED: "),
+             qPrintable(lines[1]));
+}
+
+// The port's device goes away in the middle (kt26sim ends and its pseudo-terminal with it, as
+// a USB adapter pulled out): the apply stops there, names the port, and says what was done.
+void TestCommissionE2e::portUnpluggedHalfway_data() {
+    QTest::addColumn<QString>("request"); // unplugged as soon as the module hears the n-th
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("while writing")
+        << " rx 01 06 " << 3
+        << "NOT APPLIED: the port %1 was lost while writing (%2); written and read back: "
+           "sensor_type, offset; being written, not known whether taken: upper_limit; not "
+           "written: baud_rate, station_address\n";
+    // At 19200 bit/s and station 5: the follow's answer, then the reads back.
+    QTest::newRow("while reading back")
+        << " rx 05 03 " << 3
+        << "NOT VERIFIED: the port %1 was lost while reading every value back (%2); written "
+           "and read back: sensor_type, offset, upper_limit, baud_rate, station_address; after "
+           "its restart the module answered at 19200 8N1, station 5\n";
+}
+
+void TestCommissionE2e::portUnpluggedHalfway() {
+    QFETCH(QString, request);
+    QFETCH(int, n);
+    QFETCH(QString, said);
+    SimProcess sim;
+    // 80 ms late: the unplug comes while the request it follows waits for its answer.
+    QVERIFY(startSim(sim, {"--fault", "delay", "--delay-ms", "80", "--id", "0x0C0C"}));
+    const QString site = write("site.json", kSiteProfile);
+    const QString record = dir_->filePath("record.csv");
+    kt26::testing::CtlOptions options;
+    options.timeoutMs = kRunTimeoutMs;
+    kt26::testing::CtlProcess run(options);
+    QVERIFY(run.start({"-p", com(sim), "profile", "apply", site, "--verify", "--record", record}));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.log().count(request) >= n, 20000);
+    sim.stop();
+    const Run r = run.finish();
+    const QString port =
+        QStringLiteral("%1 (%2/kt26tool/ports/com%3)").arg(com(sim), dir_->path()).arg(sim.port());
+    // The system words the device's going as a read that failed or as an I/O error.
+    const QString ended = QStringLiteral("recorded in ") + record + QStringLiteral("\n");
+    const QString head = QStringLiteral("module 0x0C0C: ");
+    QVERIFY2(r.out == head + said.arg(port, QStringLiteral("read failed: the device went away")) +
+                          ended ||
+                 r.out == head + said.arg(port, QStringLiteral("Input/output error")) + ended,
+             qPrintable(r.out + r.err));
+    QCOMPARE(r.exit, 3);
+    const QStringList lines = recordLines(record);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].contains(",0x0C0C,") && lines[1].contains(QStringLiteral(",\"NOT ")),
              qPrintable(lines[1]));
 }
 
