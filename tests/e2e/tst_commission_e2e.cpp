@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -68,6 +69,7 @@ private slots:
     void resetWindowPassed();
     void moduleStopsAnsweringHalfway();
     void portUnpluggedHalfway_data();
+    void portUnpluggedDuringFind();
     void portUnpluggedHalfway();
     void slowModuleFollowedAfterItsRestart();
     void repeatCommissionsABenchLine();
@@ -336,6 +338,32 @@ void TestCommissionE2e::portUnpluggedHalfway() {
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[1].contains(",0x0C0C,") && lines[1].contains(QStringLiteral(",\"NOT ")),
              qPrintable(lines[1]));
+}
+
+// The same during a search: it says how far it got, and that the rest was not tried.
+void TestCommissionE2e::portUnpluggedDuringFind() {
+    SimProcess sim;
+    // Found late in the search, so that it is unplugged half-way.
+    QVERIFY(startSim(sim, {"--baud", "300", "--parity", "even", "--stop", "2"}));
+    kt26::testing::CtlOptions options;
+    options.timeoutMs = kRunTimeoutMs;
+    kt26::testing::CtlProcess run(options);
+    QVERIFY(run.start({"find", "--ports", com(sim)}));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.log().count(QStringLiteral("PC side now at")) >= 5, 20000);
+    sim.stop();
+    const Run r = run.finish();
+    QCOMPARE(r.exit, 3);
+    QCOMPARE(r.out, QString());
+    const QRegularExpression said(
+        QStringLiteral("^kt26ctl: the port %1 \\(%2/kt26tool/ports/com%3\\) was lost after "
+                       "(\\d+) of 60 tries \\([^()]+\\); the other tries were not made\n"
+                       "kt26ctl: no module found on %1 \\(60 line settings each, at station 0; "
+                       "not every try was made, see above\\)\n$")
+            .arg(com(sim), QRegularExpression::escape(dir_->path()))
+            .arg(sim.port()));
+    const QRegularExpressionMatch m = said.match(r.err);
+    QVERIFY2(m.hasMatch(), qPrintable(r.err));
+    QVERIFY(m.captured(1).toInt() >= 4 && m.captured(1).toInt() < 60);
 }
 
 // Every answer 150 ms after its request, inside the 307 ms timeout but three times a short
