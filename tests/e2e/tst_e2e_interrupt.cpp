@@ -7,6 +7,8 @@
 #include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/simprocess.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -163,12 +165,24 @@ private slots:
         SimProcess sim;
         QVERIFY(sim.start({}, dir->filePath("sim.log")));
         const QString path = dir->filePath(QStringLiteral("saved.json"));
+        // How long a save takes here, so that the kills fall before, around and after its
+        // write, however fast the machine.
+        QElapsedTimer took;
+        took.start();
+        QProcess timed;
+        timed.start(QStringLiteral(KT26CTL_PATH), {"-p", sim.device(), "profile", "save", path});
+        QVERIFY(timed.waitForFinished(20000) && timed.exitCode() == 0);
+        const int saveMs = int(took.elapsed());
+        QVERIFY(QFile::remove(path));
         int whole = 0;
+        int written = 0; // runs whose save landed before the kill
+        QDateTime last;
         for (int i = 0; i < 100; ++i) {
             QProcess p;
             p.start(QStringLiteral(KT26CTL_PATH), {"-p", sim.device(), "profile", "save", path});
             QVERIFY(p.waitForStarted());
-            QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(5, 120)));
+            QTest::qWait(
+                static_cast<int>(QRandomGenerator::global()->bounded(saveMs / 2, saveMs * 5 / 4)));
             const qint64 pid = p.processId();
             Signal(p, SIGKILL);
             p.waitForFinished();
@@ -184,8 +198,14 @@ private slots:
             QCOMPARE(o["format"].toString(), QStringLiteral("kt26tool profile"));
             QVERIFY(o["values"].toObject().size() > 5);
             ++whole;
+            const QDateTime modified = QFileInfo(path).lastModified();
+            written += modified != last;
+            last = modified;
         }
-        qInfo("whole profile after %d of 100 kills", whole);
+        qInfo("a save takes %d ms; whole profile after %d of 100 kills, written anew by %d", saveMs,
+              whole, written);
+        // The kills fell on both sides of the write, else the test saw only one.
+        QVERIFY(written > 0 && written < 100);
         // Left-over temporary files would pile up beside it.
         QTRY_COMPARE(QDir(dir->path()).entryList({"saved.json*"}, QDir::Files).size(), whole > 0);
     }
