@@ -468,10 +468,6 @@ void Engine::flushStray() {
     }
 }
 
-} // namespace kt26::client
-
-namespace kt26::client {
-
 // Keeps the shape and the pace of read replies that came with nothing owed: the module's
 // auto-send frames (a late reply is owed and never counted here). Without a time of arrival
 // (-1) only the shape is kept.

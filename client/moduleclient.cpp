@@ -16,21 +16,6 @@ struct ManyState {
     bool lingered = false;
 };
 
-namespace {
-
-// A reply that could be an auto-send frame: one register by 03 or 04, taken without a settle
-// time because none had been heard unasked yet; or a read that such a frame met first (two
-// different answers are tried again by the engine already).
-bool Unsettled(const ValueResult& v) {
-    if (v.io.failure == Failure::WrongReply) {
-        return v.entry->readable() && !v.written;
-    }
-    return v.ok() && !v.io.settled && v.io.reply.size() == 7 &&
-           (v.io.reply[1] == 0x03 || v.io.reply[1] == 0x04);
-}
-
-} // namespace
-
 ModuleClient::ModuleClient(Engine& engine, std::uint8_t station, ModuleKeys keys)
     : engine_(engine), station_(station), keys_(keys) {}
 
@@ -112,7 +97,7 @@ void ModuleClient::checkUnsettled(std::shared_ptr<ManyState> state) {
     bool unknown = false; // a reply no frame heard unasked could have stood in for, so far
     for (std::size_t i = 0; i < state->results.size(); ++i) {
         const ValueResult& v = state->results[i];
-        if (Unsettled(v)) {
+        if (MayBeUnaskedFrame(v.io)) {
             if (engine_.unaskedCouldAnswer(requestOf(v))) {
                 state->again.push_back(i);
             } else {

@@ -3,6 +3,12 @@
 
 namespace kt26::client {
 
+bool MayBeUnaskedFrame(const Result& r) {
+    return (r.ok() && !r.settled && r.reply.size() == 7 &&
+            (r.reply[1] == 0x03 || r.reply[1] == 0x04)) ||
+           r.failure == Failure::WrongReply;
+}
+
 std::string_view FailureName(Failure failure) {
     switch (failure) {
     case Failure::None:

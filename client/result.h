@@ -47,6 +47,11 @@ struct [[nodiscard]] Result {
     bool ok() const { return failure == Failure::None; }
 };
 
+// A read's result that a frame the module sent unasked (auto-send) could have stood in for:
+// a one-register reply by 03 or 04 taken without a settle time, as none had been heard yet;
+// or a good frame of another function, the reply to the read before behind a crossed frame.
+bool MayBeUnaskedFrame(const Result& r);
+
 // "illegal data address" for 02; empty for codes without a name.
 std::string_view ExceptionName(std::uint8_t code);
 

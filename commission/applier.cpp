@@ -121,7 +121,7 @@ void Applier::sendReset() {
     report_.sentAnything = true;
     doing_ = QStringLiteral("while resetting the line settings");
     connection_.module().command(catalogue::Command::Reset, [this](const client::ValueResult& v) {
-        if (!v.ok() && stopIfConnectionLost()) {
+        if (!v.ok() && stopIfPortLost()) {
             return;
         }
         if (!v.ok()) {
@@ -180,7 +180,7 @@ ModuleSettings Applier::targetOf(const std::vector<client::ValueResult>& reading
 }
 
 void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
-    if (interrupted_ || stopIfConnectionLost()) {
+    if (interrupted_ || stopIfPortLost()) {
         return;
     }
     for (const client::ValueResult& r : readings) {
@@ -236,7 +236,7 @@ void Applier::writeNext(std::size_t i) {
     doing_ = QStringLiteral("while writing");
     connection_.module().write(*d.entry, d.wanted, options_.verify,
                                [this, i](const client::ValueResult& v) {
-                                   if (interrupted_ || (!v.ok() && stopIfConnectionLost())) {
+                                   if (interrupted_ || (!v.ok() && stopIfPortLost())) {
                                        return;
                                    }
                                    writing_.reset();
@@ -262,7 +262,7 @@ void Applier::restart() {
     restartSent_ = true;
     doing_ = QStringLiteral("while restarting the module");
     connection_.module().command(catalogue::Command::Restart, [this](const client::ValueResult& v) {
-        if (interrupted_ || (!v.ok() && stopIfConnectionLost())) {
+        if (interrupted_ || (!v.ok() && stopIfPortLost())) {
             return;
         }
         // A module may restart before its echo is out; the follow shows where it is.
@@ -281,12 +281,12 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
     }
     emit step(QStringLiteral("looking for the module at %1").arg(SettingsText(at)));
     doing_ = QStringLiteral("while looking for the module after its restart");
-    if (stopIfConnectionLost()) {
+    if (stopIfPortLost()) {
         return;
     }
     if (!connection_.isOpen() || !SameSettings(connection_.settings(), at)) {
         if (!connection_.open(at)) {
-            if (stopIfConnectionLost()) {
+            if (stopIfPortLost()) {
                 return;
             }
             report_.faults << QStringLiteral("%1 cannot be opened at %2")
@@ -312,7 +312,7 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
 
 void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings& at, bool fallback,
                              std::int64_t deadlineUs) {
-    if (interrupted_ || (!v.ok() && stopIfConnectionLost())) {
+    if (interrupted_ || (!v.ok() && stopIfPortLost())) {
         return;
     }
     if (v.ok()) {
@@ -374,7 +374,7 @@ void Applier::readFinal() {
     // After a failed write the apply has failed already; the reads only tell where it is.
     readingBack_ = report_.faults.isEmpty();
     later([this, at] {
-        if (stopIfConnectionLost()) {
+        if (stopIfPortLost()) {
             return;
         }
         if (!SameSettings(connection_.settings(), at) && !connection_.open(at)) {
@@ -391,7 +391,7 @@ void Applier::readFinal() {
 }
 
 void Applier::onFinal(const std::vector<client::ValueResult>& readings) {
-    if (interrupted_ || stopIfConnectionLost()) {
+    if (interrupted_ || stopIfPortLost()) {
         return;
     }
     const ModuleSettings at = report_.now.value_or(inUse_);
@@ -489,8 +489,8 @@ QStringList Applier::doneSoFar() const {
     return parts;
 }
 
-bool Applier::stopIfConnectionLost() {
-    if (!running_ || !(connection_.connectionLost() || connection_.deviceLost())) {
+bool Applier::stopIfPortLost() {
+    if (!running_ || !connection_.portLost()) {
         return false;
     }
     report_.verified = false;

@@ -92,7 +92,7 @@ private:
     QStringList doneSoFar() const;
     // A network port's connection or a serial port's device gone: no more can be sent, so the
     // apply stops there and says what was done; false while the port holds.
-    bool stopIfConnectionLost();
+    bool stopIfPortLost();
     ModuleSettings targetOf(const std::vector<client::ValueResult>& readings) const;
 
     Connection& connection_;

@@ -56,6 +56,8 @@ public:
     // A serial port whose device went away while in use (an adapter unplugged, a virtual
     // module ended), or was gone when it was opened again: until it opens again.
     bool deviceLost() const;
+    // Either: nothing more can be sent on this port.
+    bool portLost() const { return connectionLost() || deviceLost(); }
     // Then: "the connection to rfc2217://10.0.0.7:4001 was lost WHEN (the server closed the
     // connection)", or "the port COM3 (/dev/ttyUSB0) was lost WHEN (...)", with the port's
     // label in front where it has one.

@@ -92,7 +92,7 @@ void PortFinder::tryNext() {
                                       });
             return;
         }
-        if ((connection_.connectionLost() || connection_.deviceLost()) && next_ > 0) {
+        if (connection_.portLost() && next_ > 0) {
             // Half-way: the tries that were made are told apart from those that were not.
             portError_ =
                 connection_.lostText(

@@ -168,11 +168,7 @@ void ReadAll::onResult(std::string_view button, const client::Request& request,
     if (before) {
         (*before ? read_ : failed_) -= 1;
     }
-    const client::Failure f = result.failure;
-    const ByteFrame& r = result.reply;
-    if (!before &&
-        ((result.ok() && !result.settled && r.size() == 7 && (r[1] == 0x03 || r[1] == 0x04)) ||
-         f == client::Failure::WrongReply)) {
+    if (!before && client::MayBeUnaskedFrame(result)) {
         unsettled_.push_back({button, request, result.ok()});
     }
     if (result.ok()) {
