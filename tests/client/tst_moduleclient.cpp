@@ -4,6 +4,7 @@
 // checked once the batch is done, and never end with the auto-send's value.
 
 #include "client/moduleclient.h"
+#include "testing/crcframe.h"
 #include "testing/faketransport.h"
 #include "testing/virtualclock.h"
 
@@ -14,25 +15,11 @@ using namespace kt26;
 using namespace kt26::client;
 using kt26::testing::FakeTransport;
 using kt26::testing::VirtualClock;
+using kt26::testing::WithCrc;
 
 namespace {
 
-// Modbus CRC-16 written out here, apart from the codec.
-QByteArray withCrc(QByteArray f) {
-    std::uint16_t crc = 0xFFFF;
-    for (const char c : f) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 1U) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
-                                  : static_cast<std::uint16_t>(crc >> 1);
-        }
-    }
-    f.append(static_cast<char>(crc & 0xFF));
-    f.append(static_cast<char>(crc >> 8));
-    return f;
-}
-
-const QByteArray kAutoSend = withCrc(QByteArray::fromHex("01030200FD")); // 25.3 °C
+const QByteArray kAutoSend = WithCrc(QByteArray::fromHex("01030200FD")); // 25.3 °C
 
 // Answers reads of one register from `regs` 5 ms after each request, as kt26sim does on a
 // pseudo-terminal; the auto-send frame goes out 0.3 ms after the request numbered `crossing`.
@@ -55,7 +42,7 @@ struct Rig {
             QByteArray reply = QByteArray::fromHex("010302");
             reply.append(static_cast<char>(v >> 8));
             reply.append(static_cast<char>(v & 0xFF));
-            transport.deliverAfter(5000, withCrc(reply));
+            transport.deliverAfter(5000, WithCrc(reply));
         };
     }
 };

@@ -58,6 +58,8 @@ public:
         QFile file(logFile_);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+    // Requests the module heard so far, answered or not.
+    int heard() const { return int(log().count(QStringLiteral(" rx "))); }
 
 private:
     QProcess process_;

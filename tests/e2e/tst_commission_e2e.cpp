@@ -7,6 +7,7 @@
 
 #include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/simprocess.h"
+#include "tests/e2e/siteprofile.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include <QtTest>
 #include <memory>
 
+using kt26::testing::kSiteProfile;
 using kt26::testing::SimProcess;
 
 namespace {
@@ -35,25 +37,6 @@ Run ctl(const QStringList& args) {
 QString com(const SimProcess& sim) {
     return QStringLiteral("COM%1").arg(sim.port());
 }
-
-// Requests the module heard, answered or not.
-int heard(const SimProcess& sim) {
-    return int(sim.log().count(QStringLiteral(" rx ")));
-}
-
-const QByteArray kSiteProfile = R"({
-    "comments": ["tank farm, line 3"],
-    "format": "kt26tool profile",
-    "format_version": 1,
-    "tool_version": "1.0.0",
-    "values": {
-        "baud_rate": "19200",
-        "offset": "-0.5",
-        "sensor_type": "+4~+20MA",
-        "station_address": "5",
-        "upper_limit": "150"
-    }
-})";
 
 } // namespace
 
@@ -177,7 +160,7 @@ void TestCommissionE2e::findSweepsStations() {
     QVERIFY2(r.out.contains(com(sim) + ": 19200 8N1, station 12"), qPrintable(r.out + r.err));
     // Stations 1 to 12 asked one by one, none at station 0, then the four details.
     QCOMPARE(int(sim.log().count(" rx 00 ")), 0);
-    QCOMPARE(heard(sim), 12 + 4);
+    QCOMPARE(sim.heard(), 12 + 4);
     const Run none = ctl({"-b", "19200", "find", "--ports", com(sim), "--addresses", "1-5"});
     QCOMPARE(none.exit, 3);
     QVERIFY(none.err.contains("no module found on " + com(sim) + " (stations 1-5)"));
@@ -260,7 +243,7 @@ void TestCommissionE2e::resetWindowPassed() {
     QCOMPARE(refused.exit, 1);
     QVERIFY2(refused.err.contains("commands: the profile asks for reset; give --allow-commands"),
              qPrintable(refused.err));
-    QCOMPARE(heard(sim), 0);
+    QCOMPARE(sim.heard(), 0);
     const Run r = ctl(
         {"-p", com(sim), "-b", "4800", "-a", "9", "profile", "apply", profile, "--allow-commands"});
     QCOMPARE(r.exit, 4);
@@ -269,7 +252,7 @@ void TestCommissionE2e::resetWindowPassed() {
              qPrintable(r.out + r.err));
     QVERIFY(r.out.contains("it still answers at 4800 8N1, station 9"));
     // The reset was the only request: nothing else was written.
-    QCOMPARE(heard(sim), 1);
+    QCOMPARE(sim.heard(), 1);
     QVERIFY(sim.log().contains("rx 09 06 01 09 A5 5A"));
 }
 
@@ -468,7 +451,7 @@ void TestCommissionE2e::badInputSendsNothing() {
     QCOMPARE(r.exit, 1);
     QVERIFY2(r.err.contains(said), qPrintable(r.err));
     QVERIFY(r.err.contains("nothing was sent"));
-    QCOMPARE(heard(sim), 0);
+    QCOMPARE(sim.heard(), 0);
     QVERIFY(!QFile::exists(defaultRecord()));
 }
 

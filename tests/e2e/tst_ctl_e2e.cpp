@@ -48,10 +48,6 @@ QJsonObject json(const QString& text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-int receivedRequests(const SimProcess& sim) {
-    return static_cast<int>(sim.log().count(QStringLiteral(" rx ")));
-}
-
 } // namespace
 
 class TestCtlE2e : public QObject {
@@ -191,7 +187,7 @@ void TestCtlE2e::badInputSendsNothing() {
     QVERIFY2(r.err.startsWith(QStringLiteral("kt26ctl: ") + error), qPrintable(r.err));
     QCOMPARE(r.err.count('\n'), 1);
     QTest::qWait(50);
-    QCOMPARE(receivedRequests(sim), 0);
+    QCOMPARE(sim.heard(), 0);
 }
 
 void TestCtlE2e::badModuleKeySendsNothing() {
@@ -205,7 +201,7 @@ void TestCtlE2e::badModuleKeySendsNothing() {
                  r.err.contains(QStringLiteral("decimal 0 to 65535, or 0x and 1 to 4 hex digits")),
              qPrintable(r.err));
     QTest::qWait(50);
-    QCOMPARE(receivedRequests(sim), 0);
+    QCOMPARE(sim.heard(), 0);
     // A read needs no key, so a bad one does not stop it.
     QCOMPARE(ctl({"-p", sim.device(), "get", "temperature"}).exit, 0);
 }
@@ -305,7 +301,7 @@ void TestCtlE2e::resetWaitGivesUp() {
     const Run r = ctl({"-p", sim.device(), "reset", "--wait", "1"});
     QCOMPARE(r.exit, 4);
     QVERIFY(took.elapsed() >= 1000);
-    QVERIFY2(receivedRequests(sim) >= 3, qPrintable(sim.log()));
+    QVERIFY2(sim.heard() >= 3, qPrintable(sim.log()));
     // Progress goes to a terminal only: standard error here is a pipe.
     QVERIFY2(!r.err.contains(QStringLiteral("left")), qPrintable(r.err));
 }
@@ -352,7 +348,7 @@ void TestCtlE2e::listenDecodesAutoSend() {
         QCOMPARE(o["frame"].toString(), "01 03 02 00 FD 79 C5");
     }
     // Nothing is sent while listening.
-    QCOMPARE(receivedRequests(sim), 0);
+    QCOMPARE(sim.heard(), 0);
 }
 
 void TestCtlE2e::traceShowsFrames() {

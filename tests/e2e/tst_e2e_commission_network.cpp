@@ -35,10 +35,6 @@ Run ctlServed(const QStringList& args) {
     return RunCtl(args, options);
 }
 
-int heard(const SimProcess& sim) {
-    return int(sim.log().count(QStringLiteral(" rx ")));
-}
-
 const QByteArray kNewAddress = R"({"format": "kt26tool profile", "format_version": 1,
     "tool_version": "1.0.0", "values": {"offset": "0.5", "station_address": "7"}})";
 const QByteArray kNewRate = R"({"format": "kt26tool profile", "format_version": 1,
@@ -150,7 +146,7 @@ private slots:
         QVERIFY2(r.exit == 0, qPrintable(r.err));
         QCOMPARE(r.out, address_ + QStringLiteral(": 9600 8N1, station 4, hardware ID 0x1234\n"));
         // Stations 1 to 4 asked one by one, then the four details.
-        QCOMPARE(heard(*sim_), 4 + 4);
+        QCOMPARE(sim_->heard(), 4 + 4);
     }
 
     void refusedWhereTheLineIsTheServers_data() {
@@ -177,7 +173,7 @@ private slots:
                                           "find can only sweep station addresses there: give "
                                           "--addresses\n")
                                .arg(address_));
-        QCOMPARE(heard(*sim_), 0);
+        QCOMPARE(sim_->heard(), 0);
         QVERIFY(!QFile::exists(dir_->filePath("data/kt26tool/records/commissioning.csv")));
     }
 
@@ -276,7 +272,7 @@ private slots:
         QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
         // Nothing after the cut; the module took exactly the writes said.
         const QString log = sim_->log();
-        QCOMPARE(heard(*sim_), cutAt - 1);
+        QCOMPARE(sim_->heard(), cutAt - 1);
         QCOMPARE(int(log.count(QRegularExpression(" rx 0[157] 06 "))), writes);
         QCOMPARE(log.contains("restarted"), restarted);
         if (cutAt <= 11) {
@@ -315,7 +311,7 @@ private slots:
                                        "at station 0; not every try was made, see above)\n")
                             .arg(via));
         QCOMPARE(r.exit, 3);
-        QCOMPARE(heard(*sim_), 2);
+        QCOMPARE(sim_->heard(), 2);
     }
 
     // Cut just after the module answered, while its details are read: the hit stands, and
@@ -333,7 +329,7 @@ private slots:
                                        "connection)\n")
                             .arg(via));
         QCOMPARE(r.exit, 0);
-        QCOMPARE(heard(*sim_), 1);
+        QCOMPARE(sim_->heard(), 1);
     }
 
     // A bench line behind a network server: the server ends its connection when a module is

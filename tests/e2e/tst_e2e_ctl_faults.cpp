@@ -205,9 +205,7 @@ private slots:
         }
         if (requests >= 0) {
             QTest::qWait(100);
-            const int taken = peer == QStringLiteral("sim")
-                                  ? static_cast<int>(sim.log().count(QStringLiteral(" rx ")))
-                                  : fake.requests();
+            const int taken = peer == QStringLiteral("sim") ? sim.heard() : fake.requests();
             QCOMPARE(taken, requests * runs);
         }
     }

@@ -8,6 +8,7 @@
 // full soak is
 //   KT26_SOAK_TRANSACTIONS=10000 build-asan/tests/e2e/tst_e2e_ctl_soak
 
+#include "tests/e2e/procstatus.h"
 #include "tests/e2e/simprocess.h"
 
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using kt26::testing::RssKb;
 using kt26::testing::SimProcess;
 
 namespace {
@@ -27,19 +29,6 @@ constexpr int kSampleMs = 500;
 // per reading (10,000 transactions leaking 100 bytes each would be 1 MB).
 constexpr qint64 kGrowthKb = 512;
 constexpr int kLongRunReadings = 100;
-
-qint64 RssKb(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -118,7 +107,7 @@ private slots:
         QCOMPARE(lines, readings);
         QCOMPARE(wrong, 0);
         QTest::qWait(100);
-        const int requests = static_cast<int>(sim.log().count(QStringLiteral(" rx ")));
+        const int requests = sim.heard();
         QCOMPARE(requests, kValues + readings * kValues);
 
         const qint64 endKb = rss.isEmpty() ? -1 : rss.back();

@@ -6,6 +6,7 @@
 
 #include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/simprocess.h"
+#include "tests/e2e/siteprofile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -18,24 +19,12 @@
 #include <QtTest>
 #include <csignal>
 
+using kt26::testing::kSiteProfile;
 using kt26::testing::SimProcess;
 
 namespace {
 
 constexpr int kInterrupted = 130;
-
-const QByteArray kSiteProfile = R"({
-    "format": "kt26tool profile",
-    "format_version": 1,
-    "tool_version": "1.0.0",
-    "values": {
-        "baud_rate": "19200",
-        "offset": "-0.5",
-        "sensor_type": "+4~+20MA",
-        "station_address": "5",
-        "upper_limit": "150"
-    }
-})";
 
 // Only a child still running: a pid of 0 would signal this whole process group.
 void Signal(QProcess& p, int signal) {

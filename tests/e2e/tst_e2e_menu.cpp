@@ -5,6 +5,7 @@
 #include "commission/linesettings.h"
 #include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
+#include "tests/e2e/windowfields.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/mainmenu.h"
 #include "ui/tools/finddialog.h"
@@ -78,20 +79,20 @@ private slots:
     void readAllFillsEveryField() {
         for (std::string_view b : tools::ReadAll::Buttons()) {
             const QString button = QString::fromUtf8(b.data(), qsizetype(b.size()));
-            const qsizetype before = monitor().size();
+            const qsizetype before = MonitorLines(*window).size();
             window->control<QPushButton>(button)->click();
             // Sent, then the reply: "发送: ", frame, "接收: ", frame.
-            QTRY_VERIFY2_WITH_TIMEOUT(monitor().size() >= before + 4, qPrintable(button),
-                                      kReplyTimeoutMs);
-            QCOMPARE(monitor().value(before + 1), QStringLiteral("接收: "));
+            QTRY_VERIFY2_WITH_TIMEOUT(MonitorLines(*window).size() >= before + 4,
+                                      qPrintable(button), kReplyTimeoutMs);
+            QCOMPARE(MonitorLines(*window).value(before + 1), QStringLiteral("接收: "));
         }
-        const QMap<QString, QString> byButtons = fields();
+        const QMap<QString, QString> byButtons = ShownFields(*window);
         QCOMPARE(byButtons.value("TC"), QStringLiteral("25.3"));
         QCOMPARE(byButtons.value("MAV"), QStringLiteral("2.500V"));
 
-        blankEveryField();
-        QVERIFY(fields() != byButtons);
-        const qsizetype before = monitor().size();
+        BlankEveryField(*window);
+        QVERIFY(ShownFields(*window) != byButtons);
+        const qsizetype before = MonitorLines(*window).size();
         window->menu().readAll->trigger();
         // The client has the port; the window's own buttons wait.
         QVERIFY(window->clientOwnsPort());
@@ -101,9 +102,9 @@ private slots:
         QVERIFY(!window->menu().readAll->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!window->clientOwnsPort(), kReadAllTimeoutMs);
 
-        QCOMPARE(fields(), byButtons);
+        QCOMPARE(ShownFields(*window), byButtons);
         // The text ends with a line break: the first new line takes the empty last one.
-        const QStringList lines = monitor().mid(before - 1);
+        const QStringList lines = MonitorLines(*window).mid(before - 1);
         const int requests = int(tools::ReadAll::Buttons().size());
         QCOMPARE(lines.count(QStringLiteral("发送: ")), requests);
         QCOMPARE(lines.count(QStringLiteral("接收: ")), requests);
@@ -135,11 +136,11 @@ private slots:
     // are not asked, and the port is the window's again.
     void readAllWithNoAnswer() {
         window->panel().setText("Slaveaddr", "77");
-        const qsizetype before = monitor().size();
+        const qsizetype before = MonitorLines(*window).size();
         window->menu().readAll->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!window->clientOwnsPort(), kReadAllTimeoutMs);
         // The text ends with a line break: the first new line takes the empty last one.
-        const QStringList lines = monitor().mid(before - 1);
+        const QStringList lines = MonitorLines(*window).mid(before - 1);
         QCOMPARE(lines.count(QStringLiteral("发送: ")), 2);
         QCOMPARE(lines.mid(4, 2),
                  QStringList({"全部读取: 传感器类型设置 无应答",
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(window->control<QComboBox>("Combt")->currentText(), QStringLiteral("19200"));
         QCOMPARE(window->control<QComboBox>("StopBit")->currentText(), QStringLiteral("2"));
         QCOMPARE(window->panel().text("Slaveaddr"), std::string("5"));
-        QCOMPARE(monitor().value(monitor().size() - 2),
+        QCOMPARE(MonitorLines(*window).value(MonitorLines(*window).size() - 2),
                  QStringLiteral("查找模块: COM%1 %2, 站地址 5")
                      .arg(kOtherPort)
                      .arg(commission::LineText(hit.settings.line)));
@@ -339,7 +340,7 @@ private slots:
         dialog->close();
         QTRY_VERIFY(!window->findChild<tools::RecordsDialog*>());
         QVERIFY(window->oComm()->PortOpen());
-        QVERIFY(monitor().join('|').contains("调试记录: 已记录模块 0x1234"));
+        QVERIFY(MonitorLines(*window).join('|').contains("调试记录: 已记录模块 0x1234"));
     }
 
 private:
@@ -350,40 +351,6 @@ private:
             QApplication::processEvents();
             w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + ".png"));
         }
-    }
-
-    QStringList monitor() const {
-        return window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
-    }
-
-    // What the window shows in every field, list and label of its client area, and the lamp.
-    QMap<QString, QString> fields() const {
-        QMap<QString, QString> shown;
-        for (QLineEdit* e : window->clientArea()->findChildren<QLineEdit*>()) {
-            if (!e->objectName().isEmpty()) {
-                shown.insert(e->objectName(), e->text());
-            }
-        }
-        for (QComboBox* c : window->clientArea()->findChildren<QComboBox*>()) {
-            shown.insert(c->objectName(), c->currentText());
-        }
-        shown.insert("MAV", window->control<QLabel>("MAV")->text());
-        auto* lamp = dynamic_cast<ShapeWidget*>(window->control("autosenden"));
-        shown.insert("autosenden", QString::number(lamp->fillColour()));
-        return shown;
-    }
-
-    void blankEveryField() {
-        for (QLineEdit* e : window->clientArea()->findChildren<QLineEdit*>()) {
-            if (!e->objectName().isEmpty() && e->objectName() != "Slaveaddr") {
-                e->setText(QStringLiteral("x"));
-            }
-        }
-        for (const char* list : {"bt", "usart_stop", "usart_PS", "sensor_type", "protocol"}) {
-            window->panel().setListIndex(list, -1);
-        }
-        window->control<QLabel>("MAV")->setText(QStringLiteral("x"));
-        dynamic_cast<ShapeWidget*>(window->control("autosenden"))->setFillColour(0x404040);
     }
 
     QTemporaryDir config;

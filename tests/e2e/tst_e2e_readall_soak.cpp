@@ -11,7 +11,9 @@
 
 #include "link/qtseriallibrary.h"
 #include "tests/e2e/loopmeter.h"
+#include "tests/e2e/procstatus.h"
 #include "tests/e2e/simprocess.h"
+#include "tests/e2e/windowfields.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/mainmenu.h"
 #include "ui/tools/readall.h"
@@ -53,19 +55,6 @@ constexpr int kReadAllTimeoutMs = 5000;
 constexpr qint64 kGrowthKb = 512;
 // The event loop never waits on the line.
 constexpr qint64 kLongestPauseMs = 250;
-
-qint64 RssKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
-    }
-    return -1;
-}
 
 // The heap in use, where the sanitizer's allocator can tell it: its RSS also holds the shadow
 // memory, the quarantine and the allocation stacks it keeps, which settle slowly.
@@ -117,14 +106,14 @@ private slots:
         // What the module's values look like in the window: each read button once.
         for (std::string_view b : tools::ReadAll::Buttons()) {
             const QString button = QString::fromUtf8(b.data(), qsizetype(b.size()));
-            const qsizetype before = monitor().size();
+            const qsizetype before = MonitorLines(*w).size();
             window.control<QPushButton>(button)->click();
-            QTRY_VERIFY2_WITH_TIMEOUT(monitor().size() >= before + 4, qPrintable(button),
+            QTRY_VERIFY2_WITH_TIMEOUT(MonitorLines(*w).size() >= before + 4, qPrintable(button),
                                       kReplyTimeoutMs);
         }
-        const QMap<QString, QString> expected = fields();
+        const QMap<QString, QString> expected = ShownFields(*w);
         QCOMPARE(expected.value("MAV"), QStringLiteral("2.500V"));
-        const int requestsBefore = int(sim.log().count(QStringLiteral(" rx ")));
+        const int requestsBefore = sim.heard();
         QCOMPARE(requestsBefore, values);
 
         const auto summary = QRegularExpression(
@@ -142,12 +131,12 @@ private slots:
         for (int run = 0; run < runs; ++run) {
             // CLR: the monitor keeps every line by design; only this run's are looked at.
             window.control<QPushButton>("Command23")->click();
-            blankEveryField();
+            BlankEveryField(*w);
             window.menu().readAll->trigger();
             QVERIFY(window.clientOwnsPort());
             QTRY_VERIFY_WITH_TIMEOUT(!window.clientOwnsPort(), kReadAllTimeoutMs);
             // CLR leaves a space, which the first line follows.
-            QStringList lines = monitor();
+            QStringList lines = MonitorLines(*w);
             for (QString& line : lines) {
                 line = line.trimmed();
             }
@@ -162,7 +151,7 @@ private slots:
                     qWarning("read-all %d: %s", run, qPrintable(lines.join('|')));
                 }
             }
-            if (fields() != expected) {
+            if (ShownFields(*w) != expected) {
                 ++wrong;
                 if (wrong == 1) {
                     qWarning("read-all %d: fields differ", run);
@@ -179,7 +168,7 @@ private slots:
         const qint64 elapsedMs = took.elapsed();
         QVERIFY(window.oComm()->PortOpen());
         QTest::qWait(100);
-        const int requests = int(sim.log().count(QStringLiteral(" rx "))) - requestsBefore;
+        const int requests = sim.heard() - requestsBefore;
 
         const auto at = [runs](const QList<qint64>& samples, int quarters) {
             return samples[std::min(qsizetype(runs * quarters / 4), samples.size() - 1)];
@@ -219,41 +208,6 @@ private slots:
     }
 
 private:
-    QStringList monitor() const {
-        return w->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
-    }
-
-    // What the window shows in every field, list and label of its client area, and the lamp.
-    QMap<QString, QString> fields() const {
-        QMap<QString, QString> shown;
-        for (QLineEdit* e : w->clientArea()->findChildren<QLineEdit*>()) {
-            if (!e->objectName().isEmpty()) {
-                shown.insert(e->objectName(), e->text());
-            }
-        }
-        for (QComboBox* c : w->clientArea()->findChildren<QComboBox*>()) {
-            shown.insert(c->objectName(), c->currentText());
-        }
-        shown.insert("MAV", w->control<QLabel>("MAV")->text());
-        auto* lamp = dynamic_cast<ShapeWidget*>(w->control("autosenden"));
-        shown.insert("autosenden", QString::number(lamp->fillColour()));
-        return shown;
-    }
-
-    // Every value the read-all fills, blanked, so that a value not read shows.
-    void blankEveryField() {
-        for (QLineEdit* e : w->clientArea()->findChildren<QLineEdit*>()) {
-            if (!e->objectName().isEmpty() && e->objectName() != "Slaveaddr") {
-                e->setText(QStringLiteral("x"));
-            }
-        }
-        for (const char* list : {"bt", "usart_stop", "usart_PS", "sensor_type", "protocol"}) {
-            w->panel().setListIndex(list, -1);
-        }
-        w->control<QLabel>("MAV")->setText(QStringLiteral("x"));
-        dynamic_cast<ShapeWidget*>(w->control("autosenden"))->setFillColour(0x404040);
-    }
-
     frmMain* w = nullptr;
 };
 

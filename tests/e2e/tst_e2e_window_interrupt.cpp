@@ -9,6 +9,8 @@
 
 #include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
+#include "tests/e2e/siteprofile.h"
+#include "tests/e2e/windowfields.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/mainmenu.h"
 #include "ui/tools/finddialog.h"
@@ -42,19 +44,6 @@ constexpr int kSettleMs = 150;
 // time); this is well past two.
 constexpr int kQuietMs = 1200;
 
-const QByteArray kSiteProfile = R"({
-    "format": "kt26tool profile",
-    "format_version": 1,
-    "tool_version": "1.0.0",
-    "values": {
-        "baud_rate": "19200",
-        "offset": "-0.5",
-        "sensor_type": "+4~+20MA",
-        "station_address": "5",
-        "upper_limit": "150"
-    }
-})";
-
 // How the tool is closed.
 enum class Close {
     Escape,     // the key, to the dialog
@@ -63,10 +52,6 @@ enum class Close {
     MainWindow, // the main window closed under the dialog
     EndSignal,  // SIGINT, SIGTERM, SIGHUP: every window closed, then quit
 };
-
-int Requests(const QString& log) {
-    return int(log.count(QStringLiteral(" rx ")));
-}
 
 QStringList Lines(const QString& path) {
     QFile f(path);
@@ -95,7 +80,7 @@ private slots:
 
     void cleanup() {
         if (QTest::currentTestFailed() && window) {
-            qWarning("monitor:\n%s", qPrintable(monitor().join('\n')));
+            qWarning("monitor:\n%s", qPrintable(MonitorLines(*window).join('\n')));
         }
         if (QTest::currentTestFailed() && sim) {
             qWarning("kt26sim log:\n%s", qPrintable(sim->log()));
@@ -120,10 +105,9 @@ private slots:
         f.write(kSiteProfile);
         f.close();
 
-        window->menu().profiles->trigger();
-        QPointer<tools::ProfileDialog> dialog = window->findChild<tools::ProfileDialog*>();
+        const QPointer<tools::ProfileDialog> dialog =
+            openTool<tools::ProfileDialog>(window->menu().profiles);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
         dialog->setFileChooser([profile](bool, const QString&) { return profile; });
         dialog->setRecordPath(record);
         dialog->openProfile();
@@ -163,7 +147,7 @@ private slots:
 
         if (window) {
             // The window's monitor says it too, and the port is the window's again.
-            const QString said = monitor().join('|');
+            const QString said = MonitorLines(*window).join('|');
             QVERIFY2(said.contains(QStringLiteral("档案: INTERRUPTED: written and read back: ") +
                                    m.captured(1)),
                      qPrintable(said));
@@ -180,12 +164,11 @@ private slots:
         QFETCH(Close, how);
         QVERIFY(startModule({"--baud", "1200", "--address", "200"}));
         QVERIFY(openWindow(1200, 200));
-        window->menu().findModule->trigger();
-        QPointer<tools::FindDialog> dialog = window->findChild<tools::FindDialog*>();
+        const QPointer<tools::FindDialog> dialog =
+            openTool<tools::FindDialog>(window->menu().findModule);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        const int before = Requests(sim->log());
-        QTRY_VERIFY_WITH_TIMEOUT(Requests(sim->log()) >= before + 3, kStepTimeoutMs);
+        const int before = sim->heard();
+        QTRY_VERIFY_WITH_TIMEOUT(sim->heard() >= before + 3, kStepTimeoutMs);
         QVERIFY(dialog->searching());
 
         close(how, dialog);
@@ -214,14 +197,13 @@ private slots:
         QVERIFY(openWindow(9600, 1));
         const QString saved = dir->filePath("saved/profile.json");
         QVERIFY(QDir().mkpath(QFileInfo(saved).absolutePath()));
-        window->menu().profiles->trigger();
-        QPointer<tools::ProfileDialog> dialog = window->findChild<tools::ProfileDialog*>();
+        const QPointer<tools::ProfileDialog> dialog =
+            openTool<tools::ProfileDialog>(window->menu().profiles);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
         dialog->setFileChooser([saved](bool, const QString&) { return saved; });
-        const int before = Requests(sim->log());
+        const int before = sim->heard();
         dialog->saveFromModule();
-        QTRY_VERIFY_WITH_TIMEOUT(Requests(sim->log()) >= before + 3, kStepTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sim->heard() >= before + 3, kStepTimeoutMs);
         QVERIFY(dialog->busy());
         close(how, dialog);
         QTRY_VERIFY(!dialog);
@@ -241,14 +223,14 @@ private slots:
         QFETCH(Close, how);
         QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
         QVERIFY(openWindow(9600, 1));
-        const int before = Requests(sim->log());
+        const int before = sim->heard();
         window->menu().readAll->trigger();
         QVERIFY(window->clientOwnsPort());
-        QTRY_VERIFY_WITH_TIMEOUT(Requests(sim->log()) >= before + 3, kStepTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sim->heard() >= before + 3, kStepTimeoutMs);
         QVERIFY(window->clientOwnsPort());
         close(how, nullptr);
         QVERIFY(nothingSentAfterTheClose());
-        QVERIFY(Requests(sim->log()) < before + 17);
+        QVERIFY(sim->heard() < before + 17);
         readsAgain(9600, 1);
     }
 
@@ -258,13 +240,12 @@ private slots:
         QFETCH(Close, how);
         QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
         QVERIFY(openWindow(9600, 1));
-        window->menu().records->trigger();
-        QPointer<tools::RecordsDialog> dialog = window->findChild<tools::RecordsDialog*>();
+        const QPointer<tools::RecordsDialog> dialog =
+            openTool<tools::RecordsDialog>(window->menu().records);
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        const int before = Requests(sim->log());
+        const int before = sim->heard();
         dialog->recordModule();
-        QTRY_VERIFY_WITH_TIMEOUT(Requests(sim->log()) >= before + 3, kStepTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sim->heard() >= before + 3, kStepTimeoutMs);
         QVERIFY(dialog->busy());
         close(how, dialog);
         QTRY_VERIFY(!dialog);
@@ -305,6 +286,13 @@ private:
         return window->oComm()->PortOpen();
     }
 
+    // The dialog the menu item opens, once it shows; null if none does.
+    template <class Dialog> Dialog* openTool(QAction* item) {
+        item->trigger();
+        auto* dialog = window->findChild<Dialog*>();
+        return dialog && QTest::qWaitForWindowExposed(dialog) ? dialog : nullptr;
+    }
+
     void close(Close how, QDialog* dialog) {
         switch (how) {
         case Close::Escape:
@@ -331,9 +319,9 @@ private:
     // than a retry or the next request would take.
     bool nothingSentAfterTheClose() {
         QTest::qWait(kSettleMs);
-        const int settled = Requests(sim->log());
+        const int settled = sim->heard();
         QTest::qWait(kQuietMs);
-        return Requests(sim->log()) == settled;
+        return sim->heard() == settled;
     }
 
     // The port reads the module again: in the same window, given back, or in a new one.
@@ -364,10 +352,6 @@ private:
         while (::read(fd, buffer, sizeof buffer) > 0) {
         }
         ::close(fd);
-    }
-
-    QStringList monitor() const {
-        return window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
     }
 
     std::unique_ptr<QTemporaryDir> dir;

@@ -18,6 +18,7 @@
 //   KT26_SOAK_CYCLES=10000 ASAN_OPTIONS=detect_leaks=1 build-robust-asan/tests/robust/tst_soak
 
 #include "link/qtseriallibrary.h"
+#include "tests/e2e/procstatus.h"
 #include "tests/e2e/simprocess.h"
 #include "ui/main/frmmain.h"
 #include "ui/widgets/monitoredit.h"
@@ -64,19 +65,6 @@ const Read kReads[] = {
     {"Command47", "CH_data16Bit", "10253", "01 03 00 00 00 01 84 0A", "01 03 02 28 0D 67 81"},
     {"Command46", "CH_data16BitX2", "10253", "01 04 00 00 00 01 31 CA", "01 04 02 28 0D 66 F5"},
 };
-
-long RssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -143,7 +131,7 @@ void TestSoak::readCycles() {
     QVERIFY(cycles > 0);
     auto* monitor = window_->control<MonitorEdit>("txtMonitor");
     const int firstLine = monitor->lineCount() - 1; // the last line is empty
-    const long rssBefore = RssKiB();
+    const long rssBefore = RssKb();
     QElapsedTimer elapsed;
     elapsed.start();
 
@@ -164,7 +152,7 @@ void TestSoak::readCycles() {
         QCoreApplication::processEvents(); // what the program's event loop would do between reads
     }
 
-    const long rssAfter = RssKiB();
+    const long rssAfter = RssKb();
     qInfo("%d reads in %lld ms; RSS %ld KiB before, %ld KiB after", cycles, elapsed.elapsed(),
           rssBefore, rssAfter);
     QVERIFY(messages_.shown.empty());
