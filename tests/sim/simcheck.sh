@@ -27,10 +27,15 @@ fail() {
 
 # start_sim ARGS...: starts kt26sim, waits for its ready line, sets $pty and $com.
 start_sim() {
+    # Emptied here, not by the background job's redirection: under load the loop below can
+    # run before the job does and read the last simulator's line.
+    : >"$work/ready"
     "$SIM" "$@" >"$work/ready" 2>"$work/sim.log" &
     sim_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/ready" ] && break
+    # A whole line, within 20 s: a loaded machine may take seconds to start it.
+    for _ in $(seq 400); do
+        [ "$(wc -l <"$work/ready")" -ge 1 ] && break
+        kill -0 "$sim_pid" 2>/dev/null || break
         sleep 0.05
     done
     local line
