@@ -21,8 +21,10 @@ Commands:
   reset [--wait SECONDS]     reset the line settings to station 1, 9600 8N1; the module
                              takes it only in its first 2 s after power-up, so --wait
                              keeps trying that long while you switch it on
-  watch [NAME...] [--interval S] [--count N]
-                             read the values again and again, a timestamped line each
+  watch [NAME...] [--interval S] [--count N] [--summary]
+                             read the values again and again, a timestamped line each;
+                             --summary adds each value's count, min, max, mean and
+                             failures by kind at the end (on standard error)
   listen [--count N]         decode the frames the module sends by itself (auto-send)
   find, profile save|diff|apply FILE, record
                              commissioning: find a module, profiles, the record
@@ -161,6 +163,9 @@ struct Flags {
     QCommandLineOption wait{"wait", "reset: keep trying for this many seconds.", "SECONDS"};
     QCommandLineOption interval{"interval", "watch: seconds between readings (default 1).", "S"};
     QCommandLineOption count{"count", "watch, listen: stop after N readings or frames.", "N"};
+    QCommandLineOption summary{"summary",
+                               "watch: at the end (--count, Ctrl+C, a lost port), each value's "
+                               "count, min, max, mean and failures by kind, on standard error."};
 };
 
 std::optional<QString> checkLine(const QCommandLineParser& p, const Flags& f, Options& o) {
@@ -239,6 +244,10 @@ std::optional<QString> checkCommandFlags(const QCommandLineParser& p, const Flag
     if (auto e = only(f.count, {Command::Watch, Command::Listen}, "watch and listen")) {
         return e;
     }
+    if (auto e = only(f.summary, {Command::Watch}, "watch")) {
+        return e;
+    }
+    o.summary = p.isSet(f.summary);
     if (p.isSet(f.wait)) {
         const auto s = seconds(p.value(f.wait));
         if (!s || *s > 3600) {
@@ -363,7 +372,7 @@ Parsed ParseCommandLine(const QStringList& arguments) {
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     const Flags f;
     p.addOptions({f.port, f.portsFile, f.baud, f.parity, f.stop, f.address, f.timeout, f.retries,
-                  f.json, f.csv, f.verbose, f.wait, f.interval, f.count});
+                  f.json, f.csv, f.verbose, f.wait, f.interval, f.count, f.summary});
     const QCommandLineOption help = p.addHelpOption();
     // -v is --verbose here, so the version has its long name only.
     const QCommandLineOption version(QStringLiteral("version"),

@@ -48,6 +48,7 @@ struct Options {
     double waitSeconds = 0;                     // reset
     double intervalSeconds = 1;                 // watch
     std::optional<int> count;                   // watch, listen: stop after this many
+    bool summary = false;                       // watch: the statistics at the end
 };
 
 struct Parsed {

@@ -6,6 +6,7 @@
 #include "client/portchoice.h"
 #include "codec/frame.h"
 #include "protocol/modulekey.h"
+#include "toolkit/endsignals.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -385,7 +386,11 @@ void Session::resetTry() {
 }
 
 void Session::runWatch() {
-    out(WatchHeader(options_.names, options_.format));
+    // The CSV has the window's log columns: one line per value read.
+    out(options_.format == Format::Csv ? client::WatchCsvHeader()
+                                       : WatchHeader(options_.names, options_.format));
+    // Ctrl+C ends a watch as --count does: the port closed, the summary printed.
+    EndOnSignals([this](int) { endWatch(ExitCode::Interrupted); });
     watchStartUs_ = clock_.nowUs();
     watchOnce();
 }
@@ -395,16 +400,28 @@ void Session::runWatch() {
 void Session::watchOnce() {
     const QDateTime at = QDateTime::currentDateTime();
     module_->readMany(options_.names, [this, at](const std::vector<client::ValueResult>& values) {
-        out(WatchLine(at, values, options_.format));
+        if (options_.format == Format::Csv) {
+            QString lines;
+            for (const client::ValueResult& v : values) {
+                lines += client::WatchCsvLine(at, v);
+            }
+            out(lines);
+        } else {
+            out(WatchLine(at, values, options_.format));
+        }
+        for (const client::ValueResult& v : values) {
+            watchStats_.add(v);
+        }
+        ++seen_;
         for (const client::ValueResult& v : values) {
             if (v.io.failure == client::Failure::PortLost) {
                 failLine(v);
-                finish(ExitCode::NoReply);
+                endWatch(ExitCode::NoReply);
                 return;
             }
         }
-        if (options_.count && ++seen_ >= *options_.count) {
-            finish(ExitCode::Ok);
+        if (options_.count && seen_ >= *options_.count) {
+            endWatch(ExitCode::Ok);
             return;
         }
         const auto intervalUs = static_cast<std::int64_t>(options_.intervalSeconds * 1e6);
@@ -412,6 +429,56 @@ void Session::watchOnce() {
         const std::int64_t nextAt = (elapsed / intervalUs + 1) * intervalUs;
         next_ = clock_.callAfter(nextAt - elapsed, [this] { watchOnce(); });
     });
+}
+
+// --summary: each value's figures since the start, aligned, on standard error, so standard
+// output stays the readings' lines whatever the format.
+void Session::endWatch(ExitCode code) {
+    if (options_.summary) {
+        if (code == ExitCode::Interrupted) {
+            stderr_ << "kt26ctl: interrupted\n";
+        }
+        std::vector<QStringList> rows{{QStringLiteral("name"), QStringLiteral("count"),
+                                       QStringLiteral("min"), QStringLiteral("max"),
+                                       QStringLiteral("mean"), QStringLiteral("unit"),
+                                       QStringLiteral("failures")}};
+        for (const auto& [entry, s] : watchStats_.values()) {
+            const auto figure = [entry](std::optional<double> v, int extra) {
+                return v ? client::FigureText(*entry, *v, extra) : QStringLiteral("-");
+            };
+            QStringList failures;
+            for (const auto& [outcome, n] : s.failed) {
+                failures << QStringLiteral("%1 %2").arg(outcome.word()).arg(n);
+            }
+            rows.push_back(
+                {qs(entry->name), QString::number(s.count), figure(s.min, 0), figure(s.max, 0),
+                 figure(s.mean(), 1), entry->unit.empty() ? QStringLiteral("-") : qs(entry->unit),
+                 failures.isEmpty() ? QStringLiteral("-") : failures.join(QStringLiteral(", "))});
+        }
+        std::vector<qsizetype> widths(std::size_t(rows.front().size()), 0);
+        for (const QStringList& row : rows) {
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                widths[std::size_t(i)] = std::max(widths[std::size_t(i)], row[i].size());
+            }
+        }
+        const double seconds = double(clock_.nowUs() - watchStartUs_) / 1e6;
+        stderr_ << QStringLiteral("summary: %1 %2 in %3 s\n")
+                       .arg(seen_)
+                       .arg(seen_ == 1 ? QStringLiteral("round") : QStringLiteral("rounds"))
+                       .arg(seconds, 0, 'f', 1);
+        for (const QStringList& row : rows) {
+            QString line;
+            for (qsizetype i = 0; i + 1 < row.size(); ++i) {
+                line += row[i].leftJustified(widths[std::size_t(i)] + 2);
+            }
+            stderr_ << line << row.back() << '\n';
+        }
+        stderr_.flush();
+    } else if (code == ExitCode::Interrupted) {
+        stderr_ << "kt26ctl: interrupted\n";
+        stderr_.flush();
+    }
+    finish(code);
 }
 
 void Session::runListen() {

@@ -9,6 +9,7 @@
 #include "client/moduleclient.h"
 #include "client/networktransport.h"
 #include "client/serialtransport.h"
+#include "client/watchlog.h"
 
 #include <QObject>
 #include <QTextStream>
@@ -43,6 +44,7 @@ private:
     void resetTry();
     void runWatch();
     void watchOnce();
+    void endWatch(ExitCode code);
     void runListen();
     void finish(ExitCode code);
     void failLine(const client::ValueResult& v);
@@ -63,6 +65,7 @@ private:
     int seen_ = 0;
     std::int64_t startUs_ = 0;      // for the trace's milliseconds
     std::int64_t watchStartUs_ = 0; // readings fall at multiples of the interval from here
+    client::WatchStats watchStats_; // for --summary
     std::int64_t deadlineUs_ = 0;
     ModuleKeys keys_;
     Done done_;

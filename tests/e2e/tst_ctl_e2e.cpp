@@ -66,6 +66,7 @@ private slots:
     void restartAndResetWithStoredKeys();
     void resetWaitGivesUp();
     void watchLines();
+    void watchCsvAndSummary();
     void listenDecodesAutoSend();
     void traceShowsFrames();
     void portsListsTheModule();
@@ -332,6 +333,44 @@ void TestCtlE2e::watchLines() {
                  .match(table.out)
                  .hasMatch(),
              qPrintable(table.out));
+}
+
+// The CSV has one line per value read, with the local time and its offset, the raw word and
+// the outcome; --summary ends with each value's figures and its failures by kind. The module
+// answers the first round only.
+void TestCtlE2e::watchCsvAndSummary() {
+    SimProcess sim;
+    QVERIFY(startSim(sim, {"--fault", "stop-halfway", "--answers", "2"}));
+    const Run r = ctl({"-p", sim.device(), "--csv", "watch", "temperature", "offset", "--interval",
+                       "0.2", "--count", "3", "--summary"});
+    QCOMPARE(r.exit, 0);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QStringLiteral("time,name,value,unit,raw,outcome"));
+    const QString time =
+        QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d");
+    const QStringList expected{"temperature,25.3,°C,253,ok", "offset,0,°C,0,ok",
+                               "temperature,,°C,,no reply",  "offset,,°C,,no reply",
+                               "temperature,,°C,,no reply",  "offset,,°C,,no reply"};
+    for (int i = 0; i < expected.size(); ++i) {
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^(%1),%2$").arg(time, QRegularExpression::escape(expected[i])))
+                     .match(lines[i + 1])
+                     .hasMatch(),
+                 qPrintable(lines[i + 1]));
+    }
+    // The offset of the reading's own time, as the system gives it.
+    const QDateTime first = QDateTime::fromString(lines[1].section(',', 0, 0), Qt::ISODateWithMs);
+    QVERIFY(first.isValid());
+    QCOMPARE(first.offsetFromUtc(), QDateTime::currentDateTime().offsetFromUtc());
+    QVERIFY2(r.err.contains(QRegularExpression(QStringLiteral("summary: 3 rounds in [\\d.]+ s\n"))),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QRegularExpression(
+                 QStringLiteral("\ntemperature +1 +25\\.3 +25\\.3 +25\\.30 +°C +no reply 2\n"))),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QRegularExpression(
+                 QStringLiteral("\noffset +1 +0\\.0 +0\\.0 +0\\.00 +°C +no reply 2\n"))),
+             qPrintable(r.err));
 }
 
 void TestCtlE2e::listenDecodesAutoSend() {
