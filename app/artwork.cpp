@@ -1,6 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "app/artwork.h"
 
+#ifdef KT26_PNG_ARTWORK
+
+// Windows: the drawings as the host drew them from the same SVGs at build time.
+
+namespace kt26 {
+
+QPixmap splashPicture() {
+    return QPixmap(QStringLiteral(":/kt26/splash.png"));
+}
+
+QIcon appIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/kt26/kt26tool-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+} // namespace kt26
+
+#else
+
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -31,3 +53,5 @@ QIcon appIcon() {
 }
 
 } // namespace kt26
+
+#endif

@@ -90,7 +90,7 @@ StoredKeys ReadStoredKeys() {
 }
 
 Session::Session(Options options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), stdout_(::stdout), stderr_(::stderr) {
+    : QObject(parent), options_(std::move(options)), stdout_(stdout), stderr_(stderr) {
     stderrIsTerminal_ = ::isatty(STDERR_FILENO) != 0;
     startUs_ = clock_.nowUs();
 }

@@ -14,6 +14,9 @@ endif()
 # kt26_add_test(NAME name SOURCES ... LIBS ...): one QtTest program, registered with CTest.
 function(kt26_add_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(T_NAME IN_LIST KT26_LINUX_ONLY_TESTS) # tests/CMakeLists.txt says why
+        return()
+    endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test kt26_warnings)
     set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON)

@@ -30,19 +30,6 @@ std::optional<int> PinnedNumber(const QString& fileName) {
     return match.captured(1).toInt();
 }
 
-PortEntry LinkEntry(const QFileInfo& link) {
-    PortEntry e;
-    e.path = link.absoluteFilePath();
-    e.pinned = true;
-    if (link.exists()) {
-        e.device = link.canonicalFilePath();
-    } else {
-        e.device = link.isSymLink() ? link.symLinkTarget() : e.path;
-        e.dangling = true;
-    }
-    return e;
-}
-
 // The first line of a text entry; an address is short, so a large file is not read whole.
 PortEntry AddressEntry(const QFileInfo& file) {
     constexpr qint64 kMaxLine = 1024;
@@ -56,12 +43,25 @@ PortEntry AddressEntry(const QFileInfo& file) {
     return e;
 }
 
+#ifdef Q_OS_UNIX
+
+PortEntry LinkEntry(const QFileInfo& link) {
+    PortEntry e;
+    e.path = link.absoluteFilePath();
+    e.pinned = true;
+    if (link.exists()) {
+        e.device = link.canonicalFilePath();
+    } else {
+        e.device = link.isSymLink() ? link.symLinkTarget() : e.path;
+        e.dangling = true;
+    }
+    return e;
+}
+
 QString CanonicalOrSelf(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
 }
-
-#ifdef Q_OS_UNIX
 
 // The by-id links, by the device each points at.
 std::map<QString, QString> ByIdNames(const QString& folder) {
@@ -131,6 +131,13 @@ bool NaturalLess(const QString& a, const QString& b) {
 }
 
 QString PortTable::defaultFolder() {
+#ifdef Q_OS_WIN
+    QString appData = qEnvironmentVariable("APPDATA");
+    if (appData.isEmpty()) {
+        appData = QDir::homePath() + QStringLiteral("/AppData/Roaming");
+    }
+    return QDir::fromNativeSeparators(appData) + u'/' + kAppFolder + u'/' + kPortsFolder;
+#endif
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty()) {
         config = QDir::homePath() + QStringLiteral("/.config");
@@ -146,24 +153,59 @@ void PortTable::setSystemDevices(QStringList devices) {
 
 #ifdef Q_OS_WIN
 
-std::map<int, PortEntry> PortTable::pinnedEntries() const {
-    return {};
+namespace {
+
+// "COM3" or "\\.\COM3", as the system lists its ports.
+std::optional<int> ComNumber(const QString& device) {
+    static const QRegularExpression pattern(QStringLiteral(R"re(^(?:\\\\\.\\)?COM([0-9]+)$)re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(device);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(1).toInt();
 }
 
+// The name the port is opened by: COM10 and above only with the device prefix.
+QString ComDevice(int number) {
+    return number < 10 ? QStringLiteral("COM%1").arg(number)
+                       : QStringLiteral("\\\\.\\COM%1").arg(number);
+}
+
+} // namespace
+
+// Only text files count here: a network entry; COMn itself is the system's.
+std::map<int, PortEntry> PortTable::pinnedEntries() const {
+    std::map<int, PortEntry> pinned;
+    const auto found = QDir(folder_).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& info : found) {
+        if (const auto number = PinnedNumber(info.fileName())) {
+            pinned.try_emplace(*number, AddressEntry(info));
+        }
+    }
+    return pinned;
+}
+
+// The system's COMn is port n; a network entry comN takes a number the system has not.
 std::map<int, PortEntry> PortTable::entries() const {
-    std::map<int, PortEntry> all;
-    for (int n = kFirstPort; n <= kLastPort; ++n) {
-        all[n] = *entry(n);
+    std::map<int, PortEntry> all = pinnedEntries();
+    for (const QString& device : systemDevices_) {
+        const auto number = ComNumber(device);
+        if (!number || *number < kFirstPort || *number > kLastPort) {
+            continue;
+        }
+        all[*number] = PortEntry{ComDevice(*number), ComDevice(*number), false, false, {}, {}};
     }
     return all;
 }
 
 std::optional<PortEntry> PortTable::entry(int number) const {
-    if (number < kFirstPort || number > kLastPort) {
+    const auto all = entries();
+    const auto it = all.find(number);
+    if (it == all.end()) {
         return std::nullopt;
     }
-    const QString name = QStringLiteral("COM%1").arg(number);
-    return PortEntry{name, name, false, false, {}, {}};
+    return it->second;
 }
 
 #else
