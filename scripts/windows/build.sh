@@ -178,9 +178,12 @@ log "building kt26tool for Windows in $build (-j$jobs)"
 "$qt_prefix/bin/qt-cmake" -S . -B "$build/tool" -G Ninja -Wno-dev \
     -DCMAKE_BUILD_TYPE=Release -DKT26_WERROR=ON \
     -DKT26_ARTWORK_DIR="$art" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" \
     -DQt6LinguistTools_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6LinguistTools >"$build/configure.log" 2>&1 ||
     { tail -40 "$build/configure.log"; exit 1; }
 cmake --build "$build/tool" -j"$jobs"
+# For scripts/windows/test.sh: where the Windows libraries are.
+printf 'qt_prefix=%q\nversion=%q\n' "$qt_prefix" "$version" >"$build/windows.env"
 
 # --- The portable folder, the zip and the installer -------------------------------------------
 name=kt26tool-$version-windows-x64
