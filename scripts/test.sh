@@ -16,11 +16,11 @@ run_suite() {
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT26_WERROR=ON "$@"
     cmake --build "$dir" -j "$jobs"
     # Tests on virtual time run all at once; the ones on real time (label e2e, sim, bench)
-    # measure milliseconds against a live kt26sim, so they get a few cores at a time, and one
-    # second try each, as a timing test on a loaded machine may miss its window once.
+    # measure milliseconds against a live kt26sim, so they get a few cores at a time. Each
+    # must pass on its first try: their allowances come from the line's figures, not from
+    # how busy the machine is.
     (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'e2e|sim|bench')
-    (cd "$dir" && ctest --output-on-failure -j "$realtime_jobs" --timeout 600 -L 'e2e|sim|bench' \
-        --repeat until-pass:2)
+    (cd "$dir" && ctest --output-on-failure -j "$realtime_jobs" --timeout 600 -L 'e2e|sim|bench')
 }
 
 echo "== normal build =="
