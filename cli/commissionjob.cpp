@@ -20,7 +20,7 @@ CommissionJob::Port CommissionJob::portOf(const QString& name) {
     PortTable table;
     const client::PortChoice choice = client::ChoosePort(name, table);
     if (!choice.error.isEmpty()) {
-        return {choice.label, {}, choice.error, false, {}};
+        return {choice.label, {}, choice.error, false, {}, PortChoiceExit(name, table)};
     }
     if (choice.address) {
         const NetworkAddress address = *choice.address;
@@ -62,7 +62,7 @@ void CommissionJob::openConnection(std::function<void()> then) {
     Port port = portOf(options_.port);
     if (!port.error.isEmpty()) {
         console_.note(QStringLiteral("kt26ctl: ") + port.error);
-        finish(ExitCode::Usage);
+        finish(port.exit);
         return;
     }
     connection_ = std::make_unique<commission::Connection>(port.label, std::move(port.factory),

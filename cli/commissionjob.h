@@ -37,6 +37,7 @@ protected:
         // A network port whose line settings are the server's (tcp://, modbus-tcp://): its
         // name and address for messages; empty where the tool sets them (serial, rfc2217://).
         QString serverLine;
+        ExitCode exit = ExitCode::Ok; // with `error`: the port is not there, or not a port
     };
     static Port portOf(const QString& name);
     // The connection to options().port with the stored keys, a network port connected; then

@@ -36,7 +36,7 @@ Exit codes:
   0  success (apply: verified; diff: no difference)
   1  usage, a bad profile, a record or certificate that cannot be written;
      nothing was sent to the module
-  2  the port could not be opened
+  2  the port could not be opened or is not there now
   3  no module found, or the module no longer answers
   4  the module answered with an exception
   5  not verified (a value did not read back as the profile gives; diff: a
@@ -155,7 +155,8 @@ std::optional<QString> checkBelongs(const QCommandLineParser& p, const Commissio
     };
     for (const auto& e :
          {only("ports", {C::Find}, "find"), only("all", {C::Find}, "find"),
-          only("addresses", {C::Find}, "find"), only("json", {C::Find}, "find"),
+          only("addresses", {C::Find}, "find"),
+          only("json", {C::Find, C::ProfileDiff, C::Record}, "find, profile diff and record"),
           only("verify", {C::ProfileApply}, "profile apply"),
           only("repeat", {C::ProfileApply}, "profile apply"),
           only("allow-commands", {C::ProfileApply}, "profile apply"),
@@ -220,7 +221,7 @@ CommissionParsed ParseCommissionLine(const QStringList& arguments) {
         {"certificate", "apply, record: also write a one-page PDF certificate.", "FILE.pdf"},
         {"repeat", "apply: then wait for the next module on the port, and again."},
         {"count", "apply --repeat: stop after N modules.", "N"},
-        {"json", "find: one JSON object a line."},
+        {"json", "find, profile diff, record: JSON, one object a line."},
         {{"v", "verbose"}, "Print every frame sent and received on standard error."},
     });
     const QCommandLineOption help = p.addHelpOption();

@@ -1,30 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/findcommand.h"
 
+#include "cli/commissionjson.h"
 #include "client/portchoice.h"
 #include "commission/searchorder.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace kt26::cli {
-
-namespace {
-
-QJsonObject hitJson(const commission::FindHit& hit) {
-    QJsonObject o{{"port", hit.port},
-                  {"line", commission::LineText(hit.settings.line)},
-                  {"station", hit.settings.station}};
-    if (hit.hardwareId) {
-        o.insert("hardware_id", commission::HardwareIdText(*hit.hardwareId));
-    }
-    if (hit.stored) {
-        o.insert("stored_line", commission::LineText(hit.stored->line));
-    }
-    return o;
-}
-
-} // namespace
 
 std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& errors) {
     QStringList names = options().ports;
@@ -41,6 +22,7 @@ std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& error
         Port port = portOf(name);
         if (!port.error.isEmpty()) {
             errors << port.error;
+            missingOnly_ = missingOnly_ && port.exit == ExitCode::PortNotOpened;
             continue;
         }
         if (!port.serverLine.isEmpty() && !options().addresses) {
@@ -74,7 +56,8 @@ void FindCommand::start() {
         if (errors.isEmpty()) {
             console().note(QStringLiteral("kt26ctl: no serial ports found"));
         }
-        finish(ExitCode::Usage);
+        // Ports that are not there now may be after plugging in; a bad name needs a new command.
+        finish(!errors.isEmpty() && missingOnly_ ? ExitCode::PortNotOpened : ExitCode::Usage);
         return;
     }
     const bool sweep = swept_.size() == qsizetype(searches.size());
@@ -130,9 +113,7 @@ void FindCommand::onFound(const commission::FindHit& hit) {
         return;
     }
     ++found_;
-    console().out(options().json ? QString::fromUtf8(
-                                       QJsonDocument(hitJson(hit)).toJson(QJsonDocument::Compact))
-                                 : commission::HitText(hit));
+    console().out(options().json ? HitJson(hit) : commission::HitText(hit));
 }
 
 void FindCommand::onFinished(bool sweep) {

@@ -27,7 +27,8 @@ private:
     std::unique_ptr<commission::Finder> finder_;
     std::map<QString, commission::FindProgress> progress_;
     std::vector<commission::FindHit> lineHits_;
-    int found_ = 0; // printed
+    int found_ = 0;           // printed
+    bool missingOnly_ = true; // every port refused is one that is not there now
     QStringList searched_;
     QStringList swept_; // ports whose search is, or has become, the station sweep
 };

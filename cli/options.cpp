@@ -32,8 +32,9 @@ Commands:
 
 Exit codes:
   0  success
-  1  usage: an unknown name, a bad value, a port that does not exist, conflicting flags
-  2  the port could not be opened (the reason and what to do are printed)
+  1  usage: an unknown name, a bad value, a name that cannot be a port, conflicting flags
+  2  the port could not be opened or is not there now (not listed, or its device or link
+     target gone); the reason and what to do are printed
   3  no reply, or no whole reply with a good CRC from the station asked
   4  the module answered with an exception
   5  a value read back differs from the value written

@@ -47,21 +47,13 @@ QString csvField(QString s) {
     return s;
 }
 
-QString csvLine(const QStringList& fields) {
-    QStringList out;
-    for (const QString& f : fields) {
-        out << csvField(f);
-    }
-    return out.join(QLatin1Char(',')) + QLatin1Char('\n');
-}
-
 QString jsonLine(const QJsonObject& o) {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
 }
 
 QJsonObject readingJson(const catalogue::Entry& e, const catalogue::Reading& r) {
     QJsonObject o;
-    o[QStringLiteral("value")] = r.number ? QJsonValue(*r.number) : QJsonValue();
+    o[QStringLiteral("value")] = JsonValue(e, r);
     o[QStringLiteral("text")] = QString::fromStdString(r.text);
     o[QStringLiteral("raw")] = static_cast<qint64>(r.raw);
     o[QStringLiteral("unit")] = qs(e.unit);
@@ -72,11 +64,11 @@ QJsonObject readingJson(const catalogue::Entry& e, const catalogue::Reading& r) 
     return o;
 }
 
-QJsonObject resultJson(const client::ValueResult& v) {
-    if (v.ok() && v.reading) {
-        return readingJson(*v.entry, *v.reading);
-    }
+// A failed request: no value, its failure as a word for scripts and as a line for people.
+QJsonObject failureJson(const client::ValueResult& v) {
     QJsonObject o;
+    o[QStringLiteral("value")] = QJsonValue();
+    o[QStringLiteral("status")] = FailureCode(v.io.failure);
     o[QStringLiteral("error")] = FailureText(v);
     if (v.io.failure == client::Failure::Exception) {
         o[QStringLiteral("exception")] = v.io.exceptionCode;
@@ -111,6 +103,74 @@ QString shown(const client::ValueResult& v) {
 }
 
 } // namespace
+
+QString CsvLine(const QStringList& fields) {
+    QStringList out;
+    for (const QString& f : fields) {
+        out << csvField(f);
+    }
+    return out.join(QLatin1Char(',')) + QLatin1Char('\n');
+}
+
+QJsonValue JsonValue(const catalogue::Entry& e, const catalogue::Reading& r) {
+    if (r.status != catalogue::Status::Ok) {
+        return QJsonValue();
+    }
+    if (r.number) {
+        return *r.number;
+    }
+    if (e.type != catalogue::Type::Choice) {
+        return QJsonValue();
+    }
+    // A list's entry: the rate and the stop bits are numbers, the others their names.
+    bool number = false;
+    const double v = QString::fromStdString(r.text).toDouble(&number);
+    return number ? QJsonValue(v) : QJsonValue(QString::fromStdString(r.text));
+}
+
+QJsonValue JsonStoredValue(const catalogue::Entry& e, std::uint16_t stored) {
+    const std::int64_t raw = e.type == catalogue::Type::Tenths
+                                 ? std::int64_t{static_cast<std::int16_t>(stored)}
+                                 : std::int64_t{stored};
+    return JsonValue(e, catalogue::Decode(e, raw));
+}
+
+QJsonObject ResultJson(const client::ValueResult& v) {
+    return v.ok() && v.reading ? readingJson(*v.entry, *v.reading) : failureJson(v);
+}
+
+QString FailureCode(client::Failure f) {
+    using client::Failure;
+    switch (f) {
+    case Failure::None:
+        return QStringLiteral("ok");
+    case Failure::NotOpen:
+        return QStringLiteral("not_open");
+    case Failure::WriteFailed:
+        return QStringLiteral("write_failed");
+    case Failure::PortLost:
+        return QStringLiteral("port_lost");
+    case Failure::NoReply:
+        return QStringLiteral("no_reply");
+    case Failure::TooShort:
+        return QStringLiteral("too_short");
+    case Failure::BadCrc:
+        return QStringLiteral("bad_crc");
+    case Failure::Exception:
+        return QStringLiteral("exception");
+    case Failure::WrongStation:
+        return QStringLiteral("wrong_station");
+    case Failure::WrongReply:
+        return QStringLiteral("wrong_reply");
+    case Failure::TwoReplies:
+        return QStringLiteral("two_replies");
+    case Failure::EchoMismatch:
+        return QStringLiteral("echo_mismatch");
+    case Failure::VerifyMismatch:
+        return QStringLiteral("verify_mismatch");
+    }
+    return QStringLiteral("unknown");
+}
 
 QString FailureText(const client::ValueResult& v) {
     using client::Failure;
@@ -157,10 +217,10 @@ QString PortsText(const std::map<int, PortEntry>& ports, Format format) {
         return jsonLine(o);
     }
     if (format == Format::Csv) {
-        QString out = csvLine({QStringLiteral("port"), QStringLiteral("device"),
+        QString out = CsvLine({QStringLiteral("port"), QStringLiteral("device"),
                                QStringLiteral("pinned"), QStringLiteral("gone")});
         for (const auto& [number, e] : ports) {
-            out += csvLine({QStringLiteral("COM%1").arg(number), e.device,
+            out += CsvLine({QStringLiteral("COM%1").arg(number), e.device,
                             e.pinned ? QStringLiteral("yes") : QStringLiteral("no"),
                             e.dangling ? QStringLiteral("yes") : QStringLiteral("no")});
         }
@@ -181,23 +241,23 @@ QString ValuesText(const std::vector<client::ValueResult>& values, Format format
     if (format == Format::Json) {
         QJsonObject o;
         for (const client::ValueResult& v : values) {
-            o[qs(v.entry->name)] = resultJson(v);
+            o[qs(v.entry->name)] = ResultJson(v);
         }
         return jsonLine(o);
     }
     if (format == Format::Csv) {
         QString out =
-            csvLine({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("unit"),
+            CsvLine({QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("unit"),
                      QStringLiteral("raw"), QStringLiteral("status"), QStringLiteral("scaled")});
         for (const client::ValueResult& v : values) {
             if (v.ok() && v.reading) {
                 const catalogue::Reading& r = *v.reading;
                 out +=
-                    csvLine({qs(v.entry->name), QString::fromStdString(r.text), qs(v.entry->unit),
+                    CsvLine({qs(v.entry->name), QString::fromStdString(r.text), qs(v.entry->unit),
                              QString::number(r.raw), qs(catalogue::StatusName(r.status)),
                              QString::fromStdString(r.scaled.value_or(""))});
             } else {
-                out += csvLine({qs(v.entry->name), QString(), qs(v.entry->unit), QString(),
+                out += CsvLine({qs(v.entry->name), QString(), qs(v.entry->unit), QString(),
                                 FailureText(v), QString()});
             }
         }
@@ -225,16 +285,29 @@ QString SetText(const std::vector<client::ValueResult>& results,
             QJsonObject one;
             one[QStringLiteral("written")] = writtenText(v);
             one[QStringLiteral("read_back")] = v.reading ? QJsonValue(readBack(v)) : QJsonValue();
-            one[QStringLiteral("status")] = v.ok() ? QStringLiteral("ok") : FailureText(v);
+            // Only what the module answered: none where the read-back is missing or differs.
+            one[QStringLiteral("value")] =
+                v.ok() && v.reading ? JsonValue(*v.entry, *v.reading) : QJsonValue();
+            one[QStringLiteral("status")] = FailureCode(v.io.failure);
+            if (!v.ok()) {
+                one[QStringLiteral("error")] = FailureText(v);
+            }
             o[qs(v.entry->name)] = one;
+        }
+        for (std::size_t i = results.size(); i < asked.size(); ++i) {
+            o[qs(asked[i].entry->name)] =
+                QJsonObject{{QStringLiteral("written"), asked[i].text},
+                            {QStringLiteral("read_back"), QJsonValue()},
+                            {QStringLiteral("value"), QJsonValue()},
+                            {QStringLiteral("status"), QStringLiteral("not_sent")}};
         }
         return jsonLine(o);
     }
     if (format == Format::Csv) {
-        QString out = csvLine({QStringLiteral("name"), QStringLiteral("written"),
+        QString out = CsvLine({QStringLiteral("name"), QStringLiteral("written"),
                                QStringLiteral("read_back"), QStringLiteral("status")});
         for (const client::ValueResult& v : results) {
-            out += csvLine({qs(v.entry->name), writtenText(v), readBack(v),
+            out += CsvLine({qs(v.entry->name), writtenText(v), readBack(v),
                             v.ok() ? QStringLiteral("ok") : FailureText(v)});
         }
         return out;
@@ -257,6 +330,29 @@ QString SetText(const std::vector<client::ValueResult>& results,
     return table(rows);
 }
 
+QString CommandText(catalogue::Command command, const client::ValueResult& v, int tries,
+                    Format format) {
+    const bool restart = command == catalogue::Command::Restart;
+    if (format == Format::Json) {
+        QJsonObject o{{QStringLiteral("command"),
+                       restart ? QStringLiteral("restart") : QStringLiteral("reset")},
+                      {QStringLiteral("status"), FailureCode(v.io.failure)},
+                      {QStringLiteral("tries"), tries}};
+        if (!v.ok()) {
+            o[QStringLiteral("error")] = FailureText(v);
+            if (v.io.failure == client::Failure::Exception) {
+                o[QStringLiteral("exception")] = v.io.exceptionCode;
+            }
+        }
+        return jsonLine(o);
+    }
+    if (!v.ok()) {
+        return {}; // standard error says why
+    }
+    return restart ? QStringLiteral("restart: done; the module now uses its stored line settings\n")
+                   : QStringLiteral("reset: done; the module is at station 1, 9600 bit/s 8N1\n");
+}
+
 QString WatchHeader(const std::vector<const catalogue::Entry*>& names, Format format) {
     if (format != Format::Csv) {
         return {};
@@ -265,7 +361,7 @@ QString WatchHeader(const std::vector<const catalogue::Entry*>& names, Format fo
     for (const catalogue::Entry* e : names) {
         fields << qs(e->name);
     }
-    return csvLine(fields);
+    return CsvLine(fields);
 }
 
 QString WatchLine(const QDateTime& at, const std::vector<client::ValueResult>& values,
@@ -275,7 +371,7 @@ QString WatchLine(const QDateTime& at, const std::vector<client::ValueResult>& v
         o[QStringLiteral("time")] = timeText(at);
         QJsonObject vs;
         for (const client::ValueResult& v : values) {
-            vs[qs(v.entry->name)] = resultJson(v);
+            vs[qs(v.entry->name)] = ResultJson(v);
         }
         o[QStringLiteral("values")] = vs;
         return jsonLine(o);
@@ -286,7 +382,7 @@ QString WatchLine(const QDateTime& at, const std::vector<client::ValueResult>& v
             fields << (v.ok() && v.reading ? QString::fromStdString(v.reading->text)
                                            : FailureText(v));
         }
-        return csvLine(fields);
+        return CsvLine(fields);
     }
     QStringList parts{timeText(at)};
     for (const client::ValueResult& v : values) {
@@ -296,7 +392,7 @@ QString WatchLine(const QDateTime& at, const std::vector<client::ValueResult>& v
 }
 
 QString ListenHeader(Format format) {
-    return format == Format::Csv ? csvLine({QStringLiteral("time"), QStringLiteral("frame"),
+    return format == Format::Csv ? CsvLine({QStringLiteral("time"), QStringLiteral("frame"),
                                             QStringLiteral("name"), QStringLiteral("value")})
                                  : QString();
 }
@@ -340,7 +436,7 @@ QString ListenLine(const QDateTime& at, const QByteArray& bytes, Format format) 
         return jsonLine(o);
     }
     if (format == Format::Csv) {
-        return csvLine(
+        return CsvLine(
             {timeText(at), hex, name, reading ? QString::fromStdString(reading->text) : problem});
     }
     QString line = timeText(at) + QStringLiteral("  ");

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/portadvice.h"
 
+#include "link/networkaddress.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace kt26::cli {
 
 namespace {
@@ -52,6 +57,24 @@ QString reason(qint32 rate, const client::TransportError& e, bool& detailShown) 
 }
 
 } // namespace
+
+ExitCode PortChoiceExit(const QString& name, const PortTable& table) {
+    static const QRegularExpression com(QStringLiteral("^com([0-9]+)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = com.match(name); m.hasMatch()) {
+        const int number = m.captured(1).toInt();
+        if (number < PortTable::kFirstPort || number > PortTable::kLastPort) {
+            return ExitCode::Usage;
+        }
+        const auto entry = table.entry(number);
+        return !entry || entry->dangling ? ExitCode::PortNotOpened : ExitCode::Usage;
+    }
+    if (LooksLikeNetworkAddress(name)) {
+        return ExitCode::Usage;
+    }
+    const bool path = name.startsWith(QLatin1Char('/')) || name.startsWith(QStringLiteral("./"));
+    return path && !QFileInfo::exists(name) ? ExitCode::PortNotOpened : ExitCode::Usage;
+}
 
 QString OpenFailureLine(const QString& label, qint32 rate, const client::TransportError& error) {
     bool detailShown = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/profilecommand.h"
 
+#include "cli/commissionjson.h"
 #include "cli/recordcommand.h"
 #include "link/networkport.h"
 
@@ -154,11 +155,18 @@ void ProfileCommand::diff() {
                 finish(ExitCode::NoReply);
                 return;
             }
+            const auto id = std::uint16_t(r.front().reading->raw);
             r.erase(r.begin());
             int differing = 0;
-            console().out(
-                QStringLiteral("%1 %2 %3").arg("value", -20).arg("module", -12).arg("profile"));
-            for (const commission::Difference& d : commission::Compare(*profile_, r)) {
+            const std::vector<commission::Difference> differences =
+                commission::Compare(*profile_, r);
+            if (options().json) {
+                console().out(DiffJson(id, differences, r));
+            } else {
+                console().out(
+                    QStringLiteral("%1 %2 %3").arg("value", -20).arg("module", -12).arg("profile"));
+            }
+            for (const commission::Difference& d : differences) {
                 QString module = QStringLiteral("(unread)");
                 for (const client::ValueResult& v : r) {
                     if (v.entry == d.entry && !v.ok()) {
@@ -169,16 +177,21 @@ void ProfileCommand::diff() {
                     module = commission::ShownValue(*d.entry, *d.module);
                 }
                 differing += d.differs() ? 1 : 0;
+                if (options().json) {
+                    continue;
+                }
                 console().out(QStringLiteral("%1 %2 %3%4")
                                   .arg(qs(d.entry->name), -20)
                                   .arg(module, -12)
                                   .arg(commission::ShownValue(*d.entry, d.wanted),
                                        d.differs() ? QStringLiteral("   differs") : QString()));
             }
-            console().out(
-                differing == 0
-                    ? QStringLiteral("the module has every value of the profile")
-                    : QStringLiteral("%1 of %2 values differ").arg(differing).arg(r.size()));
+            if (!options().json) {
+                console().out(
+                    differing == 0
+                        ? QStringLiteral("the module has every value of the profile")
+                        : QStringLiteral("%1 of %2 values differ").arg(differing).arg(r.size()));
+            }
             const bool unread =
                 std::any_of(r.begin(), r.end(), [](const auto& v) { return !v.ok(); });
             finish(unread ? ExitCode::NoReply

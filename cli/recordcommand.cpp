@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/recordcommand.h"
 
+#include "cli/commissionjson.h"
 #include "commission/certificate.h"
 
 #include <QDateTime>
@@ -74,8 +75,10 @@ void RecordCommand::onValues(const std::vector<client::ValueResult>& values) {
         finish(ExitCode::Usage);
         return;
     }
-    console().out(QStringLiteral("recorded module %1 in %2")
-                      .arg(commission::HardwareIdText(*line.hardwareId), options().recordPath));
+    console().out(options().json ? RecordJson(line, options().recordPath)
+                                 : QStringLiteral("recorded module %1 in %2")
+                                       .arg(commission::HardwareIdText(*line.hardwareId),
+                                            options().recordPath));
     finish(ExitCode::Ok);
 }
 

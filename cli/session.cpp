@@ -184,7 +184,7 @@ ExitCode Session::prepare() {
     if (!port.error.isEmpty()) {
         stderr_ << "kt26ctl: " << port.error << '\n';
         stderr_.flush();
-        return ExitCode::Usage;
+        return PortChoiceExit(options_.port, table);
     }
     if (port.address) {
         transport_ = std::make_unique<client::NetworkTransport>(
@@ -334,11 +334,9 @@ void Session::runRestart() {
     module_->command(catalogue::Command::Restart, [this](const client::ValueResult& v) {
         if (!v.ok()) {
             failLine(v);
-            finish(exitFor(v.io.failure));
-            return;
         }
-        out(QStringLiteral("restart: done; the module now uses its stored line settings\n"));
-        finish(ExitCode::Ok);
+        out(CommandText(catalogue::Command::Restart, v, v.io.attempts, options_.format));
+        finish(exitFor(v.io.failure));
     });
 }
 
@@ -356,8 +354,10 @@ void Session::runReset() {
 void Session::resetTry() {
     ++seen_;
     module_->command(catalogue::Command::Reset, [this](const client::ValueResult& v) {
+        // With --wait every try is one request; without, the engine's retries are the tries.
+        const int tries = options_.waitSeconds > 0 ? seen_ : v.io.attempts;
         if (v.ok()) {
-            out(QStringLiteral("reset: done; the module is at station 1, 9600 bit/s 8N1\n"));
+            out(CommandText(catalogue::Command::Reset, v, tries, options_.format));
             finish(ExitCode::Ok);
             return;
         }
@@ -381,6 +381,7 @@ void Session::resetTry() {
                        "switch it off, run kt26ctl reset --wait 30 and switch it on\n";
             stderr_.flush();
         }
+        out(CommandText(catalogue::Command::Reset, v, tries, options_.format));
         finish(exitFor(v.io.failure));
     });
 }

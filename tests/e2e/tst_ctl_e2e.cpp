@@ -61,6 +61,8 @@ private slots:
     void badInputSendsNothing();
     void badModuleKeySendsNothing();
     void portThatWillNotOpen();
+    void portNotThere_data();
+    void portNotThere();
     void faults_data();
     void faults();
     void restartAndResetWithStoredKeys();
@@ -103,6 +105,11 @@ void TestCtlE2e::getAll() {
     QCOMPARE(o["module_temperature"]["text"].toString(), "30");
     QCOMPARE(o["station_address"]["value"].toInt(), 1);
     QCOMPARE(o["baud_rate"]["text"].toString(), "9600");
+    QCOMPARE(o["baud_rate"]["value"].toInt(), 9600);
+    QCOMPARE(o["stop_bits"]["value"].toDouble(), 1.0);
+    QCOMPARE(o["parity"]["value"].toString(), "none");
+    QCOMPARE(o["sensor_type"]["value"].toString(), "+4~+20MA");
+    QCOMPARE(o["auto_send_protocol"]["value"].toString(), "protocol1");
     QCOMPARE(o["sensor_type"]["text"].toString(), "+4~+20MA");
     QCOMPARE(o["hardware_id"]["value"].toInt(), 4660);
     QCOMPARE(o["auto_send_interval"]["value"].toInt(), 10);
@@ -166,9 +173,10 @@ void TestCtlE2e::badInputSendsNothing_data() {
                               << "--stop 1.5: allowed 1, 2";
     QTest::newRow("bad address") << QStringList{"-p", "PORT", "-a", "300", "get"}
                                  << "-a 300: allowed 0 to 247";
-    QTest::newRow("no such COM") << QStringList{"-p", "COM99", "get"} << "COM99 does not exist";
-    QTest::newRow("no such path") << QStringList{"-p", "/dev/nonexistent-kt26", "get"}
-                                  << "/dev/nonexistent-kt26 does not exist";
+    QTest::newRow("COM number out of range")
+        << QStringList{"-p", "COM200", "get"} << "COM200: port numbers go from COM1 to COM100";
+    QTest::newRow("not a port name")
+        << QStringList{"-p", "ttyUSB0", "get"} << "\"ttyUSB0\" is not a port";
     QTest::newRow("no port") << QStringList{"get"} << "no port: give -p COM3";
     QTest::newRow("no command") << QStringList{"-p", "PORT"} << "no command";
     QTest::newRow("unknown command") << QStringList{"-p", "PORT", "read"} << "read: not a command";
@@ -216,6 +224,40 @@ void TestCtlE2e::portThatWillNotOpen() {
     const Run r = ctl({"-p", path, "get", "temperature"});
     QCOMPARE(r.exit, 2);
     QVERIFY2(r.err.startsWith(QStringLiteral("kt26ctl: cannot open ") + path), qPrintable(r.err));
+}
+
+// A port that is not there now exits as one that does not open, so that a script can tell
+// "plug it in and try again" from "fix the command".
+void TestCtlE2e::portNotThere_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+    const QString gone = QStringLiteral("COM97 points at /dev/ttyUSB9-kt26-gone, which is gone");
+    QTest::newRow("not listed") << QStringList{"-p", "COM99", "get"} << "COM99 does not exist";
+    QTest::newRow("link target gone") << QStringList{"-p", "COM97", "get"} << gone;
+    QTest::newRow("no such path") << QStringList{"-p", "/dev/nonexistent-kt26", "get"}
+                                  << "/dev/nonexistent-kt26 does not exist";
+    QTest::newRow("restart, not listed")
+        << QStringList{"-p", "COM99", "--json", "restart"} << "COM99 does not exist";
+    QTest::newRow("record, link target gone") << QStringList{"-p", "COM97", "record"} << gone;
+    QTest::newRow("profile save, not listed")
+        << QStringList{"-p", "COM99", "profile", "save", "x.json"} << "COM99 does not exist";
+    QTest::newRow("find, link target gone") << QStringList{"find", "--ports", "COM97"} << gone;
+}
+
+void TestCtlE2e::portNotThere() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const QString folder = dir_.filePath(QStringLiteral("kt26tool/ports"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(folder + QStringLiteral("/com97"));
+    QVERIFY(
+        QFile::link(QStringLiteral("/dev/ttyUSB9-kt26-gone"), folder + QStringLiteral("/com97")));
+    args.replaceInStrings(QRegularExpression("^x.json$"), dir_.filePath(QStringLiteral("x.json")));
+    const Run r = ctl(args);
+    QCOMPARE(r.exit, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.startsWith(QStringLiteral("kt26ctl: ") + error), qPrintable(r.err));
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("x.json"))));
 }
 
 void TestCtlE2e::faults_data() {
