@@ -8,7 +8,7 @@
 # are the network serial server and the independent RFC 2217 client of the network tests.
 # Qt's linguist tools (lupdate, lrelease and their CMake functions) build the English
 # translation. qt6-base-private-dev lets the monitor's accessibility test switch accessibility
-# on without a screen reader.
+# on without a screen reader. bash-completion gives the completion test its helpers.
 kt26_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-private-dev qt6-serialport-dev qt6-svg-dev
@@ -19,6 +19,7 @@ kt26_packages=(
     libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth imagemagick
+    bash-completion
 )
 
 kt26_install_deps() {
