@@ -29,6 +29,7 @@ std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& error
             errors << QStringLiteral("%1: its line settings are the server's, so find can only "
                                      "sweep station addresses there: give --addresses")
                           .arg(port.serverLine);
+            missingOnly_ = false;
             continue;
         }
         // Where the line is the server's, the sweep is the whole search.

@@ -2,6 +2,8 @@
 #include "cli/options.h"
 
 #include "commission/linesettings.h"
+#include "protocol/sensoraliases.h"
+#include "protocol/sensortable.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -70,6 +72,20 @@ QString namesHelp() {
             line += QStringLiteral(" (") + how.join(QStringLiteral("; ")) + QLatin1Char(')');
         }
         out += line + QLatin1Char('\n');
+    }
+    out += QStringLiteral("\nsensor_type also takes these, in any case:\n");
+    for (const SensorType& t : kSensorTypes) {
+        QStringList aliases;
+        for (const SensorAlias& a : SensorAliases()) {
+            if (a.type == t.text) {
+                aliases << QString::fromUtf8(a.alias.data(), qsizetype(a.alias.size()));
+            }
+        }
+        if (!aliases.isEmpty()) {
+            out += QStringLiteral("  %1").arg(
+                       QString::fromUtf8(t.text.data(), qsizetype(t.text.size())), -12) +
+                   aliases.join(QStringLiteral(", ")) + QLatin1Char('\n');
+        }
     }
     return out;
 }

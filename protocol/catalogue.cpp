@@ -4,6 +4,7 @@
 #include "codec/numtext.h"
 #include "protocol/analogscaling.h"
 #include "protocol/protocoltexts.h"
+#include "protocol/sensoraliases.h"
 #include "protocol/sensortable.h"
 
 #include <algorithm>
@@ -241,6 +242,7 @@ std::size_t ReadReplyLength(const Entry& entry) {
 
 Parsed ParseValue(const Entry& entry, std::string_view text) {
     text = trim(text);
+    text = entry.name == "sensor_type" ? SensorTypeOfAlias(text).value_or(text) : text;
     if (!entry.writable || entry.type == Type::Command) {
         return {std::nullopt, std::string(entry.name) + ": cannot be set"};
     }

@@ -21,6 +21,8 @@ private slots:
     void openFailureLine();
     void parsesWhatItIsGiven();
     void moduleRatesAreTheWindowsList();
+    void sensorTypesAsWritten_data();
+    void sensorTypesAsWritten();
 };
 
 void TestCli::openFailureLine_data() {
@@ -138,6 +140,51 @@ void TestCli::moduleRatesAreTheWindowsList() {
                  QByteArray::number(kWindowRates[i]));
         QCOMPARE(int(rate->choices[i].code), int(i));
     }
+}
+
+// What a technician types for sensor_type, and what the module is sent; -1: refused.
+void TestCli::sensorTypesAsWritten_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("code");
+    QTest::newRow("the list's own") << "+4~+20MA" << 0x42;
+    QTest::newRow("4-20mA") << "4-20mA" << 0x42;
+    QTest::newRow("4-20MA") << "4-20MA" << 0x42;
+    QTest::newRow("4~20ma") << "4~20ma" << 0x42;
+    QTest::newRow("0-20mA") << "0-20mA" << 0x40;
+    QTest::newRow("0-10V") << "0-10V" << 0x2D;
+    QTest::newRow("0-10v") << "0-10v" << 0x2D;
+    QTest::newRow("0-5V") << "0-5V" << 0x2A;
+    QTest::newRow("1-5V") << "1-5V" << 0x2C;
+    QTest::newRow("0-100mV") << "0-100mV" << 0x22;
+    QTest::newRow("0-15mV") << "0-15mV" << 0x20;
+    QTest::newRow("pt100") << "pt100" << 0x00;
+    QTest::newRow("Pt-1000") << "Pt-1000" << 0x01;
+    QTest::newRow("k") << "k" << 0x10;
+    QTest::newRow("TC-J") << "TC-J" << 0x11;
+    QTest::newRow("type t") << "type t" << 0x14;
+    QTest::newRow("E-type") << "E-type" << 0x15;
+    QTest::newRow("blanks around") << " 4-20mA " << 0x42;
+    QTest::newRow("volts for milliamperes") << "4-20V" << -1;
+    QTest::newRow("no such RTD") << "PT10" << -1;
+    QTest::newRow("no such thermocouple") << "TC-X" << -1;
+}
+
+void TestCli::sensorTypesAsWritten() {
+    QFETCH(QString, typed);
+    QFETCH(int, code);
+    const Parsed p = ParseCommandLine({"kt26ctl", "-p", "COM3", "set", "sensor_type=" + typed});
+    if (code < 0) {
+        QVERIFY(!p.options);
+        QCOMPARE(int(p.exit), int(ExitCode::Usage));
+        QVERIFY2(p.message.contains(QStringLiteral("is not one of PT100")), qPrintable(p.message));
+        return;
+    }
+    QVERIFY2(p.options, qPrintable(p.message));
+    QCOMPARE(int(p.options->assignments.at(0).value), code);
+    // --help names each alias beside the type it stands for.
+    const QString help = ParseCommandLine({"kt26ctl", "--help"}).message;
+    QVERIFY(help.contains(QStringLiteral("  +4~+20MA    4-20mA, ")));
+    QVERIFY(help.contains(QStringLiteral("  K           TC-K, K-type, type K\n")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
