@@ -30,6 +30,12 @@ QString reason(qint32 rate, const client::TransportError& e, bool& detailShown) 
                               "usermod -aG <group> $USER, then log in again")
             .arg(device);
     case Kind::InUse:
+        if (e.holder > 0) {
+            return QStringLiteral("%1 is in use by another program (PID %2); close that program "
+                                  "first")
+                .arg(device)
+                .arg(e.holder);
+        }
         return QStringLiteral("%1 is in use by another program; close that program first")
             .arg(device);
     case Kind::NoSuchDevice:

@@ -2,6 +2,7 @@
 #include "client/serialtransport.h"
 
 #include "link/portfailure.h"
+#include "link/portlock.h"
 
 #include <QFileInfo>
 #include <QSerialPort>
@@ -65,9 +66,17 @@ SerialTransport::~SerialTransport() {
 
 Transport::OpenResult SerialTransport::open() {
     close();
+    // The device behind a comN link, under the device's own lock as the window takes it.
+    const PortLock lock = PreparePortLock(device_);
+    if (lock.held()) {
+        const PortError e = InUseError(lock);
+        error_ = {KindOf(e.kind), e.device, {}, e.detail};
+        error_.holder = e.holder;
+        return OpenResult::Failed;
+    }
     serial_ = std::make_unique<QSerialPort>();
     QSerialPort& serial = *serial_;
-    serial.setPortName(device_);
+    serial.setPortName(lock.device);
     // Set before open(): a pseudo-terminal may refuse a parity change on an open descriptor.
     serial.setBaudRate(settings_.rate);
     serial.setDataBits(QSerialPort::Data8);
@@ -86,6 +95,7 @@ Transport::OpenResult SerialTransport::open() {
     if (!ok) {
         const PortError e = DescribeOpenFailure(serial, DeviceBehind(device_));
         error_ = {KindOf(e.kind), e.device, e.group, e.detail, e.advice};
+        error_.holder = e.holder;
         serial_.reset();
         return OpenResult::Failed;
     }

@@ -37,10 +37,11 @@ struct TransportError {
           advice(std::move(help)) {}
 
     Kind kind = Kind::None;
-    QString device; // what was opened: "/dev/ttyUSB0", "192.168.1.5:502"
-    QString group;  // owning group of the device, for NoPermission
-    QString detail; // the system's own words
-    QString advice; // for NoPermission: why, and what grants access, as the window words it
+    QString device;    // what was opened: "/dev/ttyUSB0", "192.168.1.5:502"
+    QString group;     // owning group of the device, for NoPermission
+    QString detail;    // the system's own words
+    QString advice;    // for NoPermission: why, and what grants access, as the window words it
+    qint64 holder = 0; // for InUse: PID of the program holding the device's lock, 0 unknown
 };
 
 class Transport : public QObject {

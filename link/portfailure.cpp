@@ -2,6 +2,7 @@
 #include "link/portfailure.h"
 
 #include "link/portaccess.h"
+#include "link/portlock.h"
 
 #include <QFile>
 #include <QSerialPort>
@@ -85,10 +86,12 @@ PortError DescribeOpenFailure(const QSerialPort& serial, const QString& device) 
             }
         } else {
             e.kind = PortError::Kind::InUse;
+            e.holder = PortLockHolder(device);
         }
         break;
     case QSerialPort::OpenError:
         e.kind = PortError::Kind::InUse;
+        e.holder = PortLockHolder(device);
         break;
     case QSerialPort::UnsupportedOperationError:
         e.kind = PortError::Kind::UnsupportedSetting;

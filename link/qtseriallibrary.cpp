@@ -3,6 +3,7 @@
 
 #include "link/global.h"
 #include "link/portfailure.h"
+#include "link/portlock.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -226,11 +227,17 @@ int QtSerialLibrary::sio_open(int port) {
 }
 
 // The device itself is opened, not the link: a link changed since the sweep cannot redirect
-// the open, and the lock file is the device's own (LCK..ttyUSB0), which other programs see.
+// the open, and the lock file is the device's own (LCK..ttyUSB0), which kt26ctl and other
+// programs see.
 bool QtSerialLibrary::openDevice(int port, OpenPort& open) {
+    const PortLock lock = PreparePortLock(open.entry.device);
+    if (lock.held()) {
+        fail(port, InUseError(lock));
+        return false;
+    }
     open.serial = std::make_unique<QSerialPort>();
     QSerialPort& serial = *open.serial;
-    serial.setPortName(open.entry.device);
+    serial.setPortName(lock.device);
     ApplySettings(serial, open.line);
     bool opened = serial.open(QIODevice::ReadWrite);
     if (!opened && open.pty && open.line.mode.parity != Parity::None &&

@@ -29,11 +29,12 @@ struct PortError {
           advice(std::move(help)), now(std::move(nowDevice)) {}
 
     Kind kind = Kind::None;
-    QString device; // path of the device behind the port number, when known
-    QString group;  // owning group of the device, for NoPermission
-    QString detail; // the system's own words
-    QString advice; // for NoPermission: why, and what grants access (empty when not known)
-    QString now;    // for Moved: the device the number stands for now, empty for none
+    QString device;    // path of the device behind the port number, when known
+    QString group;     // owning group of the device, for NoPermission
+    QString detail;    // the system's own words
+    QString advice;    // for NoPermission: why, and what grants access (empty when not known)
+    QString now;       // for Moved: the device the number stands for now, empty for none
+    qint64 holder = 0; // for InUse: PID of the program holding the device's lock, 0 unknown
 };
 
 // What a port number stands for, for the port list's tooltips.

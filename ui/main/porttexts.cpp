@@ -9,10 +9,10 @@ namespace kt26 {
 
 namespace {
 
-constexpr int kValues = 6;
+constexpr int kValues = 7;
 using Values = QString[kValues];
 
-// Fills %1 to %6 in one pass, so a path or message holding "%2" is left as it is.
+// Fills %1 to %7 in one pass, so a path or message holding "%2" is left as it is.
 QString fill(const char* pattern, const Values& values) {
     const QString in = text::Tr(pattern);
     QString out;
@@ -38,7 +38,7 @@ const char* reasonPattern(OpenStatus status, const PortError& error) {
     case Kind::NoPermission:
         return error.group.isEmpty() ? text::kWhyNoPermissionNoGroup : text::kWhyNoPermission;
     case Kind::InUse:
-        return text::kWhyInUse;
+        return error.holder > 0 ? text::kWhyInUseBy : text::kWhyInUse;
     case Kind::NoSuchDevice:
     case Kind::Lost:
         return text::kWhyNoDevice;
@@ -97,8 +97,13 @@ QString OpenFailureText(int port, std::int32_t rate, OpenStatus status, const Po
         const Values values = {PortName(port), device, {}, {}, {}, {}};
         return fill(text::kOpenFailed, values) + error.advice;
     }
-    const Values values = {PortName(port),        device,       error.group,
-                           QString::number(rate), error.detail, error.now};
+    const Values values = {PortName(port),
+                           device,
+                           error.group,
+                           QString::number(rate),
+                           error.detail,
+                           error.now,
+                           QString::number(error.holder)};
     QString line = fill(text::kOpenFailed, values) + fill(reasonPattern(status, error), values);
     // The system's words add nothing to "不是串口设备" but English ("Is a directory").
     const bool detailShown =
@@ -119,7 +124,13 @@ QString PortLostText(int port, const PortError& error) {
 }
 
 QString PortRefusedText(int port, const PortError& error) {
-    const Values values = {PortName(port), error.device, error.group, {}, error.detail, {}};
+    const Values values = {PortName(port),
+                           error.device,
+                           error.group,
+                           {},
+                           error.detail,
+                           {},
+                           QString::number(error.holder)};
     const QString head = fill(text::kPortRefused, values);
     if (!error.advice.isEmpty()) {
         return head + error.advice;

@@ -157,6 +157,8 @@ inline constexpr char kWhyNoPermissionNoGroup[] = QT_TRANSLATE_NOOP(
     "然后重新登录");
 inline constexpr char kWhyInUse[] =
     QT_TRANSLATE_NOOP("frmMain", "%2 正被其他程序使用，请先关闭那个程序");
+inline constexpr char kWhyInUseBy[] =
+    QT_TRANSLATE_NOOP("frmMain", "%2 正被其他程序使用 (PID %7)，请先关闭那个程序");
 inline constexpr char kWhyNoDevice[] =
     QT_TRANSLATE_NOOP("frmMain", "没有这个设备 %2，请检查连接线或重新插上串口适配器");
 inline constexpr char kWhyRate[] =

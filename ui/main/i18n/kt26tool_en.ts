@@ -521,6 +521,10 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <translation>%2 is in use by another program; close that program first</translation>
     </message>
     <message>
+        <source>%2 正被其他程序使用 (PID %7)，请先关闭那个程序</source>
+        <translation>%2 is in use by another program (PID %7); close that program first</translation>
+    </message>
+    <message>
         <source>没有这个设备 %2，请检查连接线或重新插上串口适配器</source>
         <translation>No such device %2; check the cable or plug the serial adapter in again</translation>
     </message>
