@@ -4,6 +4,7 @@
 #include "codec/numtext.h"
 #include "protocol/protocoltexts.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
@@ -12,8 +13,10 @@ namespace kt26 {
 
 namespace {
 
+constexpr std::string_view kStationField = "Slaveaddr";
+
 constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kFieldNames{{
-    {"Slaveaddr", ProtocolTexts::kFieldStation},
+    {kStationField, ProtocolTexts::kFieldStation},
     {"fhGPRSaddr", ProtocolTexts::kFieldAddress},
     {"tadjust", ProtocolTexts::kFieldOffset},
     {"SNEDTIME", ProtocolTexts::kFieldInterval},
@@ -46,6 +49,22 @@ std::optional<std::int64_t> ReadField(const Panel& panel, std::string_view contr
     // "1.25" is 12.5 tenths, which rounds to 12; "3276.75" rounds to 32768 and does not fit.
     const auto v = ReadRounded(text, 1);
     return v && fits<std::int16_t>(*v) ? v : std::nullopt;
+}
+
+std::optional<std::uint8_t> StationAddress(const Panel& panel) {
+    const auto v = ReadField(panel, kStationField, InputRule::Integer32);
+    if (!v) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(*v & 0xFF);
+}
+
+bool StationFieldSaysZero(const Panel& panel) {
+    const std::string text = panel.text(kStationField);
+    if (!ReadRounded(text, 0)) {
+        return false;
+    }
+    return std::none_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
 
 std::string BadInputMessage(std::string_view control, InputRule rule) {

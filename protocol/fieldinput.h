@@ -21,6 +21,15 @@ enum class InputRule {
 // not fit.
 std::optional<std::int64_t> ReadField(const Panel& panel, std::string_view control, InputRule rule);
 
+// The station address byte of every request, from Slaveaddr: the number rounded halves to
+// even, cut to its low 8 bits ("1.5" is 02, "300" is 2C, "-1" is FF); nullopt when the field
+// holds no number that fits Integer32.
+std::optional<std::uint8_t> StationAddress(const Panel& panel);
+
+// Slaveaddr holds zero itself ("0", "-0", "0.00"), not a number that only cuts or rounds to
+// station 0 ("256", "0.4").
+bool StationFieldSaysZero(const Panel& panel);
+
 // "站地址设置: 请输入一个整数 (-2147483648 到 2147483647)".
 std::string BadInputMessage(std::string_view control, InputRule rule);
 

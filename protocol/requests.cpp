@@ -106,7 +106,7 @@ void blankDisplay(const RequestRow& row, Panel& panel) {
 
 std::optional<std::string> RunRequest(const RequestRow& row, Panel& panel, const ModuleKeys& keys,
                                       ReplyKind& pendingReply) {
-    const auto station = ReadField(panel, kStation, InputRule::Integer32);
+    const auto station = StationAddress(panel);
     if (!station) {
         showRefusal(panel, BadInputMessage(kStation, InputRule::Integer32));
         return std::nullopt;

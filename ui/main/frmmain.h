@@ -132,6 +132,7 @@ private:
 
     void saveMonitor_Click();
     void readAll_Click();
+    std::optional<std::uint8_t> toolStation();
     std::optional<tools::LineLoan> lendLine();
     void holdForClient();
     void releaseFromClient();

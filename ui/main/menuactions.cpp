@@ -2,6 +2,7 @@
 // The main window's menu: its handlers, and the client road's use of the window's line.
 
 #include "codec/frame.h"
+#include "protocol/fieldinput.h"
 #include "toolkit/ownfiles.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/language.h"
@@ -121,10 +122,15 @@ void frmMain::readAll_Click() {
     if (!oComm_ || clientOwnsPort_ || protocol_.PendingReply == ReplyKind::Scanning) {
         return;
     }
-    const std::optional<tools::LineLoan> loan = lendLine();
+    const std::optional<std::uint8_t> station = toolStation();
+    if (!station) {
+        return;
+    }
+    std::optional<tools::LineLoan> loan = lendLine();
     if (!loan) {
         return;
     }
+    loan->station = *station;
     if (!road_) {
         road_ = tools::SerialRoad();
     }
@@ -179,6 +185,24 @@ void frmMain::logReadAllEnd(int read, int failed, std::int64_t elapsedUs) {
     readAll_->deleteLater();
     readAll_ = nullptr;
     releaseFromClient();
+}
+
+// The station the buttons would send to, or the buttons' own refusal of the field. A tool
+// also writes: the broadcast address, which every module on the line acts on, only when the
+// field says 0, never for a number that cuts or rounds to it ("256", "0.4").
+std::optional<std::uint8_t> frmMain::toolStation() {
+    const std::optional<std::uint8_t> station = StationAddress(panel_);
+    if (!station) {
+        panel_.showMessage(BadInputMessage("Slaveaddr", InputRule::Integer32), PanelIcon::None, {});
+        return std::nullopt;
+    }
+    if (*station == 0 && !StationFieldSaysZero(panel_)) {
+        messages_.show({text::Tr(text::kToolBroadcast)
+                            .arg(QString::fromStdString(panel_.text("Slaveaddr")).trimmed()),
+                        MessageIcon::Information});
+        return std::nullopt;
+    }
+    return station;
 }
 
 // The window's port closes for the client, whose transport opens the same device at the same
@@ -337,6 +361,10 @@ void frmMain::openToolDialog(const std::function<QDialog*(const tools::LineLoan&
     if (!oComm_ || clientOwnsPort_ || protocol_.PendingReply == ReplyKind::Scanning) {
         return;
     }
+    const std::optional<std::uint8_t> station = toolStation();
+    if (!station) {
+        return;
+    }
     std::optional<tools::LineLoan> loan = lendLine();
     if (!loan) {
         return;
@@ -344,8 +372,7 @@ void frmMain::openToolDialog(const std::function<QDialog*(const tools::LineLoan&
     if (!road_) {
         road_ = tools::SerialRoad();
     }
-    const int station = QString::fromStdString(panel_.text("Slaveaddr")).trimmed().toInt();
-    loan->station = std::uint8_t(std::clamp(station, 0, 255));
+    loan->station = *station;
     QDialog* dialog = make(*loan);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this] { releaseFromClient(); });

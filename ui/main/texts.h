@@ -119,6 +119,10 @@ inline constexpr char kScanDone[] = QT_TRANSLATE_NOOP("frmMain", "检测完成!"
 inline constexpr char kNoReply[] = QT_TRANSLATE_NOOP(
     "frmMain", "无应答 (已等待 %1 ms): 请检查波特率 (%2)、校验 (%3) 和站地址 (%4) 是否与模块一致");
 inline constexpr char kBadCrc[] = QT_TRANSLATE_NOOP("frmMain", "校验错误: ");
+// The menu's tools send to the station the buttons would, but never to the broadcast
+// address unless the field holds 0 itself; %1 the field's text.
+inline constexpr char kToolBroadcast[] = QT_TRANSLATE_NOOP(
+    "frmMain", "通迅地址 %1 会发往广播地址 0: 请填写模块自己的站地址，或填 0 以发往广播地址");
 // 显示时间: the time before each monitor entry.
 inline constexpr char kTimeStampFormat[] = "HH:mm:ss.zzz ";
 
@@ -136,7 +140,7 @@ inline constexpr char kLogNotWritten[] =
 
 // Why a port did not open or went away; %1 is the port's name ("COM3"), %2 the device path,
 // %3 the device's group, %4 the rate, %5 the system's own words, %6 the device the number
-// stands for now.
+// stands for now, %7 the PID of the program that holds the device.
 inline constexpr char kOpenFailed[] = QT_TRANSLATE_NOOP("frmMain", "串口 %1 没有打开: ");
 inline constexpr char kPortMoved[] =
     QT_TRANSLATE_NOOP("frmMain", "%1 列出时是 %2, 现在是 %6; 请重新打开程序或刷新串口列表");

@@ -517,6 +517,10 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <translation>No permission to access %2. See the device&apos;s group with ls -l %2, run sudo usermod -aG &lt;group&gt; $USER, then log in again</translation>
     </message>
     <message>
+        <source>通迅地址 %1 会发往广播地址 0: 请填写模块自己的站地址，或填 0 以发往广播地址</source>
+        <translation>Station address %1 would go to the broadcast address 0: enter the module&apos;s own address, or 0 to send to the broadcast address</translation>
+    </message>
+    <message>
         <source>%2 正被其他程序使用，请先关闭那个程序</source>
         <translation>%2 is in use by another program; close that program first</translation>
     </message>
