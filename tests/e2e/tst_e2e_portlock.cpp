@@ -41,10 +41,15 @@ class PortLockE2e : public QObject {
     Q_OBJECT
 
 private slots:
+    // One terminal for every case: a number let go of is the next one's to take, and a test
+    // beside this one may be waiting for its own to stay gone.
+    void initTestCase() {
+        pty = std::make_unique<Pty>();
+        QVERIFY(pty->valid());
+    }
     void init() {
         ports = std::make_unique<PtyPorts>();
-        pty = std::make_unique<Pty>();
-        QVERIFY(ports->config.isValid() && pty->valid());
+        QVERIFY(ports->config.isValid());
         QVERIFY(ports->pin(kPort, pty->slave()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(ports->config.path()));
         library = ports->library();
@@ -57,7 +62,7 @@ private slots:
         comm.reset();
         library.reset();
         QFile::remove(lockFile);
-        pty.reset();
+        pty->received(); // what kt26ctl wrote
         ports.reset();
     }
 

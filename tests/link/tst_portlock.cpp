@@ -36,13 +36,15 @@ class PortLockTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
+    // One terminal for every case: a number let go of is the next one's to take, and a test
+    // beside this one may be waiting for its own to stay gone.
+    void initTestCase() {
         pty = std::make_unique<Pty>();
         QVERIFY(pty->valid());
         lockFile = PortLockFile(pty->slave());
         QVERIFY(!lockFile.isEmpty());
-        QFile::remove(lockFile);
     }
+    void init() { QFile::remove(lockFile); }
     void cleanup() {
         if (!lockFile.isEmpty()) {
             QFile::remove(lockFile);
