@@ -7,6 +7,7 @@
 #include "codec/frame.h"
 #include "protocol/modulekey.h"
 #include "toolkit/endsignals.h"
+#include "toolkit/settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -65,9 +66,13 @@ bool linePointless(client::Failure f) {
 } // namespace
 
 StoredKeys ReadStoredKeys() {
+    StoredKeys out;
+    if (auto why = UnusableSettingsFile(QStringLiteral("kt26tool"))) {
+        out.error = *why;
+        return out;
+    }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kt26tool"),
                        QStringLiteral("kt26tool"));
-    StoredKeys out;
     const auto one = [&](const char* key, std::uint16_t& into) {
         const QString path = QStringLiteral("Module/") + QLatin1String(key);
         if (!settings.contains(path)) {

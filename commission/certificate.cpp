@@ -2,7 +2,9 @@
 #include "commission/certificate.h"
 
 #include "toolkit/ownfiles.h"
+#include "toolkit/wholefile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
@@ -56,6 +58,9 @@ std::optional<QString> CheckCertificatePath(const QString& path) {
     if (!toolkit::MakeFolders(info.absolutePath())) {
         return QStringLiteral("certificate %1: its folder cannot be made").arg(path);
     }
+    if (auto why = toolkit::NotARegularFile(path)) {
+        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, *why);
+    }
     QSaveFile probe(path);
     if (!probe.open(QIODevice::WriteOnly)) {
         return QStringLiteral("certificate %1 cannot be written: %2")
@@ -66,12 +71,14 @@ std::optional<QString> CheckCertificatePath(const QString& path) {
 }
 
 std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line) {
-    QSaveFile file(path);
-    if (!toolkit::OpenOwnFile(file, QIODevice::WriteOnly)) {
-        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, file.errorString());
+    if (auto why = toolkit::NotARegularFile(path)) {
+        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, *why);
     }
+    // Laid out in memory, then written whole: the writer of the PDF does not check its writes.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setResolution(kResolution);
         pdf.setTitle(QStringLiteral("KT26 commissioning certificate"));
@@ -80,8 +87,8 @@ std::optional<QString> WriteCertificate(const QString& path, const RecordLine& l
         doc.setHtml(CertificateHtml(line));
         doc.print(&pdf);
     }
-    if (!file.commit()) {
-        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, file.errorString());
+    if (auto why = toolkit::WriteWholeFile(path, buffer.data())) {
+        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, *why);
     }
     return std::nullopt;
 }

@@ -15,7 +15,8 @@ QString CertificateHtml(const RecordLine& line);
 
 // Why a certificate could not be written there, found before anything is sent.
 [[nodiscard]] std::optional<QString> CheckCertificatePath(const QString& path);
-// Written whole to a temporary file and renamed.
+// Laid out in memory, written whole to a temporary file, synced and renamed; the reason when
+// it cannot be, the old file then unchanged.
 [[nodiscard]] std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line);
 
 } // namespace kt26::commission

@@ -2,13 +2,12 @@
 #include "commission/profile.h"
 
 #include "commission/linesettings.h"
-#include "toolkit/ownfiles.h"
+#include "toolkit/wholefile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <string>
 
@@ -39,6 +38,55 @@ std::optional<QString> valueWord(const QJsonValue& v) {
     }
     if (v.isDouble()) {
         return QString::number(v.toDouble(), 'g', 12);
+    }
+    return std::nullopt;
+}
+
+// A JSON string token as its text: "off\u0073et" is offset.
+QString tokenText(const QByteArray& token) {
+    return QJsonDocument::fromJson('[' + token + ']').array().at(0).toString();
+}
+
+// The first key that one object of `json` (valid JSON) holds twice, with the keys of the
+// objects around it: "values.offset". JSON readers keep one of the two without a word.
+std::optional<QString> keyGivenTwice(const QByteArray& json) {
+    struct Level {
+        bool object;
+        QString path;
+        QSet<QString> keys;
+        bool keyNext = true;
+    };
+    std::vector<Level> levels;
+    QString lastKey;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < json.size() && json[end] != '"') {
+                end += json[end] == '\\' ? 2 : 1;
+            }
+            if (!levels.empty() && levels.back().object && levels.back().keyNext) {
+                Level& level = levels.back();
+                const QString key = tokenText(json.mid(i, end - i + 1));
+                const QString path = level.path.isEmpty() ? key : level.path + '.' + key;
+                if (level.keys.contains(key)) {
+                    return path;
+                }
+                level.keys.insert(key);
+                level.keyNext = false;
+                lastKey = path;
+            }
+            i = end;
+        } else if (c == '{' || c == '[') {
+            const QString path = levels.empty()         ? QString()
+                                 : levels.back().object ? lastKey
+                                                        : levels.back().path;
+            levels.push_back({c == '{', path, {}});
+        } else if ((c == '}' || c == ']') && !levels.empty()) {
+            levels.pop_back();
+        } else if (c == ',' && !levels.empty()) {
+            levels.back().keyNext = true;
+        }
     }
     return std::nullopt;
 }
@@ -204,6 +252,9 @@ LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool all
     if (!doc.isObject()) {
         return refuse(file, {}, QStringLiteral("not a profile: a JSON object is expected"));
     }
+    if (const auto key = keyGivenTwice(json)) {
+        return refuse(file, *key, QStringLiteral("given twice; a profile names each key once"));
+    }
     const QJsonObject o = doc.object();
     static const QStringList kKeys{"comments",       "commands",     "format",
                                    "format_version", "tool_version", "values"};
@@ -258,11 +309,14 @@ LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool all
 }
 
 LoadedProfile LoadProfile(const QString& path, bool allowCommands) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return refuse(path, {}, QStringLiteral("cannot be read: %1").arg(f.errorString()));
+    const toolkit::WholeFile f = toolkit::ReadWholeFile(path, kMaxProfileBytes);
+    if (f.error) {
+        return refuse(path, {},
+                      QStringLiteral("cannot be read: %1%2")
+                          .arg(*f.error, f.tooLarge ? QStringLiteral(", the most a profile may be")
+                                                    : QString()));
     }
-    return ParseProfile(f.readAll(), path, allowCommands);
+    return ParseProfile(f.bytes, path, allowCommands);
 }
 
 QString ShownValue(const catalogue::Entry& entry, std::uint16_t value) {
@@ -296,13 +350,11 @@ QByteArray ProfileJson(const Profile& p) {
 }
 
 std::optional<QString> SaveProfile(const QString& path, const Profile& profile) {
-    QSaveFile f(path);
-    if (!toolkit::OpenOwnFile(f, QIODevice::WriteOnly)) {
-        return QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString());
+    if (auto why = toolkit::NotARegularFile(path)) {
+        return QStringLiteral("%1 cannot be written: %2").arg(path, *why);
     }
-    const QByteArray bytes = ProfileJson(profile);
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        return QStringLiteral("%1 cannot be written: %2").arg(path, f.errorString());
+    if (auto why = toolkit::WriteWholeFile(path, ProfileJson(profile))) {
+        return QStringLiteral("%1 cannot be written: %2").arg(path, *why);
     }
     return std::nullopt;
 }

@@ -28,6 +28,8 @@ namespace kt26::commission {
 
 inline constexpr int kProfileFormatVersion = 1;
 inline constexpr char kProfileFormat[] = "kt26tool profile";
+// A profile is a few hundred bytes; a larger file is refused unread.
+inline constexpr qint64 kMaxProfileBytes = 1024 * 1024;
 
 struct ProfileValue {
     const catalogue::Entry* entry;
@@ -70,7 +72,8 @@ LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool all
 LoadedProfile LoadProfile(const QString& path, bool allowCommands);
 
 QByteArray ProfileJson(const Profile& profile);
-// Written whole to a temporary file and renamed; the reason when it cannot be.
+// Written whole to a temporary file, synced and renamed; the reason when it cannot be, the
+// old file then unchanged.
 [[nodiscard]] std::optional<QString> SaveProfile(const QString& path, const Profile& profile);
 
 // A profile of the values read; a failed read is an error naming the value.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "commission/record.h"
 
+#include "toolkit/filelock.h"
 #include "toolkit/ownfiles.h"
+#include "toolkit/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,18 +101,22 @@ std::optional<QString> RecordFile::existing(QByteArray& content) const {
     if (!toolkit::MakeFolders(info.absolutePath())) {
         return QStringLiteral("record %1: its folder cannot be made").arg(path_);
     }
+    if (auto why = toolkit::NotARegularFile(path_)) {
+        return QStringLiteral("record %1 cannot be used: %2").arg(path_, *why);
+    }
     if (!info.exists()) {
         content.clear();
         return std::nullopt;
     }
-    QFile f(path_);
-    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("record %1 cannot be read: %2").arg(path_, f.errorString());
-    }
     if (!info.isWritable()) {
         return QStringLiteral("record %1 cannot be written: it is read-only").arg(path_);
     }
-    content = f.readAll();
+    toolkit::WholeFile read = toolkit::ReadWholeFile(path_, kMaxRecordBytes);
+    if (read.error) {
+        return QStringLiteral("record %1 cannot be read: %2; give another file with --record")
+            .arg(path_, *read.error);
+    }
+    content = std::move(read.bytes);
     if (content.isEmpty()) {
         return std::nullopt;
     }
@@ -139,6 +145,15 @@ std::optional<QString> RecordFile::check() const {
 }
 
 std::optional<QString> RecordFile::append(const RecordLine& line) const {
+    if (!toolkit::MakeFolders(QFileInfo(path_).absolutePath())) {
+        return QStringLiteral("record %1: its folder cannot be made").arg(path_);
+    }
+    // Read and written under the lock: a second writer waits, then reads this one's line.
+    toolkit::FileLock lock;
+    if (auto why = lock.lock(path_, kLockWaitMs)) {
+        return QStringLiteral("record %1 cannot be written: %2; nothing was added")
+            .arg(path_, *why);
+    }
     QByteArray content;
     if (auto why = existing(content)) {
         return why;
@@ -149,10 +164,11 @@ std::optional<QString> RecordFile::append(const RecordLine& line) const {
         content += '\n';
     }
     content += RecordCsv(line).toUtf8() + '\n';
-    QSaveFile f(path_);
-    if (!toolkit::OpenOwnFile(f, QIODevice::WriteOnly) || f.write(content) != content.size() ||
-        !f.commit()) {
-        return QStringLiteral("record %1 cannot be written: %2").arg(path_, f.errorString());
+    if (auto why = toolkit::WriteWholeFile(path_, content)) {
+        if (lock.madeFile()) {
+            QFile::remove(path_); // the empty file the lock made
+        }
+        return QStringLiteral("record %1 cannot be written: %2").arg(path_, *why);
     }
     return std::nullopt;
 }

@@ -38,6 +38,10 @@ QString CurrentUser();
 
 class RecordFile {
 public:
+    static constexpr int kLockWaitMs = 5000;
+    // About 90,000 lines: a record is read whole before a line is added.
+    static constexpr qint64 kMaxRecordBytes = 16 * 1024 * 1024;
+
     explicit RecordFile(QString path) : path_(std::move(path)) {}
     const QString& path() const { return path_; }
 
@@ -45,8 +49,10 @@ public:
     // that cannot be made or written, a file that cannot be read or written, a file whose
     // header is not this record's.
     [[nodiscard]] std::optional<QString> check() const;
-    // The whole file with the new line is written to a temporary file and renamed over the
-    // old one, so a crash leaves the old file or the new one, never half a line.
+    // The record is read and the whole file with the new line written to a temporary file
+    // and renamed over the old one, all under the record's lock: a crash or a full disk
+    // leaves the old file or the new one, never half a line, and a second writer at the same
+    // time waits for the lock (kLockWaitMs at most) and adds its line after this one.
     [[nodiscard]] std::optional<QString> append(const RecordLine& line) const;
 
 private:

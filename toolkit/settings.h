@@ -19,8 +19,15 @@ public:
     virtual void save(const QString& section, const QString& key, const QString& value) = 0;
 };
 
+// A settings file of `appName` that QSettings would read and must not: not a regular file (a
+// FIFO would hold the open), or larger than kMaxSettingsBytes. "settings file ... cannot be
+// read: it is a FIFO, not a regular file".
+inline constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
+std::optional<QString> UnusableSettingsFile(const QString& appName);
+
 // QSettings, native format, user scope, organisation and application both `appName`:
-// on Linux $XDG_CONFIG_HOME/<appName>/<appName>.conf.
+// on Linux $XDG_CONFIG_HOME/<appName>/<appName>.conf. Where that file cannot be used (see
+// UnusableSettingsFile), the store says so once and keeps its values in memory for the run.
 class QtSettingsStore final : public SettingsStore {
 public:
     explicit QtSettingsStore(const QString& appName);
@@ -31,6 +38,7 @@ public:
 
 private:
     std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<SettingsStore> fallback_;
 };
 
 class MemorySettingsStore final : public SettingsStore {

@@ -65,9 +65,22 @@ void TestProfile::refusedWhole_data() {
     QTest::newRow("a value of the wrong kind") << withValues(R"("offset": true)")
                                                << "site.json: values.offset: must be a text or a "
                                                   "number";
+    // JSON readers keep one of the two silently; which one the author meant is unknown.
+    QTest::newRow("a value twice")
+        << withValues(R"("offset": "0.5", "sensor_type": "PT100", "offset": "-0.5")")
+        << "site.json: values.offset: given twice";
+    QTest::newRow("a value twice, once escaped")
+        << withValues(R"("offset": "0.5", "off\u0073et": "-0.5")")
+        << "site.json: values.offset: given twice";
+    QTest::newRow("a key twice") << withValues({}, R"(, "format_version": 1)")
+                                 << "site.json: format_version: given twice";
     // The first fault is the one named: keys are checked in order.
     QTest::newRow("first of two") << withValues(R"("lower_limit": "x", "offset": "99")")
                                   << "site.json: values.lower_limit:";
+    // The same name in two objects, and text that only looks like a key, are no fault.
+    QTest::newRow("twice, but in other objects")
+        << withValues(R"("offset": "0.5")", R"(, "comments": ["{\"offset\": 1}"], "offset": 1)")
+        << "site.json: offset: unknown key";
 }
 
 void TestProfile::refusedWhole() {

@@ -5,6 +5,7 @@
 #include "commission/record.h"
 
 #include <QtTest>
+#include <future>
 
 using namespace kt26;
 using namespace kt26::commission;
@@ -55,6 +56,7 @@ private slots:
     void unwritableRecordIsFoundBeforehand();
     void foreignFileIsLeftAlone();
     void defaultPathIsUnderTheDataFolder();
+    void writersAtOnceLoseNoLine();
 };
 
 void TestRecord::headerThenOneLinePerModule() {
@@ -137,4 +139,32 @@ void TestRecord::defaultPathIsUnderTheDataFolder() {
 }
 
 QTEST_GUILESS_MAIN(TestRecord)
+// Four writers adding to one record at the same moment, as four benches sharing a record do:
+// each reads the record under its lock, so none writes over a line another added.
+void TestRecord::writersAtOnceLoseNoLine() {
+    constexpr int kWriters = 4;
+    constexpr int kLinesEach = 25;
+    QTemporaryDir dir;
+    const RecordFile file(dir.filePath("site.csv"));
+    std::vector<std::future<int>> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.push_back(std::async(std::launch::async, [&file, w] {
+            int failed = 0;
+            for (int i = 0; i < kLinesEach; ++i) {
+                failed += file.append(lineFor(std::uint16_t(w * 100 + i), "verified")) ? 1 : 0;
+            }
+            return failed;
+        }));
+    }
+    int failed = 0;
+    for (auto& w : writers) {
+        failed += w.get();
+    }
+    QCOMPARE(failed, 0);
+    QStringList lines = linesOf(file.path());
+    lines.removeAll(QString());
+    QCOMPARE(lines.size(), 1 + kWriters * kLinesEach);
+    QCOMPARE(lines.filter(QStringLiteral("time,user")).size(), 1);
+}
+
 #include "tst_record.moc"

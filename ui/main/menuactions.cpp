@@ -4,6 +4,7 @@
 #include "codec/frame.h"
 #include "protocol/fieldinput.h"
 #include "toolkit/ownfiles.h"
+#include "toolkit/wholefile.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/language.h"
 #include "ui/main/logging.h"
@@ -28,7 +29,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -98,12 +98,13 @@ void frmMain::saveMonitor_Click() {
 
 std::optional<QString> frmMain::saveMonitorTo(const QString& path) const {
     toolkit::MakeFolders(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // Text mode: the monitor's line breaks become the platform's own.
-    if (!toolkit::OpenOwnFile(file, QIODevice::WriteOnly | QIODevice::Text) ||
-        file.write(txtMonitor_->toPlainText().toUtf8()) < 0 || !file.commit()) {
+    QByteArray text = txtMonitor_->toPlainText().toUtf8();
+#ifdef Q_OS_WIN
+    text.replace("\n", "\r\n"); // the platform's own line breaks
+#endif
+    if (const auto why = toolkit::WriteWholeFile(path, text)) {
         return QCoreApplication::translate("kt26::frmMain", "无法保存监视记录到 %1: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+            .arg(QDir::toNativeSeparators(path), *why);
     }
     return std::nullopt;
 }

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include "toolkit/wholefile.h"
+
+#include "toolkit/ownfiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <io.h>
+#endif
+
+namespace kt26::toolkit {
+
+namespace {
+
+QString keptText(bool existed) {
+    return existed ? QStringLiteral("the old file is as it was")
+                   : QStringLiteral("no file was made");
+}
+
+// The data on the disk, not only in the system's cache: a full disk that takes the write into
+// the cache may still refuse it here (network and copy-on-write file systems).
+bool syncToDisk(int fd) {
+#ifdef Q_OS_UNIX
+    return ::fsync(fd) == 0;
+#else
+    return ::_commit(fd) == 0;
+#endif
+}
+
+// The rename itself, made durable where the system allows it; a folder that cannot be synced
+// (some file systems refuse) still holds the whole new file.
+void syncFolder(const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+} // namespace
+
+std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    const bool existed = QFileInfo::exists(path);
+    QSaveFile file(path);
+    // Unbuffered: each write reaches the system at once and its result is the system's. A
+    // buffered one is written out in commit(), whose failure there Qt does not report.
+    if (!OpenOwnFile(file, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return file.errorString() + QStringLiteral("; ") + keptText(existed);
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return why + QStringLiteral("; ") + keptText(existed);
+    }
+    if (!syncToDisk(file.handle())) {
+        const QString why = qt_error_string(errno);
+        file.cancelWriting();
+        return why + QStringLiteral("; ") + keptText(existed);
+    }
+    if (!file.commit()) {
+        return file.errorString() + QStringLiteral("; ") + keptText(existed);
+    }
+    syncFolder(path);
+    return std::nullopt;
+}
+
+std::optional<QString> NotARegularFile(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    if (S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return QStringLiteral("it is a folder, not a file");
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return QStringLiteral("it is a FIFO, not a regular file");
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return QStringLiteral("it is a device, not a regular file");
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return QStringLiteral("it is a socket, not a regular file");
+    }
+    return QStringLiteral("it is not a regular file");
+#else
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile()) {
+        return std::nullopt;
+    }
+    return info.isDir() ? QStringLiteral("it is a folder, not a file")
+                        : QStringLiteral("it is not a regular file");
+#endif
+}
+
+QString SizeText(qint64 bytes) {
+    if (bytes >= kMiB && bytes % kMiB == 0) {
+        return QStringLiteral("%1 MiB").arg(bytes / kMiB);
+    }
+    if (bytes >= 1024 && bytes % 1024 == 0) {
+        return QStringLiteral("%1 KiB").arg(bytes / 1024);
+    }
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+WholeFile ReadWholeFile(const QString& path, qint64 maxBytes) {
+    WholeFile out;
+    if (auto why = NotARegularFile(path)) {
+        out.error = why;
+        return out;
+    }
+    const auto tooLarge = [&] {
+        out.tooLarge = true;
+        return QStringLiteral("it is larger than %1").arg(SizeText(maxBytes));
+    };
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Non-blocking: a FIFO put in its place since the stat above still cannot hold the open.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        out.error = qt_error_string(errno);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        out.error = QStringLiteral("it is not a regular file");
+        return out;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        out.error = file.errorString();
+        return out;
+    }
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.error = file.errorString();
+        return out;
+    }
+#endif
+    if (file.size() > maxBytes) {
+        out.error = tooLarge();
+        return out;
+    }
+    // One more than allowed: a file that grew since its size was asked is still caught.
+    out.bytes = file.read(maxBytes + 1);
+    if (out.bytes.size() > maxBytes) {
+        out.bytes.clear();
+        out.error = tooLarge();
+    } else if (file.error() != QFileDevice::NoError) {
+        out.bytes.clear();
+        out.error = file.errorString();
+    }
+    return out;
+}
+
+} // namespace kt26::toolkit
