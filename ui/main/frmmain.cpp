@@ -376,13 +376,18 @@ void frmMain::cmdOpenPort_Click() {
     SetButtonState();
     saveSettings();
     if (status == OpenStatus::Opened) {
-        // Only an open port fixes its line settings; after a failure the operator picks again.
-        setLineSettingsEnabled(false);
-        openRate_ = rate;
-        openParity_ = control<QComboBox>(QStringLiteral("Parity"))->currentText();
+        portOpenedAt(rate);
     } else {
         AppendLog(OpenFailureText(port, rate, status, oComm_->LastError()));
     }
+}
+
+// Only an open port fixes its line settings; after a failure the operator picks again. The
+// advice of 无应答 names the rate and parity it opened at.
+void frmMain::portOpenedAt(std::int32_t rate) {
+    setLineSettingsEnabled(false);
+    openRate_ = rate;
+    openParity_ = control<QComboBox>(QStringLiteral("Parity"))->currentText();
 }
 
 void frmMain::cmdClosePort_Click() {

@@ -29,6 +29,9 @@ class QScrollArea;
 
 namespace kt26 {
 
+namespace client {
+struct ValueResult;
+} // namespace client
 namespace commission {
 struct FindHit;
 struct ModuleSettings;
@@ -139,6 +142,7 @@ private:
     void findModule_Click();
     void useFound(const commission::FindHit& hit);
     void setPortPanel(const QString& port, const commission::ModuleSettings& at);
+    void showReadBack(const std::vector<client::ValueResult>& values);
     void profiles_Click();
     void records_Click();
     void openToolDialog(const std::function<QDialog*(const tools::LineLoan&)>& make);
@@ -159,6 +163,7 @@ private:
     void restoreSettings();
     void saveSettings();
     void setLineSettingsEnabled(bool enabled);
+    void portOpenedAt(std::int32_t rate);
     void selectStored(QComboBox* list, const QString& key, bool noneAllowed);
 
     void cmdOpenPort_Click();

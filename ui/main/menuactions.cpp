@@ -3,6 +3,7 @@
 
 #include "codec/frame.h"
 #include "protocol/fieldinput.h"
+#include "protocol/requesttable.h"
 #include "toolkit/ownfiles.h"
 #include "toolkit/wholefile.h"
 #include "ui/main/frmmain.h"
@@ -33,6 +34,27 @@
 #include <algorithm>
 
 namespace kt26 {
+
+namespace {
+
+constexpr std::uint16_t kCh1WideRegister = 0x0334;
+
+// The read button whose request reads what `entry` reads, as the window would send it now
+// (the CH1 read by AD_High); the first of two that share a register (the temperature's).
+std::string_view ReadButtonOf(const catalogue::Entry& entry, const Panel& panel) {
+    for (const RequestRow& row : RequestTable()) {
+        if (row.pendingReply == ReplyKind::None || row.function != entry.readFunction) {
+            continue;
+        }
+        const bool wide = row.data == DataBytes::Ch1Count && panel.checked("AD_High");
+        if ((wide ? kCh1WideRegister : row.reg) == entry.reg && (wide ? 2 : 1) == entry.count) {
+            return row.button;
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 // ---- menu -----------------------------------------------------------------------------------
 
@@ -266,7 +288,7 @@ void frmMain::releaseFromClient() {
         oComm_->OpenComm(port, rate, panel_.listIndex("StopBit"), panel_.listIndex("Parity"));
     SetButtonState();
     if (status == OpenStatus::Opened) {
-        setLineSettingsEnabled(false);
+        portOpenedAt(rate); // a found module's or an applied profile's settings
     } else {
         setLineSettingsEnabled(true);
         AppendLog(OpenFailureText(port, rate, status, oComm_->LastError()));
@@ -330,6 +352,23 @@ void frmMain::setPortPanel(const QString& port, const commission::ModuleSettings
     panel_.setText("Slaveaddr", std::to_string(at.station));
 }
 
+// The values read back after an apply, each in its field as its read button would show the
+// module's reply: the button's command blanks the field, the window's decoding fills it. A
+// value not read back stays blank. What the window awaits is left as it was.
+void frmMain::showReadBack(const std::vector<client::ValueResult>& values) {
+    const ReplyKind awaited = protocol_.PendingReply;
+    for (const client::ValueResult& v : values) {
+        const std::string_view button = ReadButtonOf(*v.entry, panel_);
+        if (button.empty() || !protocol_.RunCommand(button, panel_)) {
+            continue;
+        }
+        if (v.ok()) {
+            protocol_.ProcessReply(v.io.reply, panel_);
+        }
+    }
+    protocol_.PendingReply = awaited;
+}
+
 // ---- 档案 -------------------------------------------------------------------------------------
 
 void frmMain::profiles_Click() {
@@ -337,7 +376,12 @@ void frmMain::profiles_Click() {
         auto* dialog = new tools::ProfileDialog(loan, road_->maker(), road_->clock(), this);
         const QString port = loan.label;
         connect(dialog, &tools::ProfileDialog::moduleAt, this,
-                [this, port](const commission::ModuleSettings& now) { setPortPanel(port, now); });
+                [this, port, dialog](const commission::ModuleSettings& now) {
+                    setPortPanel(port, now);
+                    if (const auto& report = dialog->lastReport()) {
+                        showReadBack(report->finalValues);
+                    }
+                });
         connect(dialog, &tools::ProfileDialog::said, this, [this](const QString& line) {
             AppendLog(QCoreApplication::translate("kt26::frmMain", "档案: %1").arg(line));
         });
