@@ -32,14 +32,6 @@ QString csvField(QString s) {
     return s;
 }
 
-QString csvLine(const QStringList& fields) {
-    QStringList out;
-    for (const QString& f : fields) {
-        out << csvField(f);
-    }
-    return out.join(QLatin1Char(',')) + QLatin1Char('\n');
-}
-
 int decimalsOf(const catalogue::Entry& entry) {
     return entry.type == catalogue::Type::Tenths ? 1 : 0;
 }
@@ -123,15 +115,23 @@ QString Rfc3339(const QDateTime& at) {
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString CsvLine(const QStringList& fields) {
+    QStringList out;
+    for (const QString& f : fields) {
+        out << csvField(f);
+    }
+    return out.join(QLatin1Char(',')) + QLatin1Char('\n');
+}
+
 QString WatchCsvHeader() {
-    return csvLine({QStringLiteral("time"), QStringLiteral("name"), QStringLiteral("value"),
+    return CsvLine({QStringLiteral("time"), QStringLiteral("name"), QStringLiteral("value"),
                     QStringLiteral("unit"), QStringLiteral("raw"), QStringLiteral("outcome")});
 }
 
 QString WatchCsvLine(const QDateTime& at, const ValueResult& v) {
     const Outcome outcome = OutcomeOf(v);
     const bool answered = v.io.ok() && v.reading;
-    return csvLine({Rfc3339(at), v.entry ? qs(v.entry->name) : QString(),
+    return CsvLine({Rfc3339(at), v.entry ? qs(v.entry->name) : QString(),
                     answered && outcome.ok() ? QString::fromStdString(v.reading->text) : QString(),
                     v.entry ? qs(v.entry->unit) : QString(),
                     answered ? QString::number(v.reading->raw) : QString(), outcome.word()});

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <compare>
 #include <map>
 #include <optional>
@@ -64,6 +65,9 @@ QString FigureText(const catalogue::Entry& entry, double value, int extraDecimal
 
 // RFC 3339 in local time with its offset: "2027-01-02T16:05:23.456+01:00".
 QString Rfc3339(const QDateTime& at);
+
+// Fields joined by commas, each in quotes where it holds a comma, a quote or a line break.
+QString CsvLine(const QStringList& fields);
 
 // The log: one line per reading, "time,name,value,unit,raw,outcome". The value is the text of
 // an ok reading (empty otherwise), raw the register word(s) the module answered, in decimal.

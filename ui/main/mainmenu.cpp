@@ -22,6 +22,7 @@ MainMenu::MainMenu(QWidget& window) : QObject(&window), bar_(new QMenuBar(&windo
 
     module_ = bar_->addMenu(QString());
     readAll = add(module_, "readAll");
+    watch = add(module_, "watch");
     module_->addSeparator();
     findModule = add(module_, "findModule");
     profiles = add(module_, "profiles");
@@ -53,7 +54,7 @@ QAction* MainMenu::add(QMenu* menu, const char* name, bool checkable) {
 }
 
 QList<QAction*> MainMenu::moduleActions() const {
-    return {readAll, findModule, profiles, records};
+    return {readAll, watch, findModule, profiles, records};
 }
 
 void MainMenu::retranslate() {
@@ -63,6 +64,7 @@ void MainMenu::retranslate() {
     exit->setText(tr("退出"));
     module_->setTitle(tr("模块"));
     readAll->setText(tr("全部读取"));
+    watch->setText(tr("连续读取…"));
     findModule->setText(tr("查找模块…"));
     profiles->setText(tr("档案…"));
     records->setText(tr("调试记录…"));

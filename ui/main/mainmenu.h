@@ -28,6 +28,7 @@ public:
     QAction* sessionLog = nullptr; // checkable
     QAction* exit = nullptr;
     QAction* readAll = nullptr;
+    QAction* watch = nullptr;
     QAction* findModule = nullptr;
     QAction* profiles = nullptr;
     QAction* records = nullptr;

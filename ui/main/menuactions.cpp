@@ -18,6 +18,7 @@
 #include "ui/tools/profiledialog.h"
 #include "ui/tools/readall.h"
 #include "ui/tools/recordsdialog.h"
+#include "ui/tools/watchwindow.h"
 #include "ui/widgets/monitoredit.h"
 
 #include <QAction>
@@ -61,6 +62,16 @@ std::string_view ReadButtonOf(const catalogue::Entry& entry, const Panel& panel)
 void frmMain::connectMenu() {
     connect(menu_->saveMonitor, &QAction::triggered, this, [this] { saveMonitor_Click(); });
     connect(menu_->readAll, &QAction::triggered, this, [this] { readAll_Click(); });
+    // 连续读取…: a tool window over the window's line, as 档案 is.
+    connect(menu_->watch, &QAction::triggered, this, [this] {
+        openToolDialog([this](const tools::LineLoan& loan) {
+            auto* window = new tools::WatchWindow(loan, road_->maker(), road_->clock(), this);
+            connect(window, &tools::WatchWindow::said, this, [this](const QString& line) {
+                AppendLog(QCoreApplication::translate("kt26::frmMain", "连续读取: %1").arg(line));
+            });
+            return window;
+        });
+    });
     connect(menu_->findModule, &QAction::triggered, this, [this] { findModule_Click(); });
     connect(menu_->profiles, &QAction::triggered, this, [this] { profiles_Click(); });
     connect(menu_->records, &QAction::triggered, this, [this] { records_Click(); });

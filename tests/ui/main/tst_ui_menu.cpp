@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(titlesOf(menus[0]->menu()->actions()),
                  QStringList({"保存监视记录…", "会话日志", "-", "退出"}));
         QCOMPARE(titlesOf(menus[1]->menu()->actions()),
-                 QStringList({"全部读取", "-", "查找模块…", "档案…", "调试记录…"}));
+                 QStringList({"全部读取", "连续读取…", "-", "查找模块…", "档案…", "调试记录…"}));
         QCOMPARE(titlesOf(menus[2]->menu()->actions()),
                  QStringList({"显示时间", "语言 / Language"}));
         QCOMPARE(titlesOf(menus[2]->menu()->actions()[1]->menu()->actions()),

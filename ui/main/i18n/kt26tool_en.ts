@@ -662,6 +662,25 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <source>关于</source>
         <translation>About</translation>
     </message>
+    <message>
+        <source>连续读取…</source>
+        <translation>Watch…</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::TrendPlot</name>
+    <message>
+        <source>尚无读数</source>
+        <translation>No readings yet</translation>
+    </message>
+    <message>
+        <source>已暂停（仍在读取）</source>
+        <translation>Paused (still reading)</translation>
+    </message>
+    <message>
+        <source>时间 %1</source>
+        <translation>Time %1</translation>
+    </message>
 </context>
 <context>
     <name>kt26::frmMain</name>
@@ -700,6 +719,10 @@ Full description: kt26ctl --help, man kt26ctl</translation>
     <message>
         <source>调试记录: %1</source>
         <translation>Commissioning records: %1</translation>
+    </message>
+    <message>
+        <source>连续读取: %1</source>
+        <translation>Watch: %1</translation>
     </message>
 </context>
 <context>
@@ -1047,6 +1070,205 @@ Full description: kt26ctl --help, man kt26ctl</translation>
     <message>
         <source>ID</source>
         <translation>ID</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::tools::WatchWindow</name>
+    <message>
+        <source>选择要读取的值和间隔，然后按“开始”。</source>
+        <translation>Choose the values and the interval, then press Start.</translation>
+    </message>
+    <message>
+        <source>连续读取 - %1</source>
+        <translation>Watch - %1</translation>
+    </message>
+    <message>
+        <source>读取的值</source>
+        <translation>Values read</translation>
+    </message>
+    <message>
+        <source>间隔（秒）:</source>
+        <translation>Interval (s):</translation>
+    </message>
+    <message>
+        <source>显示:</source>
+        <translation>Show:</translation>
+    </message>
+    <message>
+        <source>最近 1 分钟</source>
+        <translation>Last 1 minute</translation>
+    </message>
+    <message>
+        <source>最近 10 分钟</source>
+        <translation>Last 10 minutes</translation>
+    </message>
+    <message>
+        <source>最近 60 分钟</source>
+        <translation>Last 60 minutes</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>冻结趋势图；读取、表格和记录照常进行</source>
+        <translation>Freezes the trend; reading, the table and the log go on</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop log</translation>
+    </message>
+    <message>
+        <source>记录到文件…</source>
+        <translation>Log to file…</translation>
+    </message>
+    <message>
+        <source>每个读数一行 CSV，逐行写入</source>
+        <translation>One CSV line per reading, written line by line</translation>
+    </message>
+    <message>
+        <source>导出图像…</source>
+        <translation>Export image…</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>最新读数</source>
+        <translation>Latest reading</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>次数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failures</translation>
+    </message>
+    <message>
+        <source>最短 %1 秒（%2 bit/s 下读取 %3 个值）</source>
+        <translation>At least %1 s (%3 values at %2 bit/s)</translation>
+    </message>
+    <message>
+        <source>无法打开 %1: %2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>正在读取 %1，每 %2 秒一次</source>
+        <translation>Reading on %1 every %2 s</translation>
+    </message>
+    <message>
+        <source>开始: %1 个值，每 %2 秒</source>
+        <translation>Started: %1 values every %2 s</translation>
+    </message>
+    <message>
+        <source>传感器故障</source>
+        <translation>sensor fault</translation>
+    </message>
+    <message>
+        <source>超出量程</source>
+        <translation>over range</translation>
+    </message>
+    <message>
+        <source>未知代码</source>
+        <translation>unknown code</translation>
+    </message>
+    <message>
+        <source>开路</source>
+        <translation>open circuit</translation>
+    </message>
+    <message>
+        <source>短路</source>
+        <translation>short circuit</translation>
+    </message>
+    <message>
+        <source>已停止: %1 轮</source>
+        <translation>Stopped after %1 rounds</translation>
+    </message>
+    <message>
+        <source>停止: %1 轮</source>
+        <translation>Stopped after %1 rounds</translation>
+    </message>
+    <message>
+        <source>读取已停止（%1 轮后）: %2</source>
+        <translation>Reading stopped (after %1 rounds): %2</translation>
+    </message>
+    <message>
+        <source>记录到文件</source>
+        <translation>Log to file</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法写入 %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>记录到 %1</source>
+        <translation>Logging to %1</translation>
+    </message>
+    <message>
+        <source>记录已中止，无法写入 %1: %2</source>
+        <translation>Log stopped: cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>记录已关闭: %1，%2 行</source>
+        <translation>Log closed: %1, %2 lines</translation>
+    </message>
+    <message>
+        <source>导出图像</source>
+        <translation>Export image</translation>
+    </message>
+    <message>
+        <source>PNG 图像 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>无法保存图像到 %1: %2</source>
+        <translation>Cannot save the image to %1: %2</translation>
+    </message>
+    <message>
+        <source>趋势图已保存到 %1</source>
+        <translation>Trend saved to %1</translation>
     </message>
 </context>
 </TS>
