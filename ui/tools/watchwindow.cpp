@@ -2,12 +2,14 @@
 #include "ui/tools/watchwindow.h"
 
 #include "toolkit/ownfiles.h"
+#include "toolkit/wholefile.h"
 #include "ui/tools/datafolder.h"
 #include "ui/tools/readall.h"
 #include "ui/tools/tablecells.h"
 #include "ui/tools/valuenames.h"
 #include "ui/widgets/trendplot.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -21,7 +23,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -522,6 +523,10 @@ bool WatchWindow::startLog() {
     if (path.isEmpty()) {
         return false;
     }
+    if (const std::optional<QString> why = toolkit::NotARegularFile(path)) {
+        setStatus(tr("无法写入 %1: %2").arg(QDir::toNativeSeparators(path), *why), true);
+        return false;
+    }
     toolkit::MakeFolders(QFileInfo(path).absolutePath());
     log_.setFileName(path);
     // Unbuffered: each line goes to the system as it is written, so a program killed after it
@@ -584,14 +589,19 @@ bool WatchWindow::exportImage() {
     if (path.isEmpty()) {
         return false;
     }
-    toolkit::MakeFolders(QFileInfo(path).absolutePath());
-    // Written whole to a temporary file, then renamed over the old one.
-    QSaveFile file(path);
-    if (!toolkit::OpenOwnFile(file, QIODevice::WriteOnly) || !trend_->image().save(&file, "PNG") ||
-        !file.commit()) {
-        setStatus(
-            tr("无法保存图像到 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
-            true);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    std::optional<QString> problem;
+    if (!trend_->image().save(&buffer, "PNG")) {
+        problem = tr("图像编码失败");
+    } else {
+        toolkit::MakeFolders(QFileInfo(path).absolutePath());
+        // Written whole beside it, then renamed over the old one.
+        problem = toolkit::WriteWholeFile(path, png);
+    }
+    if (problem) {
+        setStatus(tr("无法保存图像到 %1: %2").arg(QDir::toNativeSeparators(path), *problem), true);
         return false;
     }
     emit said(tr("趋势图已保存到 %1").arg(QDir::toNativeSeparators(path)));

@@ -1263,6 +1263,10 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <translation>PNG images (*.png)</translation>
     </message>
     <message>
+        <source>图像编码失败</source>
+        <translation>the image could not be encoded</translation>
+    </message>
+    <message>
         <source>无法保存图像到 %1: %2</source>
         <translation>Cannot save the image to %1: %2</translation>
     </message>
