@@ -19,7 +19,8 @@ const char* const kDescription =
     R"(Commissioning: find a module, save, compare and apply profiles, keep a record.
 
 Commands:
-  find [--ports COM1,COM3|all] [--all] [--addresses 1-247]
+  find [--ports COM1,COM3|FILE|all] [--all | --each-port] [--addresses 1-247]
+       [--json | --csv]
                   search the ports side by side over every rate, parity and stop
                   bits (9600 8N1 first); prints port, settings, station, hardware ID
   profile save FILE
@@ -44,6 +45,7 @@ Exit codes:
 
 Examples:
   kt26ctl find --ports all
+  kt26ctl find --each-port --csv > modules.csv
   kt26ctl -p COM3 -b 19200 --parity even -a 5 profile save site.json
   kt26ctl -p COM3 profile diff site.json
   kt26ctl -p COM3 profile apply site.json --verify --certificate m1.pdf
@@ -61,62 +63,45 @@ CommissionParsed refuse(const QString& m) {
 }
 
 std::optional<QString> checkLine(const QCommandLineParser& p, CommissionOptions& o) {
-    SerialSettings& line = o.at.line;
-    if (p.isSet("baud")) {
-        bool ok = false;
-        line.rate = p.value("baud").toInt(&ok);
-        if (!ok || !commission::PcCanUse(line.rate)) {
-            return QStringLiteral("-b %1: not a rate the port can use").arg(p.value("baud"));
+    PortLine given;
+    for (const auto& [flag, name] : {std::pair{"baud", "-b"}, std::pair{"parity", "--parity"},
+                                     std::pair{"stop", "--stop"}, std::pair{"address", "-a"}}) {
+        if (p.isSet(flag)) {
+            if (auto e = TakeLineFlag(QLatin1String(name), p.value(flag), given)) {
+                return e;
+            }
         }
     }
-    if (p.isSet("parity")) {
-        const QString v = p.value("parity").toLower();
-        static const QStringList kNames{"none", "odd", "even"};
-        if (!kNames.contains(v)) {
-            return QStringLiteral("--parity %1: allowed none, odd, even").arg(p.value("parity"));
-        }
-        line.parity = static_cast<SerialSettings::Parity>(kNames.indexOf(v));
-    }
-    if (p.isSet("stop")) {
-        const QString v = p.value("stop");
-        if (v != QLatin1String("1") && v != QLatin1String("2")) {
-            return QStringLiteral("--stop %1: allowed 1, 2 (a module at 1.5 answers 2)").arg(v);
-        }
-        line.stopBits = v.toInt();
-    }
-    o.lineGiven = p.isSet("baud") || p.isSet("parity") || p.isSet("stop");
-    if (p.isSet("address")) {
-        bool ok = false;
-        const int a = p.value("address").toInt(&ok);
-        if (!ok || a < 0 || a > 247) {
-            return QStringLiteral("-a %1: allowed 0 to 247").arg(p.value("address"));
-        }
-        o.at.station = static_cast<std::uint8_t>(a);
-    }
+    given.applyTo(o.at.line, o.at.station);
+    o.lineGiven = given.lineGiven();
     return std::nullopt;
 }
 
 std::optional<QString> checkFind(const QCommandLineParser& p, CommissionOptions& o) {
     o.all = p.isSet("all");
+    o.eachPort = p.isSet("each-port");
+    o.csv = p.isSet("csv");
+    if (o.csv && p.isSet("json")) {
+        return QStringLiteral("--json and --csv together: choose one");
+    }
+    if (o.all && o.eachPort) {
+        return QStringLiteral("--all and --each-port together: --all already goes through every "
+                              "port");
+    }
     if (p.isSet("ports")) {
         const QString v = p.value("ports");
         if (v.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
             o.allPorts = true;
         } else if (QFileInfo(v).isFile()) {
             // A file of ports, one a line, as get and set take it.
-            QFile file(v);
-            if (!file.open(QIODevice::ReadOnly)) {
-                return QStringLiteral("--ports %1: %2").arg(v, file.errorString());
+            PortsFile file = ReadPortsFile(v);
+            if (!file.error.isEmpty()) {
+                return file.error;
             }
-            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-                const QString port = line.trimmed();
-                if (!port.isEmpty() && !port.startsWith(QLatin1Char('#'))) {
-                    o.ports << port;
-                }
+            for (const PortLine& line : file.ports) {
+                o.ports << line.port;
             }
-            if (o.ports.isEmpty()) {
-                return QStringLiteral("--ports %1: no ports in it").arg(v);
-            }
+            o.portLines = std::move(file.ports);
         } else {
             o.ports = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
             if (o.ports.isEmpty()) {
@@ -157,6 +142,7 @@ std::optional<QString> checkBelongs(const QCommandLineParser& p, const Commissio
          {only("ports", {C::Find}, "find"), only("all", {C::Find}, "find"),
           only("addresses", {C::Find}, "find"),
           only("json", {C::Find, C::ProfileDiff, C::Record}, "find, profile diff and record"),
+          only("csv", {C::Find}, "find"), only("each-port", {C::Find}, "find"),
           only("verify", {C::ProfileApply}, "profile apply"),
           only("repeat", {C::ProfileApply}, "profile apply"),
           only("allow-commands", {C::ProfileApply}, "profile apply"),
@@ -209,9 +195,12 @@ CommissionParsed ParseCommissionLine(const QStringList& arguments) {
         {"stop", "1 or 2 stop bits (default 1).", "BITS"},
         {{"a", "address"}, "Station address 0-247 (default 1; 0 reaches any one module).", "N"},
         {"ports",
-         "find: ports to search side by side: COM1,COM3, a file of them, or all (default).",
+         "find: ports to search side by side: COM1,COM3, a file of them (a line may give the "
+         "port's own -b, --parity, --stop), or all (default).",
          "LIST"},
         {"all", "find: go on after the first answer."},
+        {"each-port", "find: the first module of every port (each port stops at its own)."},
+        {"csv", "find: a table of the modules found, with a header line."},
         {"addresses", "find: sweep these station addresses, e.g. 1-247.", "RANGE"},
         {"verify", "apply: read each value back right after writing it."},
         {"allow-commands", "apply: let the profile ask for a reset or a restart."},

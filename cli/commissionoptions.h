@@ -4,6 +4,7 @@
 // record. Every check happens here, before a port is opened.
 
 #include "cli/options.h"
+#include "cli/portline.h"
 #include "commission/linesettings.h"
 
 #include <QString>
@@ -16,12 +17,15 @@ enum class CommissionCommand { Find, ProfileSave, ProfileDiff, ProfileApply, Rec
 
 struct CommissionOptions {
     CommissionCommand command = CommissionCommand::Find;
-    QString port;      // -p
-    QStringList ports; // find --ports; "all" becomes every numbered port
+    QString port;                    // -p
+    QStringList ports;               // find --ports; "all" becomes every numbered port
+    std::vector<PortLine> portLines; // a --ports file's lines, with their own settings
     bool allPorts = false;
     commission::ModuleSettings at;                // -b, --parity, --stop, -a
     bool lineGiven = false;                       // any of -b, --parity, --stop
     bool all = false;                             // find: go on after the first answer
+    bool eachPort = false;                        // find: stop each port at its first answer
+    bool csv = false;                             // find: a table of the modules found
     std::optional<std::pair<int, int>> addresses; // find --addresses 1-247
     QString file;                                 // the profile
     bool verify = false;

@@ -98,9 +98,7 @@ QString Fanout::ResultLine(const QString& port, int width, ExitCode code, const 
 void Fanout::start() {
     runs_.resize(static_cast<std::size_t>(options_.ports.size()));
     for (std::size_t i = 0; i < runs_.size(); ++i) {
-        Options one = options_;
-        one.ports.clear();
-        one.port = options_.ports[static_cast<qsizetype>(i)];
+        Options one = ForPort(options_, static_cast<qsizetype>(i));
         one.verbose = false; // one frame trace per port would interleave unreadably
         runs_[i].session = std::make_unique<Session>(std::move(one), this);
         runs_[i].session->capture([this, i](ExitCode code, const QString& out, const QString& err) {

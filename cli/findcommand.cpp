@@ -7,6 +7,22 @@
 
 namespace kt26::cli {
 
+namespace {
+
+// The settings a port's line gives are tried first, then the rest in the usual order.
+std::vector<commission::SerialSettings> searchOrder(const PortLine& own,
+                                                    const commission::SerialSettings& line) {
+    std::vector<commission::SerialSettings> order = commission::LineSearchOrder();
+    if (!own.lineGiven()) {
+        return order;
+    }
+    std::erase_if(order, [&](const auto& l) { return commission::SameLine(l, line); });
+    order.insert(order.begin(), line);
+    return order;
+}
+
+} // namespace
+
 std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& errors) {
     QStringList names = options().ports;
     if (options().allPorts) {
@@ -18,7 +34,15 @@ std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& error
         }
     }
     std::vector<commission::PortSearch> out;
-    for (const QString& name : names) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        // A --ports file's line may give the port's own settings.
+        const PortLine own = i < qsizetype(options().portLines.size())
+                                 ? options().portLines[std::size_t(i)]
+                                 : PortLine{};
+        commission::SerialSettings line = options().at.line;
+        std::uint8_t station = options().at.station;
+        own.applyTo(line, station);
         Port port = portOf(name);
         if (!port.error.isEmpty()) {
             errors << port.error;
@@ -33,16 +57,15 @@ std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& error
             continue;
         }
         // Where the line is the server's, the sweep is the whole search.
-        const bool sweepOnly =
-            options().addresses && (options().lineGiven || !port.serverLine.isEmpty());
+        const bool sweepOnly = options().addresses && (options().lineGiven || own.lineGiven() ||
+                                                       !port.serverLine.isEmpty());
         if (sweepOnly) {
             swept_ << port.label;
         }
         out.push_back({port.label, std::move(port.factory),
-                       sweepOnly
-                           ? commission::AddressTries(options().at.line, options().addresses->first,
-                                                      options().addresses->second)
-                           : commission::LineTries(commission::LineSearchOrder())});
+                       sweepOnly ? commission::AddressTries(line, options().addresses->first,
+                                                            options().addresses->second)
+                                 : commission::LineTries(searchOrder(own, line))});
     }
     return out;
 }
@@ -74,6 +97,11 @@ void FindCommand::run(std::vector<commission::PortSearch> searches, bool sweep) 
     }
     commission::FindOptions fo;
     fo.all = options().all;
+    fo.eachPort = options().eachPort;
+    if (options().csv && !csvHeaderShown_) {
+        csvHeaderShown_ = true;
+        console().out(HitCsvHeader());
+    }
     if (finder_) {
         // Its finished() is still being emitted.
         finder_.release()->deleteLater();
@@ -114,7 +142,10 @@ void FindCommand::onFound(const commission::FindHit& hit) {
         return;
     }
     ++found_;
-    console().out(options().json ? HitJson(hit) : commission::HitText(hit));
+    hitPorts_ << hit.port;
+    console().out(options().json  ? HitJson(hit)
+                  : options().csv ? HitCsv(hit)
+                                  : commission::HitText(hit));
 }
 
 void FindCommand::onFinished(bool sweep) {
@@ -149,6 +180,13 @@ void FindCommand::onFinished(bool sweep) {
                                     : QStringLiteral("; not every try was made, see above")));
         finish(ExitCode::NoReply);
         return;
+    }
+    if (options().eachPort) {
+        for (const QString& port : searched_) {
+            if (!hitPorts_.contains(port)) {
+                console().note(QStringLiteral("kt26ctl: no module found on %1").arg(port));
+            }
+        }
     }
     finish(ExitCode::Ok);
 }

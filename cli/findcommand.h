@@ -30,6 +30,8 @@ private:
     int found_ = 0;           // printed
     bool missingOnly_ = true; // every port refused is one that is not there now
     QStringList searched_;
+    QStringList hitPorts_; // ports a module was printed for
+    bool csvHeaderShown_ = false;
     QStringList swept_; // ports whose search is, or has become, the station sweep
 };
 

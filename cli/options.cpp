@@ -6,7 +6,6 @@
 #include "protocol/sensortable.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <cmath>
 
 namespace kt26::cli {
@@ -90,14 +89,6 @@ QString namesHelp() {
     return out;
 }
 
-QString rateList() {
-    QStringList rates;
-    for (const qint32 r : commission::kSearchRates) {
-        rates << QString::number(r);
-    }
-    return rates.join(QStringLiteral(", "));
-}
-
 QString entryName(const catalogue::Entry& e) {
     return QString::fromUtf8(e.name.data(), qsizetype(e.name.size()));
 }
@@ -159,7 +150,8 @@ struct Flags {
                             "PORT"};
     QCommandLineOption portsFile{"ports",
                                  "get, set, restart: run on every port or address in FILE (one a "
-                                 "line, # comments) side by side, one result line per port.",
+                                 "line, # comments, each maybe with its own -a, -b, --parity, "
+                                 "--stop) side by side, one result line per port.",
                                  "FILE"};
     QCommandLineOption baud{{"b", "baud"}, "PC-side rate in bit/s (default 9600).", "RATE"};
     QCommandLineOption parity{"parity", "none, odd or even (default none).", "PARITY"};
@@ -186,43 +178,16 @@ struct Flags {
 };
 
 std::optional<QString> checkLine(const QCommandLineParser& p, const Flags& f, Options& o) {
-    if (p.isSet(f.baud)) {
-        bool ok = false;
-        const int rate = p.value(f.baud).toInt(&ok);
-        if (!ok || !commission::PcCanUse(rate)) {
-            return QStringLiteral("-b %1: not a rate the port can use; allowed %2")
-                .arg(p.value(f.baud), rateList());
-        }
-        o.line.rate = rate;
-    }
-    if (p.isSet(f.parity)) {
-        const QString v = p.value(f.parity).toLower();
-        using P = client::SerialSettings::Parity;
-        if (v == QLatin1String("none")) {
-            o.line.parity = P::None;
-        } else if (v == QLatin1String("odd")) {
-            o.line.parity = P::Odd;
-        } else if (v == QLatin1String("even")) {
-            o.line.parity = P::Even;
-        } else {
-            return QStringLiteral("--parity %1: allowed none, odd, even").arg(p.value(f.parity));
+    PortLine given;
+    for (const auto& [flag, name] : {std::pair{&f.baud, "-b"}, std::pair{&f.parity, "--parity"},
+                                     std::pair{&f.stop, "--stop"}, std::pair{&f.address, "-a"}}) {
+        if (p.isSet(*flag)) {
+            if (auto e = TakeLineFlag(QLatin1String(name), p.value(*flag), given)) {
+                return e;
+            }
         }
     }
-    if (p.isSet(f.stop)) {
-        const QString v = p.value(f.stop);
-        if (v != QLatin1String("1") && v != QLatin1String("2")) {
-            return QStringLiteral("--stop %1: allowed 1, 2 (the PC side has no 1.5)").arg(v);
-        }
-        o.line.stopBits = v.toInt();
-    }
-    if (p.isSet(f.address)) {
-        bool ok = false;
-        const int a = p.value(f.address).toInt(&ok);
-        if (!ok || a < 0 || a > 247) {
-            return QStringLiteral("-a %1: allowed 0 to 247").arg(p.value(f.address));
-        }
-        o.station = static_cast<std::uint8_t>(a);
-    }
+    given.applyTo(o.line, o.station);
     if (p.isSet(f.timeout)) {
         bool ok = false;
         const int ms = p.value(f.timeout).toInt(&ok);
@@ -348,9 +313,8 @@ std::optional<QString> checkAssignments(const QStringList& words, Options& o) {
     return std::nullopt;
 }
 
-// Lines of ports and addresses; blank lines and # comments skipped.
+// Lines of ports and addresses, each maybe with its own settings.
 std::optional<QString> readPortsFile(const QString& path, bool portGiven, Options& o) {
-    constexpr qsizetype kMaxPorts = 1000;
     if (portGiven) {
         return QStringLiteral("-p and --ports together: give one port, or a file of them");
     }
@@ -362,26 +326,29 @@ std::optional<QString> readPortsFile(const QString& path, bool portGiven, Option
     if (o.format == Format::Csv) {
         return QStringLiteral("--ports prints one line per port: use the table or --json");
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return QStringLiteral("--ports %1: %2").arg(path, file.errorString());
+    PortsFile file = ReadPortsFile(path);
+    if (!file.error.isEmpty()) {
+        return file.error;
     }
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
-            o.ports.append(line);
-        }
+    for (const PortLine& line : file.ports) {
+        o.ports.append(line.port);
     }
-    if (o.ports.isEmpty()) {
-        return QStringLiteral("--ports %1: no ports in it").arg(path);
-    }
-    if (o.ports.size() > kMaxPorts) {
-        return QStringLiteral("--ports %1: more than %2 ports").arg(path).arg(kMaxPorts);
-    }
+    o.portLines = std::move(file.ports);
     return std::nullopt;
 }
 
 } // namespace
+
+Options ForPort(const Options& all, qsizetype index) {
+    Options one = all;
+    one.ports.clear();
+    one.portLines.clear();
+    one.port = all.ports.at(index);
+    if (index < qsizetype(all.portLines.size())) {
+        all.portLines[std::size_t(index)].applyTo(one.line, one.station);
+    }
+    return one;
+}
 
 Parsed ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser p;

@@ -3,6 +3,7 @@
 // kt26ctl's command line: what to do, on which port and line, and how to print it. Every
 // check happens here, before a port is opened, so bad input sends nothing.
 
+#include "cli/portline.h"
 #include "client/serialtransport.h"
 #include "protocol/catalogue.h"
 
@@ -36,7 +37,8 @@ struct Assignment {
 struct Options {
     Command command = Command::Get;
     QString port;
-    QStringList ports; // --ports FILE: the ports and addresses it lists, one a line
+    QStringList ports;               // --ports FILE: the ports and addresses it lists, one a line
+    std::vector<PortLine> portLines; // the same, with the settings each line gives
     client::SerialSettings line;
     std::uint8_t station = 1;
     Format format = Format::Table;
@@ -58,5 +60,7 @@ struct Parsed {
 };
 
 Parsed ParseCommandLine(const QStringList& arguments);
+// The run on the port at `index` of --ports: its own settings over the command line's.
+Options ForPort(const Options& all, qsizetype index);
 
 } // namespace kt26::cli

@@ -176,7 +176,7 @@ Finder::Finder(std::vector<PortSearch> ports, client::Clock& clock, FindOptions 
         connect(f.get(), &PortFinder::progress, this, &Finder::progress);
         // The first answer stops the other ports at once; its own port reads its details.
         connect(f.get(), &PortFinder::answered, this, [this, port = f.get()] {
-            if (!options_.all) {
+            if (!options_.all && !options_.eachPort) {
                 for (auto& other : finders_) {
                     if (other.get() != port) {
                         other->stop();
@@ -186,7 +186,7 @@ Finder::Finder(std::vector<PortSearch> ports, client::Clock& clock, FindOptions 
         });
         connect(f.get(), &PortFinder::found, this, [this](const FindHit& hit) {
             emit found(hit);
-            if (!options_.all) {
+            if (!options_.all && !options_.eachPort) {
                 stop();
             }
         });

@@ -34,7 +34,8 @@ struct FindProgress {
 struct FindOptions {
     // A module answers within milliseconds; a real line's worst turnaround fits in this.
     static constexpr std::int64_t kDefaultAllowanceUs = 100'000;
-    bool all = false; // go on after the first answer
+    bool all = false;      // go on after the first answer
+    bool eachPort = false; // each port stops at its own first answer, the others go on
     std::int64_t allowanceUs = kDefaultAllowanceUs;
 };
 
@@ -92,7 +93,8 @@ private:
     std::unique_ptr<client::PendingCall> kick_;
 };
 
-// Many ports side by side; the first answer ends every port's search unless `all`.
+// Many ports side by side; the first answer ends every port's search unless `all` or
+// `eachPort`.
 class Finder : public QObject {
     Q_OBJECT
 

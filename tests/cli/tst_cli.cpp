@@ -23,6 +23,8 @@ private slots:
     void moduleRatesAreTheWindowsList();
     void sensorTypesAsWritten_data();
     void sensorTypesAsWritten();
+    void portsFileLines_data();
+    void portsFileLines();
 };
 
 void TestCli::openFailureLine_data() {
@@ -185,6 +187,69 @@ void TestCli::sensorTypesAsWritten() {
     const QString help = ParseCommandLine({"kt26ctl", "--help"}).message;
     QVERIFY(help.contains(QStringLiteral("  +4~+20MA    4-20mA, ")));
     QVERIFY(help.contains(QStringLiteral("  K           TC-K, K-type, type K\n")));
+}
+
+// A --ports file's lines: each port with the settings it gives ("-" for none: the command
+// line's), or the first fault with its line.
+void TestCli::portsFileLines_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("ports"); // port rate parity stop station
+    QTest::addColumn<QString>("error");
+    QTest::newRow("ports only") << QByteArray("# bench\nCOM4\n\n  /dev/ttyUSB0  \n")
+                                << QStringList{"COM4 - - - -", "/dev/ttyUSB0 - - - -"} << "";
+    QTest::newRow("own settings")
+        << QByteArray("COM3 -a 5 -b 19200 --parity even --stop 2\n"
+                      "tcp://10.0.0.7:4001 --address=7  # the gateway\nCOM5 --baud 2400\n")
+        << QStringList{"COM3 19200 2 2 5", "tcp://10.0.0.7:4001 - - - 7", "COM5 2400 - - -"} << "";
+    QTest::newRow("bad rate") << QByteArray("COM3\nCOM4 -b 56000\n") << QStringList{}
+                              << "line 2: -b 56000: not a rate the port can use";
+    QTest::newRow("bad station") << QByteArray("COM3 -a 300\n") << QStringList{}
+                                 << "line 1: -a 300: allowed 0 to 247";
+    QTest::newRow("1.5 stop bits")
+        << QByteArray("COM3 --stop 1.5\n") << QStringList{} << "line 1: --stop 1.5: allowed 1, 2";
+    QTest::newRow("not a line setting") << QByteArray("COM3 --timeout 50\n") << QStringList{}
+                                        << "line 1: --timeout: a port's line takes -a, -b";
+    QTest::newRow("no value") << QByteArray("COM3 -a\n") << QStringList{}
+                              << "line 1: -a wants a value";
+    QTest::newRow("empty") << QByteArray("# nothing\n\n") << QStringList{} << "no ports in it";
+}
+
+void TestCli::portsFileLines() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, ports);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("plant.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(file);
+    f.close();
+    const PortsFile read = ReadPortsFile(f.fileName());
+    if (!error.isEmpty()) {
+        QVERIFY2(
+            read.error.startsWith(QStringLiteral("--ports ") + f.fileName() + ' ' + error) ||
+                read.error.startsWith(QStringLiteral("--ports ") + f.fileName() + ": " + error),
+            qPrintable(read.error));
+        return;
+    }
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QStringList got;
+    const auto text = [](const auto& v) {
+        return v ? QString::number(int(*v)) : QStringLiteral("-");
+    };
+    for (const PortLine& p : read.ports) {
+        got << QStringList{p.port, text(p.rate), text(p.parity), text(p.stopBits), text(p.station)}
+                   .join(' ');
+    }
+    QCOMPARE(got, ports);
+    // get takes them port by port, over the command line's.
+    const Parsed parsed = ParseCommandLine(
+        {"kt26ctl", "-b", "4800", "-a", "2", "--ports", f.fileName(), "get", "temperature"});
+    QVERIFY2(parsed.options, qPrintable(parsed.message));
+    const Options last = ForPort(*parsed.options, parsed.options->ports.size() - 1);
+    QCOMPARE(last.port, read.ports.back().port);
+    QCOMPARE(last.line.rate, read.ports.back().rate.value_or(4800));
+    QCOMPARE(int(last.station), int(read.ports.back().station.value_or(2)));
+    QVERIFY(last.ports.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -66,6 +66,16 @@ void TestCommissionOptions::refused_data() {
         << "--count goes with --repeat only";
     QTest::newRow("certificate not a pdf")
         << QStringList{"-p", "COM3", "record", "--certificate", "m.txt"} << "--certificate m.txt";
+    QTest::newRow("each port and all")
+        << QStringList{"find", "--all", "--each-port"} << "--all and --each-port together";
+    QTest::newRow("csv and json") << QStringList{"find", "--csv", "--json"}
+                                  << "--json and --csv together: choose one";
+    QTest::newRow("csv with diff") << QStringList{"-p", "COM3", "profile", "diff", "a", "--csv"}
+                                   << "--csv goes with find only";
+    QTest::newRow("each port with record")
+        << QStringList{"-p", "COM3", "record", "--each-port"} << "--each-port goes with find only";
+    QTest::newRow("json with save") << QStringList{"-p", "COM3", "profile", "save", "a", "--json"}
+                                    << "--json goes with find, profile diff and record only";
     QTest::newRow("find takes no words")
         << QStringList{"find", "COM3"} << "find takes no arguments";
 }

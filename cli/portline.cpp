@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "cli/portline.h"
+
+#include "commission/linesettings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace kt26::cli {
+
+namespace {
+
+QString rateList() {
+    QStringList rates;
+    for (const qint32 r : commission::kSearchRates) {
+        rates << QString::number(r);
+    }
+    return rates.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void PortLine::applyTo(client::SerialSettings& line, std::uint8_t& stationOut) const {
+    line.rate = rate.value_or(line.rate);
+    line.parity = parity.value_or(line.parity);
+    line.stopBits = stopBits.value_or(line.stopBits);
+    stationOut = station.value_or(stationOut);
+}
+
+std::optional<QString> TakeLineFlag(const QString& flag, const QString& value, PortLine& into) {
+    if (flag == QLatin1String("-b") || flag == QLatin1String("--baud")) {
+        bool ok = false;
+        const int rate = value.toInt(&ok);
+        if (!ok || !commission::PcCanUse(rate)) {
+            return QStringLiteral("-b %1: not a rate the port can use; allowed %2")
+                .arg(value, rateList());
+        }
+        into.rate = rate;
+        return std::nullopt;
+    }
+    if (flag == QLatin1String("--parity")) {
+        static const QStringList kNames{"none", "odd", "even"};
+        const auto at = kNames.indexOf(value.toLower());
+        if (at < 0) {
+            return QStringLiteral("--parity %1: allowed none, odd, even").arg(value);
+        }
+        into.parity = static_cast<client::SerialSettings::Parity>(at);
+        return std::nullopt;
+    }
+    if (flag == QLatin1String("--stop")) {
+        if (value != QLatin1String("1") && value != QLatin1String("2")) {
+            return QStringLiteral("--stop %1: allowed 1, 2 (the PC side has no 1.5; a module at "
+                                  "1.5 answers 2)")
+                .arg(value);
+        }
+        into.stopBits = value.toInt();
+        return std::nullopt;
+    }
+    if (flag == QLatin1String("-a") || flag == QLatin1String("--address")) {
+        bool ok = false;
+        const int a = value.toInt(&ok);
+        if (!ok || a < 0 || a > 247) {
+            return QStringLiteral("-a %1: allowed 0 to 247").arg(value);
+        }
+        into.station = static_cast<std::uint8_t>(a);
+        return std::nullopt;
+    }
+    return QStringLiteral("%1: a port's line takes -a, -b, --parity and --stop only").arg(flag);
+}
+
+PortsFile ReadPortsFile(const QString& path) {
+    constexpr qsizetype kMaxPorts = 1000;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    PortsFile out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        out.error = QStringLiteral("--ports %1: %2").arg(path, file.errorString());
+        return out;
+    }
+    int number = 0;
+    while (!file.atEnd()) {
+        ++number;
+        QString text = QString::fromUtf8(file.readLine());
+        if (const auto hash = text.indexOf(QLatin1Char('#')); hash >= 0) {
+            text.truncate(hash);
+        }
+        QStringList words = text.split(blanks, Qt::SkipEmptyParts);
+        if (words.isEmpty()) {
+            continue;
+        }
+        PortLine port;
+        port.port = words.takeFirst();
+        while (!words.isEmpty()) {
+            QString flag = words.takeFirst();
+            QString value;
+            if (const auto eq = flag.indexOf(QLatin1Char('='));
+                flag.startsWith(QLatin1String("--")) && eq > 0) {
+                value = flag.mid(eq + 1);
+                flag.truncate(eq);
+            } else if (!words.isEmpty()) {
+                value = words.takeFirst();
+            } else {
+                out.error = QStringLiteral("--ports %1 line %2: %3 wants a value")
+                                .arg(path)
+                                .arg(number)
+                                .arg(flag);
+                return out;
+            }
+            if (auto why = TakeLineFlag(flag, value, port)) {
+                out.error =
+                    QStringLiteral("--ports %1 line %2: %3").arg(path).arg(number).arg(*why);
+                return out;
+            }
+        }
+        out.ports.push_back(std::move(port));
+    }
+    if (out.ports.empty()) {
+        out.error = QStringLiteral("--ports %1: no ports in it").arg(path);
+    } else if (qsizetype(out.ports.size()) > kMaxPorts) {
+        out.error = QStringLiteral("--ports %1: more than %2 ports").arg(path).arg(kMaxPorts);
+    }
+    return out;
+}
+
+} // namespace kt26::cli

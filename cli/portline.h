@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A port with the line settings and station given for it (-b, --parity, --stop, -a), on the
+// command line or on a line of a --ports file ("COM3 -a 5 -b 19200 --parity even").
+
+#include "client/serialtransport.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kt26::cli {
+
+struct PortLine {
+    QString port;
+    std::optional<qint32> rate;
+    std::optional<client::SerialSettings::Parity> parity;
+    std::optional<int> stopBits;
+    std::optional<std::uint8_t> station;
+
+    bool lineGiven() const { return rate || parity || stopBits; }
+    // What is given here over `line` and `station`.
+    void applyTo(client::SerialSettings& line, std::uint8_t& station) const;
+};
+
+// One of -b/--baud, --parity, --stop, -a/--address and its value into `into`, or why not:
+// "-b 56000: not a rate the port can use; allowed 300, 600, ...".
+std::optional<QString> TakeLineFlag(const QString& flag, const QString& value, PortLine& into);
+
+// A file of ports, one a line, each maybe with its own settings after it; blank lines and
+// # comments skipped. The first fault names the file and the line.
+struct PortsFile {
+    std::vector<PortLine> ports;
+    QString error;
+};
+PortsFile ReadPortsFile(const QString& path);
+
+} // namespace kt26::cli
