@@ -26,7 +26,21 @@ NetworkTransport::NetworkTransport(NetworkAddress address, SerialSettings settin
     : Transport(parent), address_(std::move(address)), settings_(settings),
       label_(std::move(label)), time_(std::make_unique<RealTime>()) {}
 
-NetworkTransport::~NetworkTransport() = default;
+NetworkTransport::~NetworkTransport() {
+    close();
+    // Deleted by a receiver of a port's own event: that port goes once the event is over.
+    for (std::unique_ptr<NetworkPort>& p : retired_) {
+        if (p->raising()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [p = p.release()] { delete p; },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+void NetworkTransport::dropRetired() {
+    std::erase_if(retired_, [](const std::unique_ptr<NetworkPort>& p) { return !p->raising(); });
+}
 
 Transport::Framing NetworkTransport::framing() const {
     return address_.kind == NetworkAddress::Kind::ModbusTcp ? Framing::Mbap : Framing::Rtu;
@@ -67,18 +81,18 @@ void NetworkTransport::onFailed() {
 }
 
 // A failure closes the transport from inside the port's own event, so the port is cut off
-// from us now and deleted by the event loop.
+// from us now and deleted later, when its event is over.
 void NetworkTransport::close() {
     if (!port_) {
         return;
     }
-    NetworkPort* p = port_.release();
-    p->BytesArrived.disconnect(bytesId_);
-    p->Opened.disconnect(openedId_);
-    p->Failed.disconnect(failedId_);
-    p->abandon();
+    port_->BytesArrived.disconnect(bytesId_);
+    port_->Opened.disconnect(openedId_);
+    port_->Failed.disconnect(failedId_);
+    port_->abandon();
+    retired_.push_back(std::move(port_));
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [p] { delete p; }, Qt::QueuedConnection);
+        this, [this] { dropRetired(); }, Qt::QueuedConnection);
 }
 
 bool NetworkTransport::isOpen() const {

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace kt26 {
 class NetworkPort;
@@ -52,12 +53,16 @@ public:
 
 private:
     void onFailed();
+    void dropRetired();
 
     NetworkAddress address_;
     SerialSettings settings_;
     QString label_;
     std::unique_ptr<TimeSource> time_;
     std::unique_ptr<NetworkPort> port_;
+    // Closed ports, kept until no event of theirs is on the stack: deleted by the event loop
+    // or, at the latest, with the transport, so a run that ends on a failure leaks none.
+    std::vector<std::unique_ptr<NetworkPort>> retired_;
     TransportError error_;
     int bytesId_ = 0;
     int openedId_ = 0;

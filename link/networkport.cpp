@@ -4,6 +4,7 @@
 #include "link/logging.h"
 
 #include <QTcpSocket>
+#include <utility>
 
 namespace kt26 {
 
@@ -87,7 +88,15 @@ void NetworkPort::startConnect() {
     timer_->Tick.connect([this] { onTimeout(); });
     armTimer(kConnectTimeoutMs);
     qCDebug(lcNetwork) << "connecting to" << name();
+    // An address the system refuses at once (no route, an address family the host lacks)
+    // fails inside connectToHost, before the caller of connectIfIdle can hear of it: the
+    // failure is told from the timer instead, as soon as the event loop runs.
+    insideConnect_ = true;
     s->connectToHost(address_.host, address_.port);
+    insideConnect_ = false;
+    if (!failedInsideConnect_.isEmpty()) {
+        armTimer(1); // a window timer of interval 0 never fires
+    }
 }
 
 void NetworkPort::armTimer(int ms) {
@@ -103,7 +112,7 @@ void NetworkPort::onConnected() {
         state_ = State::Open;
         connectMs_ = static_cast<int>(time_.tickCount() - startTick_);
         flushQueued();
-        Opened();
+        raise(Opened);
         return;
     }
     state_ = State::Negotiating;
@@ -189,11 +198,15 @@ void NetworkPort::becomeOpenIfReady() {
         connectMs_ = static_cast<int>(time_.tickCount() - startTick_);
     }
     flushQueued();
-    Opened();
+    raise(Opened);
 }
 
 void NetworkPort::onTimeout() {
     timer_->setEnabled(false);
+    if (!failedInsideConnect_.isEmpty()) {
+        fail(std::exchange(failedInsideConnect_, QString()));
+        return;
+    }
     if (state_ != State::Connecting && state_ != State::Negotiating) {
         return;
     }
@@ -224,6 +237,14 @@ void NetworkPort::onSocketError() {
     case QAbstractSocket::ConnectionRefusedError:
         cause = QStringLiteral("connection refused: nothing listens on port %1").arg(address_.port);
         break;
+    case QAbstractSocket::NetworkError:
+        cause = QStringLiteral("%1: no route from this host to %2")
+                    .arg(socket_->errorString(), address_.host);
+        break;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        cause = QStringLiteral("%1: this host cannot reach addresses such as %2")
+                    .arg(socket_->errorString(), address_.host);
+        break;
     case QAbstractSocket::RemoteHostClosedError:
     case QAbstractSocket::UnknownSocketError:
         cause = closedAtOnce() ? QStringLiteral("the server closed the connection at once")
@@ -232,6 +253,10 @@ void NetworkPort::onSocketError() {
     default:
         cause = socket_->errorString();
         break;
+    }
+    if (insideConnect_) {
+        failedInsideConnect_ = cause;
+        return;
     }
     // What came before the close is still delivered.
     if (socket_->bytesAvailable() > 0) {
@@ -266,7 +291,7 @@ void NetworkPort::fail(const QString& cause) {
     cause_ = cause;
     error_ = {PortError::Kind::Lost, name(), {}, name() + QStringLiteral(": ") + cause};
     Retire(socket_);
-    Failed(error_); // last: a receiver may drop this port
+    raise(Failed, error_); // last: a receiver may abandon this port
 }
 
 void NetworkPort::send(const telnet::Bytes& bytes) {
@@ -359,7 +384,7 @@ void NetworkPort::onSocketBytes() {
         return;
     }
     if (received_.size() > before) {
-        BytesArrived();
+        raise(BytesArrived);
     }
 }
 

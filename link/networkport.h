@@ -79,8 +79,15 @@ public:
     Event<> BytesArrived;
     Event<> Opened;
     Event<const PortError&> Failed;
+    // Inside one of those events: the owner must not delete the port now.
+    bool raising() const { return raising_ > 0; }
 
 private:
+    template <typename E, typename... A> void raise(E& event, const A&... args) {
+        ++raising_;
+        event(args...);
+        --raising_;
+    }
     void startConnect();
     void onConnected();
     void onSocketBytes();
@@ -110,6 +117,9 @@ private:
     std::uint32_t startTick_ = 0;
     int connectMs_ = -1;
     bool heardFrom_ = false;
+    int raising_ = 0;
+    bool insideConnect_ = false;
+    QString failedInsideConnect_; // the cause, told from the timer
 
     int baud_ = 9600;
     LineMode mode_;
