@@ -275,18 +275,21 @@ void WatchE2e::screenshots() {
         watch->choose({"temperature", "module_temperature", "ch1_ad", "sensor_type"});
         watch->setIntervalMs(500);
         watch->move(0, 0);
-        watch->resize(1260, 960);
+        watch->resize(1280, 1024);
         QVERIFY(watch->startLog());
         QVERIFY(watch->start());
         // Twenty seconds of readings, three of silence, and more readings after.
         QTest::qWait(20'000);
         ::kill(pid_t(sim.pid()), SIGSTOP);
-        QTest::qWait(3000);
+        QTest::qWait(4000);
         ::kill(pid_t(sim.pid()), SIGCONT);
         QTest::qWait(12'000);
+        // The AD count hidden from the trend, as by a click on its legend entry: the two
+        // temperatures share the axis.
         TrendPlot& trend = watch->trend();
+        trend.setSeriesVisible(watch->seriesOf(*catalogue::Find("ch1_ad")), false);
         const QRect area = trend.plotArea();
-        QTest::mouseMove(&trend, QPoint(area.left() + area.width() * 2 / 5, area.center().y()));
+        QTest::mouseMove(&trend, QPoint(area.left() + area.width() * 7 / 10, area.center().y()));
         QTest::qWait(500);
         const QString file =
             QDir(shots).filePath(language == Language::Chinese ? QStringLiteral("watch-zh.png")

@@ -239,6 +239,9 @@ TrendPlot::View TrendPlot::view() const {
     double low = 0;
     double high = 0;
     for (const Series& s : series_) {
+        if (!s.visible) {
+            continue;
+        }
         eachPoint(s, v.left, [&](const Point& p) {
             if (p.ms > v.right) {
                 return false;
@@ -279,7 +282,9 @@ void TrendPlot::paintEvent(QPaintEvent*) {
     p.setClipRect(v.area.adjusted(0, -1, 1, 1));
     p.setRenderHint(QPainter::Antialiasing);
     for (const Series& s : series_) {
-        drawSeries(p, v, s);
+        if (s.visible) {
+            drawSeries(p, v, s);
+        }
     }
     p.restore();
     drawMarks(p, v);
@@ -334,10 +339,12 @@ void TrendPlot::drawAxes(QPainter& p, const View& v) const {
     }
     // The axes' names: the units of the series, and local time with the date of the right
     // edge.
+    // A series without a unit is named instead.
     QStringList units;
     for (const Series& s : series_) {
-        if (!s.unit.isEmpty() && !units.contains(s.unit)) {
-            units << s.unit;
+        const QString unit = s.unit.isEmpty() ? s.name : s.unit;
+        if (s.visible && !units.contains(unit)) {
+            units << unit;
         }
     }
     p.drawText(QRectF(4, 2, width() - 8, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -410,18 +417,22 @@ void TrendPlot::drawMarks(QPainter& p, const View& v) const {
     }
 }
 
-void TrendPlot::drawLegend(QPainter& p, const View& v) const {
+// A click on a series' entry hides or shows it; a hidden one is drawn grey.
+void TrendPlot::drawLegend(QPainter& p, const View& v) {
     const QFontMetrics fm = fontMetrics();
     double x = v.area.right();
     const double y = 2;
-    for (auto it = series_.rbegin(); it != series_.rend(); ++it) {
+    legend_.assign(series_.size(), QRectF());
+    for (std::size_t i = series_.size(); i-- > 0;) {
+        const Series& s = series_[i];
         const QString text =
-            it->unit.isEmpty() ? it->name : QStringLiteral("%1 (%2)").arg(it->name, it->unit);
+            s.unit.isEmpty() ? s.name : QStringLiteral("%1 (%2)").arg(s.name, s.unit);
         const double w = fm.horizontalAdvance(text) + 26;
         x -= w;
-        p.setPen(QPen(it->colour, 3));
+        legend_[i] = QRectF(x, y, w, fm.height());
+        p.setPen(QPen(s.visible ? s.colour : QColor(Qt::lightGray), 3));
         p.drawLine(QPointF(x + 2, y + fm.height() / 2.0), QPointF(x + 18, y + fm.height() / 2.0));
-        p.setPen(Qt::black);
+        p.setPen(s.visible ? QColor(Qt::black) : QColor(Qt::gray));
         p.drawText(QRectF(x + 22, y, w - 22, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 }
@@ -438,6 +449,9 @@ QStringList TrendPlot::readoutAt(int x) const {
     // Within 8 px of the mouse, or nothing is said for the series.
     const qint64 near = qint64(8 * double(v.right - v.left) / v.area.width()) + 1;
     for (const Series& s : series_) {
+        if (!s.visible) {
+            continue;
+        }
         const Point* best = nullptr;
         eachPoint(s, ms, [&](const Point& point) {
             if (!best || std::abs(point.ms - ms) < std::abs(best->ms - ms)) {
@@ -493,6 +507,23 @@ void TrendPlot::drawReadout(QPainter& p, const View& v) const {
 void TrendPlot::mouseMoveEvent(QMouseEvent* event) {
     hoverX_ = int(event->position().x());
     update();
+}
+
+void TrendPlot::mousePressEvent(QMouseEvent* event) {
+    for (std::size_t i = 0; i < legend_.size() && i < series_.size(); ++i) {
+        if (legend_[i].contains(event->position())) {
+            setSeriesVisible(int(i), !series_[i].visible);
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TrendPlot::setSeriesVisible(int series, bool visible) {
+    if (series >= 0 && std::size_t(series) < series_.size()) {
+        series_[std::size_t(series)].visible = visible;
+        update();
+    }
 }
 
 void TrendPlot::leaveEvent(QEvent* event) {

@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -60,6 +61,10 @@ public:
     bool paused() const { return paused_; }
 
     int seriesCount() const { return int(series_.size()); }
+    // As a click on its entry in the legend: a hidden series is left out of the view, its
+    // range and the read-out, and still takes its points.
+    void setSeriesVisible(int series, bool visible);
+    bool seriesVisible(int series) const { return series_[std::size_t(series)].visible; }
     QString seriesName(int series) const { return series_[std::size_t(series)].name; }
     // The newest points, whole.
     const std::deque<Point>& points(int series) const {
@@ -86,6 +91,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -100,6 +106,7 @@ private:
         std::size_t inRun = 0;       // points in the run being gathered
         Point low{};
         Point high{};
+        bool visible = true;
     };
     // The points to draw between two moments: the overview's before the whole ones.
     template <typename F> static void eachPoint(const Series& s, qint64 from, F&& f);
@@ -117,11 +124,12 @@ private:
     void drawAxes(QPainter& p, const View& v) const;
     void drawSeries(QPainter& p, const View& v, const Series& s) const;
     void drawMarks(QPainter& p, const View& v) const;
-    void drawLegend(QPainter& p, const View& v) const;
+    void drawLegend(QPainter& p, const View& v);
     void drawReadout(QPainter& p, const View& v) const;
 
     std::vector<Series> series_;
     std::deque<Mark> marks_;
+    std::vector<QRectF> legend_; // each series' entry, as last drawn
     qint64 nowMs_ = 0;
     qint64 pausedAtMs_ = 0;
     qint64 spanMs_ = 60'000;

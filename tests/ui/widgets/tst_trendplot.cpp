@@ -91,6 +91,16 @@ private slots:
                               "实时温度 31 °C", "ch1_ad 10600", "无应答"}));
         QVERIFY(plot.readoutAt(area.left() - 5).isEmpty());
 
+        // A click on the last entry of the legend (the rightmost) hides its series: it leaves
+        // the read-out, and the range fits the one left.
+        (void)plot.image();
+        QTest::mouseClick(&plot, Qt::LeftButton, {},
+                          QPoint(area.right() - 4, 2 + plot.fontMetrics().height() / 2));
+        QVERIFY(!plot.seriesVisible(b));
+        QCOMPARE(plot.readoutAt(area.left() + area.width()).mid(1),
+                 QStringList({"实时温度 31 °C", "无应答"}));
+        plot.setSeriesVisible(b, true);
+
         plot.setPaused(true);
         plot.addPoint(a, kT0 + 120'000, 40.0);
         QCOMPARE(plot.timeRange().second, kT0 + 60'000);
