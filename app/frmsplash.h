@@ -4,7 +4,7 @@
 // main window at tick 15 of its 100 ms timer and closes itself at tick 20.
 
 #include "app/modopenfile.h"
-#include "app/module1.h"
+#include "app/startroutine.h"
 
 #include <QPixmap>
 #include <QWidget>

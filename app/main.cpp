@@ -3,7 +3,7 @@
 
 #include "app/artwork.h"
 #include "app/frmsplash.h"
-#include "app/module1.h"
+#include "app/startroutine.h"
 #include "app/starttiming.h"
 #include "link/qtseriallibrary.h"
 #include "toolkit/settings.h"

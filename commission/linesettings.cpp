@@ -10,7 +10,6 @@ namespace kt26::commission {
 namespace {
 
 constexpr std::uint16_t kStopCodeOneAndHalf = 1;
-constexpr std::uint16_t kStopCodeTwo = 2;
 
 } // namespace
 
@@ -41,29 +40,30 @@ QString SettingsText(const ModuleSettings& settings) {
     return QStringLiteral("%1, station %2").arg(LineText(settings.line)).arg(settings.station);
 }
 
+// The port's parity numbers are the module's parity codes.
+static_assert(
+    static_cast<int>(SerialSettings::Parity::None) == static_cast<int>(ModuleParity::None) &&
+    static_cast<int>(SerialSettings::Parity::Odd) == static_cast<int>(ModuleParity::Odd) &&
+    static_cast<int>(SerialSettings::Parity::Even) == static_cast<int>(ModuleParity::Even));
+
 std::optional<SerialSettings> LineOfCodes(std::uint16_t rateCode, std::uint16_t parityCode,
                                           std::uint16_t stopCode) {
-    const catalogue::Entry* rates = catalogue::Find("baud_rate");
-    SerialSettings line;
-    bool rateKnown = false;
-    for (const catalogue::Choice& c : rates->choices) {
-        if (c.code == rateCode) {
-            bool ok = false;
-            line.rate = QString::fromUtf8(c.name.data(), qsizetype(c.name.size())).toInt(&ok);
-            rateKnown = ok && PcCanUse(line.rate);
-        }
-    }
-    if (!rateKnown || parityCode > 2 || stopCode > kStopCodeTwo) {
+    const std::uint8_t rate = ListCode(rateCode);
+    const std::uint8_t parity = ListCode(parityCode);
+    const std::uint8_t stop = ListCode(stopCode);
+    if (rate >= kModuleRates.size() || !kModuleRates[rate].pcSide ||
+        parity >= kParityNames.size() || stop >= kStopBitNames.size()) {
         return std::nullopt;
     }
-    line.parity = static_cast<SerialSettings::Parity>(parityCode);
-    line.stopBits = stopCode >= kStopCodeOneAndHalf ? 2 : 1;
+    SerialSettings line;
+    line.rate = kModuleRates[rate].rate;
+    line.parity = static_cast<SerialSettings::Parity>(parity);
+    line.stopBits = stop >= kStopCodeOneAndHalf ? 2 : 1;
     return line;
 }
 
 QString HardwareIdText(std::uint16_t id) {
-    return QStringLiteral("0x") +
-           QString::number(id, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QString::fromStdString(catalogue::HardwareIdText(id));
 }
 
 std::int64_t WireUs(const SerialSettings& line, std::size_t bytes) {

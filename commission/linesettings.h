@@ -4,7 +4,7 @@
 // module keeps them in its registers.
 
 #include "client/serialtransport.h"
-#include "link/global.h"
+#include "protocol/modulelists.h"
 
 #include <QString>
 #include <algorithm>
@@ -17,19 +17,20 @@ namespace kt26::commission {
 using client::SerialSettings;
 
 namespace detail {
-constexpr bool PortOpensAt(qint32 rate) {
-    return std::any_of(kRateTable.begin(), kRateTable.end(),
-                       [rate](const RateEntry& e) { return e.rate == rate; });
-}
-constexpr std::size_t kSearchRateCount =
-    static_cast<std::size_t>(std::count_if(kWindowRates.begin(), kWindowRates.end(), PortOpensAt));
+constexpr std::size_t kSearchRateCount = static_cast<std::size_t>(std::count_if(
+    kModuleRates.begin(), kModuleRates.end(), [](const ModuleRate& r) { return r.pcSide; }));
 } // namespace detail
 
-// The module's rates that the PC side can use, in the module's order: the window's list
-// without those the link's rate table lacks (43000 and 56000), at which a port does not open.
+// The module's rates that the PC side can use, in the module's order: the list without 43000
+// and 56000, at which a port does not open.
 inline constexpr std::array<qint32, detail::kSearchRateCount> kSearchRates = [] {
     std::array<qint32, detail::kSearchRateCount> out{};
-    std::copy_if(kWindowRates.begin(), kWindowRates.end(), out.begin(), detail::PortOpensAt);
+    std::size_t n = 0;
+    for (const ModuleRate& r : kModuleRates) {
+        if (r.pcSide) {
+            out[n++] = r.rate;
+        }
+    }
     return out;
 }();
 bool PcCanUse(qint32 rate);
@@ -51,12 +52,12 @@ QString LineText(const SerialSettings& line);
 QString SettingsText(const ModuleSettings& settings);
 
 // The module's register codes as PC-side settings: rate code 5 is 9600, parity code 2 even,
-// stop code 1 (1.5) is opened as 2, which the module answers. Nothing for a code the PC side
-// cannot use.
+// stop code 1 (1.5) is opened as 2, which the module answers; each read from its low byte, as
+// the window reads lists. Nothing for a code the PC side cannot use (43000 among them).
 std::optional<SerialSettings> LineOfCodes(std::uint16_t rateCode, std::uint16_t parityCode,
                                           std::uint16_t stopCode);
 
-// "0x1234".
+// "0x1234", the catalogue's form.
 QString HardwareIdText(std::uint16_t id);
 
 // Microseconds a frame of `bytes` characters takes on the wire at `line`: 8 bytes at 9600 8N1

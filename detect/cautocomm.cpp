@@ -12,20 +12,10 @@ constexpr std::int32_t kLastPort = 16;
 constexpr int kStepMs = 300; // first try after the start, and the wait after an announcement
 constexpr int kReArmMs = 10; // from one try to the next
 
-// The window's rates, 300 to 115200, without the one the tool does not support.
-std::vector<std::int32_t> ScanRates() {
-    std::vector<std::int32_t> rates;
-    for (const std::int32_t rate : kWindowRates) {
-        if (rate != kUnsupportedRate) {
-            rates.push_back(rate);
-        }
-    }
-    return rates;
-}
-
 } // namespace
 
-cAutoComm::cAutoComm(TimeSource& time) : time_(time), Bauds_(ScanRates()) {}
+cAutoComm::cAutoComm(TimeSource& time, std::span<const std::int32_t> Bauds)
+    : time_(time), Bauds_(Bauds.begin(), Bauds.end()) {}
 
 cAutoComm::~cAutoComm() {
     Unbind();

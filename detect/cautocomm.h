@@ -10,6 +10,7 @@
 #include "toolkit/timesource.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@ enum class DetectState : std::int32_t {
 
 class cAutoComm {
 public:
-    explicit cAutoComm(TimeSource& time);
+    // `Bauds`: the rates tried on each port, in order (the window's scan list).
+    cAutoComm(TimeSource& time, std::span<const std::int32_t> Bauds);
     // Lets go of the borrowed link and timer (receivers disconnected); closes nothing.
     ~cAutoComm();
     cAutoComm(const cAutoComm&) = delete;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "link/networklibrary.h"
 
-#include "link/global.h"
+#include "link/ratetable.h"
 
 namespace kt26 {
 

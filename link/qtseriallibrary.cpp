@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "link/qtseriallibrary.h"
 
-#include "link/global.h"
+#include "link/ratetable.h"
 #include "link/portfailure.h"
 #include "link/portlock.h"
 

@@ -3,6 +3,7 @@
 
 #include "codec/numtext.h"
 #include "protocol/analogscaling.h"
+#include "protocol/modulelists.h"
 #include "protocol/protocoltexts.h"
 #include "protocol/sensoraliases.h"
 #include "protocol/sensortable.h"
@@ -18,26 +19,35 @@ namespace {
 
 constexpr std::int32_t kTemperatureError = -2048;
 
-// The module's rate codes are the positions in this list.
-constexpr std::array<Choice, 12> kBaudRates{{
-    {"300", 0, {}},
-    {"600", 1, {}},
-    {"1200", 2, {}},
-    {"2400", 3, {}},
-    {"4800", 4, {}},
-    {"9600", 5, {}},
-    {"19200", 6, {}},
-    {"38400", 7, {}},
-    {"43000", 8, {}, false},
-    {"56000", 9, {}},
-    {"57600", 10, {}},
-    {"115200", 11, {}},
-}};
+// Choices in the order of their lists, so a code is its position.
+template <std::size_t N>
+constexpr std::array<Choice, N> namedChoices(const std::array<std::string_view, N>& names,
+                                             const std::array<std::string_view, N>& aliases) {
+    std::array<Choice, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+        out[i] = {names[i], static_cast<std::uint16_t>(i), {aliases[i], {}}};
+    }
+    return out;
+}
 
-constexpr std::array<Choice, 3> kStopBits{{{"1", 0, "1.0"}, {"1.5", 1, {}}, {"2", 2, "2.0"}}};
-constexpr std::array<Choice, 3> kParities{{{"none", 0, {}}, {"odd", 1, {}}, {"even", 2, {}}}};
-constexpr std::array<Choice, 2> kSwitch{{{"off", 0, "0"}, {"on", 1, "1"}}};
-constexpr std::array<Choice, 2> kProtocols{{{"protocol1", 0, "1"}, {"protocol2", 1, "2"}}};
+constexpr std::array<Choice, kModuleRates.size()> rateChoices() {
+    std::array<Choice, kModuleRates.size()> out{};
+    for (std::size_t i = 0; i < kModuleRates.size(); ++i) {
+        // 43000 is shown but never set: the PC side could not follow the module there.
+        out[i] = {
+            kModuleRates[i].text, static_cast<std::uint16_t>(i), {}, i != kUnsupportedRateCode};
+    }
+    return out;
+}
+constexpr auto kBaudRates = rateChoices();
+
+// The command line's older spellings are still read: "1" and "2" for the stop bits,
+// "protocol1" and "1" for the auto-send protocol (lower-case names match any case).
+constexpr auto kStopBits = namedChoices(kStopBitNames, {"1", "", "2"});
+constexpr auto kParities = namedChoices(kParityNames, {"", "", ""});
+constexpr std::array<Choice, 2> kSwitch{{{"off", 0, {"0", {}}}, {"on", 1, {"1", {}}}}};
+constexpr std::array<Choice, 2> kProtocols{{{kAutoSendProtocolNames[0], 0, {"protocol1", "1"}},
+                                            {kAutoSendProtocolNames[1], 1, {"protocol2", "2"}}}};
 
 constexpr std::array<Choice, kSensorTypes.size()> sensorChoices() {
     std::array<Choice, kSensorTypes.size()> out{};
@@ -71,7 +81,7 @@ const std::array<Entry, 20> kEntries{{
     {"auto_send", "automatic sending on or off", T::Choice, 0x000A, 0, 1, true, "", 0, 0, kSwitch, A::None, false},
     {"auto_send_interval", "automatic sending interval", T::Unsigned, 0x000B, kReadHolding, 1, true, "x 0.1 s", 1, 65535, kNone, A::None, false},
     {"auto_send_protocol", "layout of the automatically sent frames", T::Choice, 0x000C, kReadHolding, 1, true, "", 0, 0, kProtocols, A::None, false},
-    {"hardware_id", "hardware random ID", T::Unsigned, 0x0021, kReadHolding, 1, false, "", 0, 0, kNone, A::None, false},
+    {"hardware_id", "hardware random ID", T::Id, 0x0021, kReadHolding, 1, false, "", 0, 0, kNone, A::None, false},
     {"ch1_ad", "CH1 AD value, 16-bit", T::Analog, 0x0190, kReadHolding, 1, false, "", 0, 0, kNone, A::Ch1, false},
     {"ch1_ad32", "CH1 AD value, 32-bit", T::Analog, 0x0334, kReadHolding, 2, false, "", 0, 0, kNone, A::Ch1Wide, false},
     {"ad_protocol1", "16-bit AD value, protocol 1", T::Analog, 0x0000, kReadHolding, 1, false, "", 0, 0, kNone, A::Protocol1, false},
@@ -119,7 +129,13 @@ ReplyKind replyKindOf(Analog analog) {
     return ReplyKind::Ch1Ad;
 }
 
-const Choice* choiceOfCode(const Entry& entry, std::int64_t code) {
+// The choice a list register selects, as the window's list does: by its low byte, and the
+// rate code 8 (43000) as the entry 9600.
+const Choice* choiceOfRegister(const Entry& entry, std::int64_t reg) {
+    std::uint8_t code = ListCode(reg);
+    if (entry.choices.data() == kBaudRates.data()) {
+        code = RateCodeAsShown(code);
+    }
     for (const Choice& c : entry.choices) {
         if (c.code == code) {
             return &c;
@@ -142,7 +158,10 @@ std::string prefixed(const Entry& entry, std::string_view text, std::string_view
 
 Parsed parseChoice(const Entry& entry, std::string_view text) {
     for (const Choice& c : entry.choices) {
-        if (sameNoCase(text, c.name) || (!c.alias.empty() && sameNoCase(text, c.alias))) {
+        const auto isAlias = [&](std::string_view alias) {
+            return !alias.empty() && sameNoCase(text, alias);
+        };
+        if (sameNoCase(text, c.name) || std::any_of(c.aliases.begin(), c.aliases.end(), isAlias)) {
             if (!c.writable) {
                 return {
                     std::nullopt,
@@ -169,18 +188,49 @@ Parsed parseUnsigned(const Entry& entry, std::string_view text) {
     return {static_cast<std::uint16_t>(v), {}};
 }
 
+// The number of a tenths text as the module can keep it: the tenths toward zero and whether
+// anything was cut off ("-12.85" is -128 with a rest, "1.20" is 12 without).
+struct Tenths {
+    std::int64_t value = 0;
+    bool rest = false;
+    bool negative = false;
+};
+
+std::optional<Tenths> readTenths(std::string_view text) {
+    const auto rounded = ReadRounded(text, 1); // checks the form and the magnitude
+    if (!rounded) {
+        return std::nullopt;
+    }
+    const auto point = text.find('.');
+    std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);
+    const bool negative = text.starts_with('-');
+    if (fraction.size() <= 1) {
+        return Tenths{*rounded, false, negative};
+    }
+    // Cut after the first decimal instead of rounding.
+    const auto cut = ReadRounded(text.substr(0, point + 2), 1);
+    return Tenths{cut.value_or(*rounded), true, negative};
+}
+
 Parsed parseTenths(const Entry& entry, std::string_view text) {
-    // "1.25" is 12.5 tenths, which rounds to 12.
-    const auto v = ReadRounded(text, 1);
+    const auto v = readTenths(text);
     if (!v) {
         return {std::nullopt,
                 prefixed(entry, text, "is not a number; allowed " + AllowedText(entry))};
     }
-    if (*v < entry.min || *v > entry.max) {
+    // The range holds for the value as given: 12.75 is past 12.7 although 12.7 is not.
+    const bool below = v->value < entry.min || (v->value == entry.min && v->rest && v->negative);
+    const bool above = v->value > entry.max || (v->value == entry.max && v->rest && !v->negative);
+    if (below || above) {
         return {std::nullopt,
                 prefixed(entry, text, "is out of range; allowed " + AllowedText(entry))};
     }
-    return {static_cast<std::uint16_t>(static_cast<std::int16_t>(*v)), {}};
+    if (v->rest) {
+        return {std::nullopt, std::string(entry.name) + ": " + std::string(text) +
+                                  " has more decimals than the module keeps (0.1)"};
+    }
+    return {static_cast<std::uint16_t>(static_cast<std::int16_t>(v->value)), {}};
 }
 
 } // namespace
@@ -253,6 +303,7 @@ Parsed ParseValue(const Entry& entry, std::string_view text) {
         return parseUnsigned(entry, text);
     case Type::Tenths:
         return parseTenths(entry, text);
+    case Type::Id:
     case Type::Analog:
     case Type::Command:
         break;
@@ -279,6 +330,7 @@ std::string AllowedText(const Entry& entry) {
         return std::to_string(entry.min) + " to " + std::to_string(entry.max);
     case Type::Tenths:
         return tenthsText(entry.min) + " to " + tenthsText(entry.max);
+    case Type::Id:
     case Type::Analog:
     case Type::Command:
         break;
@@ -312,8 +364,18 @@ std::int64_t RawOfReply(const Entry& entry, const ByteFrame& reply) {
         return static_cast<std::int32_t>(bits);
     }
     const auto u = static_cast<std::uint16_t>((reply[3] << 8) | reply[4]);
-    return entry.type == Type::Tenths ? std::int64_t{static_cast<std::int16_t>(u)}
-                                      : std::int64_t{u};
+    switch (entry.type) {
+    case Type::Tenths:
+        return std::int64_t{static_cast<std::int16_t>(u)};
+    case Type::Choice:
+        return ListCode(u);
+    case Type::Unsigned:
+    case Type::Id:
+    case Type::Analog:
+    case Type::Command:
+        break;
+    }
+    return std::int64_t{u};
 }
 
 Reading Decode(const Entry& entry, std::int64_t raw, std::optional<std::uint8_t> sensorCode) {
@@ -333,8 +395,12 @@ Reading Decode(const Entry& entry, std::int64_t raw, std::optional<std::uint8_t>
         r.text = std::to_string(raw);
         r.number = static_cast<double>(raw);
         break;
+    case Type::Id:
+        r.text = HardwareIdText(static_cast<std::uint16_t>(raw));
+        r.number = static_cast<double>(raw);
+        break;
     case Type::Choice:
-        if (const Choice* c = choiceOfCode(entry, raw)) {
+        if (const Choice* c = choiceOfRegister(entry, raw)) {
             r.text = c->name;
         } else {
             r.text = "0x" + HexByte(raw >> 8) + HexByte(raw);
@@ -364,6 +430,10 @@ Reading Decode(const Entry& entry, std::int64_t raw, std::optional<std::uint8_t>
         break;
     }
     return r;
+}
+
+std::string HardwareIdText(std::uint16_t id) {
+    return "0x" + HexByte(id >> 8) + HexByte(id);
 }
 
 std::string ValueText(const Entry& entry, std::uint16_t value) {

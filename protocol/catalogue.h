@@ -7,6 +7,7 @@
 #include "codec/frame.h"
 #include "protocol/protocol.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +19,7 @@ namespace kt26::catalogue {
 enum class Type {
     Tenths,   // signed 16-bit in tenths: 253 is 25.3
     Unsigned, // unsigned 16-bit
+    Id,       // unsigned 16-bit shown in hexadecimal: 0x1234
     Choice,   // one of a list of names, stored as its code
     Analog,   // a raw AD reading, with its scaled value under the current sensor type
     Command,  // a write of a fixed key, nothing to read
@@ -28,8 +30,8 @@ enum class Analog { None, Ch1, Ch1Wide, Protocol1, Protocol2 };
 struct Choice {
     std::string_view name;
     std::uint16_t code;
-    std::string_view alias; // also accepted on input ("1.0" for "1")
-    bool writable = true;   // 43000 bit/s is shown but never set: the PC side cannot follow
+    std::array<std::string_view, 2> aliases; // also accepted on input ("1" for "1.0")
+    bool writable = true; // 43000 bit/s is shown but never set: the PC side cannot follow
 };
 
 inline constexpr std::uint8_t kReadHolding = 0x03;
@@ -75,8 +77,8 @@ inline constexpr std::size_t kWriteReplyLength = 8;
 inline constexpr std::size_t kExceptionLength = 5;
 
 // The value written for `text`, or why not: a name the entry does not know, a number of the
-// wrong form or out of range. Tenths take the text times ten, rounded halves to even
-// ("1.25" is 12), for the lower limit as for every other tenths value.
+// wrong form, out of range as given, or with more decimals than the module keeps: tenths take
+// one decimal, so "1.25" is refused rather than written as 1.2 (trailing zeros are fine).
 struct Parsed {
     std::optional<std::uint16_t> value;
     std::string error; // "offset: 13 is out of range (-12.8 to 12.7)"
@@ -97,17 +99,21 @@ std::string_view StatusName(Status status); // "ok", "sensor_error", ...
 
 struct Reading {
     std::int64_t raw = 0;         // the register(s) as the entry reads them
-    std::string text;             // as the window shows it: "25.3", "PT100", "错误"
+    std::string text;             // as the window shows it: "25.3", "PT100", "错误", "0x1234"
     std::optional<double> number; // for machines: 25.3; none for a choice or an error
     Status status = Status::Ok;
     std::optional<std::string> scaled; // AD readings: "4.000mA", "开路"; none for RTD/TC types
 };
 
 // The raw value of a read reply's data: S16 or U16 of bytes 3-4, the 32-bit form from bytes
-// 3-6. The caller has checked length and CRC.
+// 3-6, and for a list (a choice) byte 4 alone, as the window reads it: parity 01 02 is 2.
+// The caller has checked length and CRC.
 std::int64_t RawOfReply(const Entry& entry, const ByteFrame& reply);
 // `sensorCode` is the module's sensor type, needed for the scaled value of an AD reading.
 Reading Decode(const Entry& entry, std::int64_t raw, std::optional<std::uint8_t> sensorCode = {});
+
+// The hardware ID as every text gives it: 4660 is "0x1234".
+std::string HardwareIdText(std::uint16_t id);
 
 // Text of a value about to be written, as a read would show it ("12.5", "PT100").
 std::string ValueText(const Entry& entry, std::uint16_t value);

@@ -2,6 +2,7 @@
 #include "testing/fakemodule.h"
 
 #include "codec/frame.h"
+#include "protocol/modulelists.h"
 
 namespace kt26::testing {
 
@@ -15,9 +16,6 @@ constexpr std::uint16_t kRestart = 0x0025;
 constexpr std::uint16_t kReset = 0x0109;
 constexpr std::uint8_t kIllegalAddress = 0x02;
 constexpr std::uint8_t kIllegalValue = 0x03;
-
-constexpr std::array<qint32, 12> kRates{300,   600,   1200,  2400,  4800,  9600,
-                                        19200, 38400, 43000, 56000, 57600, 115200};
 
 QByteArray bytesOf(std::initializer_list<int> values) {
     QByteArray out;
@@ -60,8 +58,8 @@ FakeModule::FakeModule(VirtualClock& clock, Line inUse, std::uint16_t hardwareId
     regs_[kStation] = inUse.station;
     regs_[kStop] = static_cast<std::uint16_t>(inUse.line.stopBits == 2 ? 2 : 0);
     regs_[kParity] = static_cast<std::uint16_t>(inUse.line.parity);
-    for (std::size_t i = 0; i < kRates.size(); ++i) {
-        if (kRates[i] == inUse.line.rate) {
+    for (std::size_t i = 0; i < kModuleRates.size(); ++i) {
+        if (kModuleRates[i].rate == inUse.line.rate) {
             regs_[kRate] = static_cast<std::uint16_t>(i);
         }
     }
@@ -175,7 +173,7 @@ void FakeModule::restart() {
         return;
     }
     inUse_.station = static_cast<std::uint8_t>(regs_[kStation]);
-    inUse_.line.rate = kRates.at(regs_[kRate]);
+    inUse_.line.rate = kModuleRates.at(regs_[kRate]).rate;
     inUse_.line.parity = static_cast<client::SerialSettings::Parity>(regs_[kParity]);
     inUse_.line.stopBits = regs_[kStop] == 0 ? 1 : 2;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "testing/fakeseriallibrary.h"
 
-#include "link/global.h"
+#include "link/ratetable.h"
 #include "link/linemode.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "app/artwork.h"
 #include "app/frmsplash.h"
-#include "app/module1.h"
+#include "app/startroutine.h"
 #include "toolkit/timesource.h"
 #include "ui/main/texts.h"
 

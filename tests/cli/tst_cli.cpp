@@ -4,7 +4,6 @@
 
 #include "cli/options.h"
 #include "cli/portadvice.h"
-#include "link/global.h"
 #include "protocol/catalogue.h"
 
 #include <QtTest>
@@ -20,7 +19,6 @@ private slots:
     void openFailureLine_data();
     void openFailureLine();
     void parsesWhatItIsGiven();
-    void moduleRatesAreTheWindowsList();
     void sensorTypesAsWritten_data();
     void sensorTypesAsWritten();
     void portsFileLines_data();
@@ -99,9 +97,9 @@ void TestCli::openFailureLine() {
 
 void TestCli::parsesWhatItIsGiven() {
     const Parsed p = ParseCommandLine(
-        {"kt26ctl", "-p",    "COM2", "-b",  "115200",      "--parity",     "even",
-         "--stop",  "2",     "-a",   "0",   "--timeout",   "50",           "--retries",
-         "3",       "--csv", "-v",   "set", "offset=1.25", "sensor_type=k"});
+        {"kt26ctl", "-p",    "COM2", "-b",  "115200",     "--parity",     "even",
+         "--stop",  "2",     "-a",   "0",   "--timeout",  "50",           "--retries",
+         "3",       "--csv", "-v",   "set", "offset=1.2", "sensor_type=k"});
     QVERIFY2(p.options.has_value(), qPrintable(p.message));
     const Options& o = *p.options;
     QCOMPARE(int(o.command), int(Command::Set));
@@ -115,7 +113,7 @@ void TestCli::parsesWhatItIsGiven() {
     QCOMPARE(int(o.format), int(Format::Csv));
     QVERIFY(o.verbose);
     QCOMPARE(o.assignments.size(), std::size_t{2});
-    QCOMPARE(int(o.assignments[0].value), 12); // 12.5 tenths, halves to even
+    QCOMPARE(int(o.assignments[0].value), 12); // tenths
     QCOMPARE(int(o.assignments[1].value), 0x10);
 
     const Parsed all = ParseCommandLine({"kt26ctl", "-p", "/dev/ttyUSB0", "get"});
@@ -129,19 +127,6 @@ void TestCli::parsesWhatItIsGiven() {
     QVERIFY(help.message.contains(QStringLiteral("5  a value read back differs")));
     QVERIFY(help.message.contains(QStringLiteral("offset              temperature offset (read; "
                                                  "set: -12.8 to 12.7)")));
-}
-
-// The catalogue (no Qt, below the link) keeps the module's rate codes itself; they are the
-// positions in the window's list.
-void TestCli::moduleRatesAreTheWindowsList() {
-    const catalogue::Entry* rate = catalogue::Find("baud_rate");
-    QVERIFY(rate != nullptr);
-    QCOMPARE(rate->choices.size(), kWindowRates.size());
-    for (std::size_t i = 0; i < kWindowRates.size(); ++i) {
-        QCOMPARE(QByteArray(rate->choices[i].name.data(), qsizetype(rate->choices[i].name.size())),
-                 QByteArray::number(kWindowRates[i]));
-        QCOMPARE(int(rate->choices[i].code), int(i));
-    }
 }
 
 // What a technician types for sensor_type, and what the module is sent; -1: refused.

@@ -3,7 +3,6 @@
 
 #include "commission/finder.h"
 #include "commission/searchorder.h"
-#include "link/global.h"
 #include "testing/fakemodule.h"
 
 #include <QtTest>
@@ -51,17 +50,13 @@ private slots:
     void addressSweepFindsEveryStation();
 };
 
-// The module's rates are the window's list; the search leaves out those the link's rate table
-// does not have, so a port never opens at them.
+// The module's rates without 43000 and 56000, at which no PC port opens.
 void TestFinder::searchRatesAreTheWindowsThatThePortOpens() {
-    std::vector<qint32> usable;
-    for (const std::int32_t rate : kWindowRates) {
-        QCOMPARE(PcCanUse(rate), BaudCodeOf(rate) >= 0);
-        if (BaudCodeOf(rate) >= 0) {
-            usable.push_back(rate);
-        }
-    }
-    QCOMPARE(usable, std::vector<qint32>(kSearchRates.begin(), kSearchRates.end()));
+    const std::vector<qint32> usable{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    QCOMPARE(std::vector<qint32>(kSearchRates.begin(), kSearchRates.end()), usable);
+    QVERIFY(!PcCanUse(43000));
+    QVERIFY(!PcCanUse(56000));
+    QVERIFY(PcCanUse(57600));
 }
 
 void TestFinder::orderStartsWithTheCommonSettings() {

@@ -5,6 +5,7 @@
 #include "detect/cautocomm.h"
 #include "detect/replywait.h"
 #include "link/ccomm.h"
+#include "protocol/modulelists.h"
 #include "testing/fakeseriallibrary.h"
 #include "toolkit/timesource.h"
 
@@ -48,7 +49,7 @@ struct Bench {
     std::unique_ptr<Timer> pollTimer = clock.createTimer();
     std::unique_ptr<Timer> timer1 = clock.createTimer();
     cComm comm{serial, clock};
-    std::unique_ptr<cAutoComm> detector = std::make_unique<cAutoComm>(clock);
+    std::unique_ptr<cAutoComm> detector = std::make_unique<cAutoComm>(clock, kScanRates);
 
     QStringList log;
     struct Write {
@@ -169,7 +170,7 @@ private slots:
 
 void TestAutoComm::ratesComeFromTheList() {
     VirtualTime clock;
-    cAutoComm detector(clock);
+    cAutoComm detector(clock, kScanRates);
     QCOMPARE(detector.Bauds(), std::vector<std::int32_t>(kAllRates.begin(), kAllRates.end()));
     QCOMPARE(detector.ComPort(), 0);
     QCOMPARE(detector.Baudrate(), 0); // no try yet

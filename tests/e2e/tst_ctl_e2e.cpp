@@ -158,7 +158,7 @@ void TestCtlE2e::badInputSendsNothing_data() {
     QTest::newRow("not its type") << QStringList{"-p", "PORT", "set", "sensor_type=K9"}
                                   << "sensor_type: \"K9\" is not one of PT100, PT1000";
     QTest::newRow("second one bad") << QStringList{"-p", "PORT", "set", "offset=1", "parity=x"}
-                                    << "parity: \"x\" is not one of none, odd, even";
+                                    << "parity: \"x\" is not one of NONE, ODD, EVEN";
     QTest::newRow("read-only set") << QStringList{"-p", "PORT", "set", "temperature=20"}
                                    << "temperature: cannot be set; settable names are";
     QTest::newRow("no value") << QStringList{"-p", "PORT", "set", "offset"}

@@ -6,6 +6,7 @@
 #include "detect/cautocomm.h"
 #include "link/ccomm.h"
 #include "link/qtseriallibrary.h"
+#include "protocol/modulelists.h"
 #include "toolkit/timesource.h"
 
 #include <QProcess>
@@ -65,7 +66,7 @@ void TestDetectEndToEnd::findsSimulatorAtItsPortAndRate() {
     comm.InitObject(*pollTimer);
     timer1->Tick.connect([&timer1] { timer1->setEnabled(false); }); // the window's, first
 
-    cAutoComm detector(time);
+    cAutoComm detector(time, kScanRates);
     detector.InitComm(comm, *timer1, kProbe);
     QStringList log;
     std::int32_t port = 0;

@@ -169,7 +169,7 @@ private slots:
             << QStringList{"get", "hardware_id", "sensor_type", "baud_rate"}
             << qEnvironmentVariableIntValue("KT26_AUTOSEND_RUNS", &autoSendRunsSet) +
                    (autoSendRunsSet ? 0 : 40)
-            << 0 << "hardware_id  4660\nsensor_type  PT100\nbaud_rate    9600\n"
+            << 0 << "hardware_id  0x1234\nsensor_type  PT100\nbaud_rate    9600\n"
             << "" << -1;
         QTest::newRow("echo with another value")
             << "fake" << QStringList{"echo-other"} << QStringList{"set", "offset=0.5"} << 1 << 5

@@ -77,7 +77,7 @@ private slots:
         const Run r = Ctl({"-p", address, "-b", rate, "--timeout", kSlowTimeout, "get",
                            "temperature", "hardware_id"});
         QVERIFY2(r.exit == 0, qPrintable(r.err));
-        QCOMPARE(r.out, QStringLiteral("temperature  %1 °C\nhardware_id  4660\n").arg(temperature));
+        QCOMPARE(r.out, QStringLiteral("temperature  %1 °C\nhardware_id  0x1234\n").arg(temperature));
     }
 
     void addressMistakes_data() {
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(r.exit, 2);
         const int width = static_cast<int>(std::max(gatewayAddress.size(), refusedAddress.size()));
         QCOMPARE(r.out, gatewayAddress.leftJustified(width) +
-                            QStringLiteral("  temperature 23.3 °C; hardware_id 4660\n") +
+                            QStringLiteral("  temperature 23.3 °C; hardware_id 0x1234\n") +
                             refusedAddress.leftJustified(width) +
                             QStringLiteral("  error: cannot open %1: connection refused: nothing "
                                            "listens on port %2\n")

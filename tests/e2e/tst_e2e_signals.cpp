@@ -3,7 +3,7 @@
 // and its lock file gone, the settings are those the window saved. First the window and the
 // start routine's handler in this process on a real pseudo-terminal, then the shipped kt26tool.
 
-#include "app/module1.h"
+#include "app/startroutine.h"
 #include "tests/ui/main/ptyports.h"
 #include "toolkit/settings.h"
 #include "ui/main/frmmain.h"

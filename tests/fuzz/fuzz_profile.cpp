@@ -50,6 +50,7 @@ bool inRange(const catalogue::Entry& e, std::uint16_t v) {
         }
         return std::any_of(e.choices.begin(), e.choices.end(),
                            [v](const catalogue::Choice& c) { return c.code == v && c.writable; });
+    case catalogue::Type::Id:
     case catalogue::Type::Analog:
     case catalogue::Type::Command:
         return false;

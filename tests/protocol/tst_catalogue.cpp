@@ -5,6 +5,7 @@
 
 #include "codec/frame.h"
 #include "protocol/catalogue.h"
+#include "protocol/modulelists.h"
 #include "protocol/protocol.h"
 #include "protocol/sensortable.h"
 #include "testing/memorypanel.h"
@@ -27,20 +28,53 @@ const catalogue::Entry& entry(const QString& name) {
     return *e;
 }
 
-// What the window shows in `control` after the reply: a text box's text, or the name of the
-// selected entry of a list, in the catalogue's words; "(none)" for no selection.
-QString windowValue(const MemoryPanel& panel, const QString& control, const catalogue::Entry& e) {
+template <std::size_t N> QStringList names(const std::array<std::string_view, N>& list) {
+    QStringList out;
+    for (const std::string_view name : list) {
+        out << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    return out;
+}
+
+// The entries of a list of the window, as its layout fills it.
+QStringList windowList(const QString& control) {
+    QStringList out;
+    if (control == "bt") {
+        for (const ModuleRate& r : kModuleRates) {
+            out << QString::number(r.rate);
+        }
+    } else if (control == "sensor_type") {
+        for (const SensorType& t : kSensorTypes) {
+            out << QString::fromUtf8(t.text.data(), static_cast<qsizetype>(t.text.size()));
+        }
+    } else if (control == "usart_stop") {
+        out = names(kStopBitNames);
+    } else if (control == "usart_PS") {
+        out = names(kParityNames);
+    } else if (control == "protocol") {
+        out = names(kAutoSendProtocolNames);
+    }
+    return out;
+}
+
+// What the window shows in `control` after the reply: a text box's text, or the text of the
+// selected entry of a list; "(none)" for no selection. The window's ID field keeps its
+// decimal; every other text gives the hardware ID as 0x1234, so it is compared in that form.
+QString windowValue(const MemoryPanel& panel, const QString& control) {
     const std::string name = control.toStdString();
     if (panel.controls().lists.count(name) == 0) {
-        return QString::fromStdString(panel.text(name));
+        const QString text = QString::fromStdString(panel.text(name));
+        if (control == "random_ID") {
+            return "0x" + QString::number(text.toInt(), 16).toUpper().rightJustified(4, '0');
+        }
+        return text;
     }
     const int index = panel.listIndex(name);
-    if (index < 0 || static_cast<std::size_t>(index) >= e.choices.size()) {
+    const QStringList entries = windowList(control);
+    if (index < 0 || index >= entries.size()) {
         return QStringLiteral("(none)");
     }
-    return QString::fromUtf8(
-        e.choices[static_cast<std::size_t>(index)].name.data(),
-        static_cast<qsizetype>(e.choices[static_cast<std::size_t>(index)].name.size()));
+    return entries[index];
 }
 
 int sensorIndex(const QString& text) {
@@ -98,16 +132,22 @@ void TestCatalogue::sameValuesAsTheWindow_data() {
     row("station_address", 9, "fhGPRSaddr", "", "01 03 02 01 02", "258", "", "ok");
     // The whole register: 300 reads as 300, not as its low byte 44.
     row("auto_send_interval", 7, "SNEDTIME", "", "01 03 02 01 2C", "300", "", "ok");
-    row("hardware_id", 8, "random_ID", "", "01 03 02 12 34", "4660", "", "ok");
+    row("hardware_id", 8, "random_ID", "", "01 03 02 12 34", "0x1234", "", "ok");
+    row("hardware_id", 8, "random_ID", "", "01 03 02 00 FD", "0x00FD", "", "ok");
     row("upper_limit", 14, "Conversion_H", "", "01 03 02 03 E8", "100", "", "ok");
     row("lower_limit", 15, "Conversion_L", "", "01 03 02 FF 83", "-12.5", "", "ok");
     row("sensor_type", 36, "sensor_type", "", "01 03 02 00 2C", "1~5V", "", "ok");
     row("sensor_type", 36, "sensor_type", "", "01 03 02 00 42", "+4~+20MA", "", "ok");
-    row("stop_bits", 50, "usart_stop", "", "01 03 02 00 02", "2", "", "ok");
-    row("parity", 51, "usart_PS", "", "01 03 02 00 01", "odd", "", "ok");
+    row("stop_bits", 50, "usart_stop", "", "01 03 02 00 02", "2.0", "", "ok");
+    row("parity", 51, "usart_PS", "", "01 03 02 00 01", "ODD", "", "ok");
     row("baud_rate", 10, "bt", "", "01 03 02 00 05", "9600", "", "ok");
     row("baud_rate", 10, "bt", "", "01 03 02 00 0B", "115200", "", "ok");
-    row("auto_send_protocol", 6, "protocol", "", "01 03 02 00 01", "protocol2", "", "ok");
+    row("auto_send_protocol", 6, "protocol", "", "01 03 02 00 01", "协议2", "", "ok");
+    // The window reads a list from the register's low byte, and its bt list shows 43000 as
+    // 9600.
+    row("parity", 51, "usart_PS", "", "01 03 02 01 02", "EVEN", "", "ok");
+    row("sensor_type", 36, "sensor_type", "", "01 03 02 01 42", "+4~+20MA", "", "ok");
+    row("baud_rate", 10, "bt", "", "01 03 02 00 08", "9600", "", "ok");
     row("ch1_ad", 37, "ADCH1", "+4~+20MA", "01 03 02 4E 20", "20000", "20.000mA", "ok");
     row("ch1_ad", 37, "ADCH1", "+4~+20MA", "01 03 02 00 00", "0", "4.000mA", "ok");
     row("ch1_ad", 37, "ADCH1", "+4~+20MA", "01 03 02 FF F0", "错误", "开路", "open_circuit");
@@ -125,6 +165,32 @@ void TestCatalogue::sameValuesAsTheWindow_data() {
     row("ad_protocol1", 60, "CH_data16Bit", "0~1V", "01 03 02 87 FF", "34815", "0.063V", "ok");
     row("ad_protocol2", 61, "CH_data16BitX2", "0~5V", "01 04 02 FF FF", "65535", "5.000V", "ok");
     row("ad_protocol2", 61, "CH_data16BitX2", "0~5V", "01 04 02 00 00", "0", "0.000V", "ok");
+
+    // Every entry of every list, with a high byte of 00, 01 and FF.
+    struct List {
+        const char* name;
+        int kind;
+        const char* control;
+    };
+    for (const List& l : {List{"baud_rate", 10, "bt"}, List{"stop_bits", 50, "usart_stop"},
+                          List{"parity", 51, "usart_PS"}, List{"sensor_type", 36, "sensor_type"},
+                          List{"auto_send_protocol", 6, "protocol"}}) {
+        const QStringList entries = windowList(l.control);
+        for (int i = 0; i < entries.size(); ++i) {
+            const int code = QString(l.control) == "sensor_type"
+                                 ? kSensorTypes[static_cast<std::size_t>(i)].code
+                                 : i;
+            const QString shown = QString(l.control) == "bt" && i == 8 ? "9600" : entries[i];
+            for (const int high : {0x00, 0x01, 0xFF}) {
+                const QString data = QString("01 03 02 %1 %2")
+                                         .arg(high, 2, 16, QChar('0'))
+                                         .arg(code, 2, 16, QChar('0'))
+                                         .toUpper();
+                row(l.name, l.kind, l.control, "", qPrintable(data), shown.toUtf8().constData(), "",
+                    "ok");
+            }
+        }
+    }
 }
 
 void TestCatalogue::sameValuesAsTheWindow() {
@@ -159,13 +225,12 @@ void TestCatalogue::sameValuesAsTheWindow() {
     Protocol window;
     window.PendingReply = static_cast<ReplyKind>(kind);
     QVERIFY(window.ProcessReply(frame, panel).accepted);
-    QCOMPARE(windowValue(panel, control, e), text);
+    QCOMPARE(windowValue(panel, control), text);
     QCOMPARE(QString::fromStdString(panel.text("MAV")), scaled.isEmpty() ? "---" : scaled);
 }
 
-// Codes outside a list: the window selects no entry (or leaves its list alone), the catalogue
-// names the code; neither shows a guessed name. The window's rate list shows code 8 as 9600,
-// as its list guard wants; the catalogue tells the module's real setting.
+// Codes outside a list (in the register's low byte): the window selects no entry (or leaves its
+// list alone), the catalogue names the code; neither shows a guessed name.
 void TestCatalogue::unknownCodes_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("kind");
@@ -184,11 +249,16 @@ void TestCatalogue::unknownCodes_data() {
                                               << "0x0005"
                                               << "unknown_code"
                                               << "1.5"; // the list keeps what it had
-    QTest::newRow("baud_rate 01 03 02 00 08") << "baud_rate" << 10 << "bt"
-                                              << "01 03 02 00 08"
-                                              << "43000"
-                                              << "ok"
-                                              << "9600";
+    QTest::newRow("stop_bits 01 03 02 01 05") << "stop_bits" << 50 << "usart_stop"
+                                              << "01 03 02 01 05"
+                                              << "0x0005"
+                                              << "unknown_code"
+                                              << "1.5";
+    QTest::newRow("baud_rate 01 03 02 00 0C") << "baud_rate" << 10 << "bt"
+                                              << "01 03 02 00 0C"
+                                              << "0x000C"
+                                              << "unknown_code"
+                                              << "600"; // the list keeps what it had
 }
 
 void TestCatalogue::unknownCodes() {
@@ -211,7 +281,7 @@ void TestCatalogue::unknownCodes() {
     Protocol protocol;
     protocol.PendingReply = static_cast<ReplyKind>(kind);
     QVERIFY(protocol.ProcessReply(frame, panel).accepted);
-    QCOMPARE(windowValue(panel, control, e), window);
+    QCOMPARE(windowValue(panel, control), window);
 }
 
 // A value typed for the catalogue and the same text typed into the window's field give the
@@ -233,10 +303,20 @@ void TestCatalogue::sameWritesAsTheWindow_data() {
                                        << "tadjust"
                                        << "01 06 00 04 00 7F";
     QTest::newRow("01 06 00 04 00 0C") << "offset"
-                                       << "1.25"
+                                       << "1.20"
                                        << "Command9"
                                        << "tadjust"
                                        << "01 06 00 04 00 0C";
+    QTest::newRow("01 06 00 04 FF 80") << "offset"
+                                       << "-12.8"
+                                       << "Command9"
+                                       << "tadjust"
+                                       << "01 06 00 04 FF 80";
+    QTest::newRow("01 06 00 04 00 7F 12.70") << "offset"
+                                             << "12.70"
+                                             << "Command9"
+                                             << "tadjust"
+                                             << "01 06 00 04 00 7F";
     QTest::newRow("01 06 00 3C 00 7D") << "upper_limit"
                                        << "12.5"
                                        << "Command15"
@@ -288,16 +368,32 @@ void TestCatalogue::sameWritesAsTheWindow_data() {
                                        << "Command64"
                                        << "usart_stop=2"
                                        << "01 06 00 08 00 02";
+    // The command line's older spellings still read.
+    QTest::newRow("01 06 00 08 00 02 as 2") << "stop_bits"
+                                            << "2"
+                                            << "Command64"
+                                            << "usart_stop=2"
+                                            << "01 06 00 08 00 02";
     QTest::newRow("01 06 00 09 00 02") << "parity"
                                        << "EVEN"
                                        << "Command60"
                                        << "usart_PS=2"
                                        << "01 06 00 09 00 02";
+    QTest::newRow("01 06 00 09 00 02 as even") << "parity"
+                                               << "even"
+                                               << "Command60"
+                                               << "usart_PS=2"
+                                               << "01 06 00 09 00 02";
     QTest::newRow("01 06 00 0C 00 01") << "auto_send_protocol"
-                                       << "protocol2"
+                                       << "协议2"
                                        << "Command3"
                                        << "protocol=1"
                                        << "01 06 00 0C 00 01";
+    QTest::newRow("01 06 00 0C 00 01 as protocol2") << "auto_send_protocol"
+                                                    << "protocol2"
+                                                    << "Command3"
+                                                    << "protocol=1"
+                                                    << "01 06 00 0C 00 01";
     QTest::newRow("01 06 00 0A 00 01") << "auto_send"
                                        << "on"
                                        << "Command19"
@@ -374,7 +470,27 @@ void TestCatalogue::refusedTexts_data() {
                                    "cannot use it";
     QTest::newRow("parity mark") << "parity"
                                  << "mark"
-                                 << "parity: \"mark\" is not one of none, odd, even";
+                                 << "parity: \"mark\" is not one of NONE, ODD, EVEN";
+    // Exact values only: the module keeps tenths, and the range holds for the value as given.
+    QTest::newRow("offset 1.25") << "offset"
+                                 << "1.25"
+                                 << "offset: 1.25 has more decimals than the module keeps (0.1)";
+    QTest::newRow("offset -0.05") << "offset"
+                                  << "-0.05"
+                                  << "offset: -0.05 has more decimals than the module keeps (0.1)";
+    QTest::newRow("offset 12.75") << "offset"
+                                  << "12.75"
+                                  << "offset: \"12.75\" is out of range; allowed -12.8 to 12.7";
+    QTest::newRow("offset -12.85") << "offset"
+                                   << "-12.85"
+                                   << "offset: \"-12.85\" is out of range; allowed -12.8 to 12.7";
+    QTest::newRow("offset 12.701") << "offset"
+                                   << "12.701"
+                                   << "offset: \"12.701\" is out of range; allowed -12.8 to 12.7";
+    QTest::newRow("lower 10.001") << "lower_limit"
+                                  << "10.001"
+                                  << "lower_limit: 10.001 has more decimals than the module keeps "
+                                     "(0.1)";
     QTest::newRow("temperature") << "temperature"
                                  << "20"
                                  << "temperature: cannot be set";

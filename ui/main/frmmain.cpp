@@ -2,6 +2,7 @@
 #include "ui/main/frmmain.h"
 
 #include "codec/frame.h"
+#include "protocol/modulelists.h"
 #include "ui/main/layout.h"
 #include "ui/main/mainmenu.h"
 #include "ui/main/outcomes.h"
@@ -32,8 +33,8 @@ namespace kt26 {
 namespace {
 
 constexpr int kReplyWaitMs = 300;
-constexpr int kGuardedRateIndex = 8; // "43000", which no PC port supports
-constexpr int kGuardRateIndex = 5;   // "9600"
+constexpr int kGuardedRateIndex = kUnsupportedRateCode;  // "43000", which no PC port supports
+constexpr int kGuardRateIndex = kUnsupportedRateShownAs; // "9600"
 constexpr char kProbeRequest[] = "00 03 00 00 00 05";
 
 QString hexText(const Bytes& bytes) {

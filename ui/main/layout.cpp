@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/layout.h"
 
-#include "link/global.h"
+#include "protocol/modulelists.h"
 #include "protocol/sensortable.h"
 #include "ui/main/texts.h"
 #include "ui/widgets/compactstyle.h"
@@ -33,10 +33,18 @@ template <std::size_t N> QStringList list(const std::array<const char*, N>& a) {
     return entries;
 }
 
+template <std::size_t N> QStringList list(const std::array<std::string_view, N>& a) {
+    QStringList entries;
+    for (const std::string_view entry : a) {
+        entries.append(QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size())));
+    }
+    return entries;
+}
+
 QStringList rateList() {
     QStringList entries;
-    for (const std::int32_t rate : kWindowRates) {
-        entries.append(QString::number(rate));
+    for (const ModuleRate& rate : kModuleRates) {
+        entries.append(QString::number(rate.rate));
     }
     return entries;
 }
@@ -111,14 +119,14 @@ const std::vector<ControlRow>& LayoutTable() {
         {"Command35", K::Button, "Frame4", kRead, {}, "", 0, 2160, 360, 855, 375},
         {"Command34", K::Button, "Frame4", kSet, {}, "", 0, 120, 360, 855, 375},
         {"Frame23", K::Frame, "", kFrameParity, {}, "", 10.5, 3600, 3960, 3135, 885},
-        {"usart_PS", K::DropList, "Frame23", "", list(kModuleParity), kTipParity, 10.5, 960, 360,
+        {"usart_PS", K::DropList, "Frame23", "", list(kParityNames), kTipParity, 10.5, 960, 360,
          1215, 330},
         {"Command55", K::Button, "Frame23", kRead, {}, "", 0, 2280, 360, 735, 375},
         {"Command60", K::Button, "Frame23", kSet, {}, "", 0, 120, 360, 735, 375},
         {"Frame24", K::Frame, "", kFrameStop, {}, "", 10.5, 3600, 3000, 3135, 855},
         {"Command64", K::Button, "Frame24", kSet, {}, "", 0, 120, 360, 735, 375},
         {"Command65", K::Button, "Frame24", kRead, {}, "", 0, 2280, 360, 735, 375},
-        {"usart_stop", K::DropList, "Frame24", "", list(kModuleStop), kTipStop, 10.5, 960, 360,
+        {"usart_stop", K::DropList, "Frame24", "", list(kStopBitNames), kTipStop, 10.5, 960, 360,
          1215, 330},
         {"timerPCComm", K::Timer, "", "", {}, "", 0, 0, 0, 0, 0},
         {"Timer1", K::Timer, "", "", {}, "", 0, 0, 0, 0, 0},

@@ -1,9 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/scansession.h"
 
+#include "link/ratetable.h"
+#include "protocol/modulelists.h"
+
+#include <algorithm>
+
 namespace kt26 {
 
 namespace {
+
+// The scan relies on the link refusing exactly the module's rates the PC side lacks: 56000 is
+// tried and its open fails, which ends the port's tries.
+constexpr bool LinkOpensAt(std::int32_t rate) {
+    return std::any_of(kRateTable.begin(), kRateTable.end(),
+                       [rate](const RateEntry& e) { return e.rate == rate; });
+}
+static_assert(std::all_of(kModuleRates.begin(), kModuleRates.end(),
+                          [](const ModuleRate& r) { return LinkOpensAt(r.rate) == r.pcSide; }));
 
 // Called through a copy: the receiver may let go of the session, which empties the original.
 template <typename... Args, typename... Passed>
@@ -16,7 +30,7 @@ void Deliver(const std::function<void(Args...)>& receiver, Passed&&... args) {
 } // namespace
 
 struct ScanSession::Run {
-    Run(TimeSource& time, ScanReceivers r) : receivers(std::move(r)), detector(time) {}
+    Run(TimeSource& time, ScanReceivers r) : receivers(std::move(r)), detector(time, kScanRates) {}
     ~Run() {
         if (timer != nullptr) {
             timer->Tick.disconnect(tickStart);

@@ -4,9 +4,12 @@
 // by default. Each is marked for translation in the context "frmMain": put up through
 // Tr() (or QCoreApplication::translate("frmMain", ...)), it shows in the chosen language.
 
+#include "protocol/modulelists.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <array>
+#include <string_view>
 
 namespace kt26 {
 
@@ -87,12 +90,13 @@ inline constexpr char kTipStopBit[] = QT_TRANSLATE_NOOP("frmMain", "不支持1.5
 inline constexpr char kTipAutoFind[] = QT_TRANSLATE_NOOP("frmMain", "请先关闭串口");
 
 // List entries.
-// The rate lists bt and Combt come from the link's kWindowRates, sensor_type from the
-// protocol's kSensorTypes.
-inline constexpr std::array<const char*, 3> kModuleParity{"NONE", "ODD", "EVEN"};
-inline constexpr std::array<const char*, 3> kModuleStop{"1.0", "1.5", "2.0"};
+// The module's lists bt, Combt, usart_PS, usart_stop and sensor_type come from
+// protocol/modulelists.h and protocol/sensortable.h; protocol's entries are translated, so
+// they stand here for the translation tools and must read as the module's names.
 inline constexpr std::array<const char*, 2> kProtocols{QT_TRANSLATE_NOOP("frmMain", "协议1"),
                                                        QT_TRANSLATE_NOOP("frmMain", "协议2")};
+static_assert(std::string_view(kProtocols[0]) == kAutoSendProtocolNames[0] &&
+              std::string_view(kProtocols[1]) == kAutoSendProtocolNames[1]);
 inline constexpr std::array<const char*, 2> kPcStop{"1", "2"};
 inline constexpr std::array<const char*, 3> kPcParity{"None", "Odd", "Even"};
 inline constexpr char kPortPrefix[] = "COM";

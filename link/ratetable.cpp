@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "link/global.h"
+#include "link/ratetable.h"
 
 namespace kt26 {
 

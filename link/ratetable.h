@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Module `Global`: the serial library's rate codes. A code is the position of its rate in the
-// table, so code 12 is 9600 bit/s.
+// The serial library's rate codes (the window's module `Global`). A code is the position of its
+// rate in the table, so code 12 is 9600 bit/s. The module's own rate list is another one
+// (protocol/modulelists.h).
 
 #include <array>
 #include <cstdint>
@@ -41,15 +42,6 @@ constexpr std::array<RateEntry, kRateCount> makeRateTable() {
 // The rate table, built at compile time; the code is the position.
 inline constexpr std::array<RateEntry, kRateCount> kRateTable = detail::makeRateTable();
 static_assert(kRateTable[12].rate == 9600 && kRateTable[19].rate == 921600);
-
-// The rates of the window's lists (bt and Combt), in their order; the module's own rate code is
-// the position, so code 5 is 9600. The scan tries them too, all but kUnsupportedRate. 56000 is
-// not in the rate table, so a port does not open at it.
-inline constexpr std::array<std::int32_t, 12> kWindowRates{
-    300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 43000, 56000, 57600, 115200};
-// The one rate of the lists that the tool does not support: bt shows 9600 instead, the scan
-// leaves it out.
-inline constexpr std::int32_t kUnsupportedRate = 43000;
 
 // The table is a constant, so there is nothing left to fill; creation still calls this, so the
 // order of creation reads as the serial library expects.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/module1.h"
+#include "app/startroutine.h"
 
 #include "app/frmsplash.h"
 #include "toolkit/endsignals.h"
