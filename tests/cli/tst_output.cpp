@@ -90,7 +90,8 @@ void TestOutput::valueOfEachKind_data() {
                               << "ok";
     QTest::newRow("rate") << "baud_rate" << qint64(5) << "[9600]"
                           << "ok";
-    QTest::newRow("rate shown, never set") << "baud_rate" << qint64(8) << "[43000]"
+    // Rate code 8 (43000) reads as the window's bt list shows it; raw keeps the code.
+    QTest::newRow("rate shown, never set") << "baud_rate" << qint64(8) << "[9600]"
                                            << "ok";
     QTest::newRow("unknown rate code") << "baud_rate" << qint64(40) << "[null]"
                                        << "unknown_code";
@@ -100,7 +101,7 @@ void TestOutput::valueOfEachKind_data() {
                                     << "ok";
     QTest::newRow("two stop bits") << "stop_bits" << qint64(2) << "[2]"
                                    << "ok";
-    QTest::newRow("parity") << "parity" << qint64(2) << "[\"even\"]"
+    QTest::newRow("parity") << "parity" << qint64(2) << "[\"EVEN\"]"
                             << "ok";
     QTest::newRow("sensor type") << "sensor_type" << qint64(0x42) << "[\"+4~+20MA\"]"
                                  << "ok";
@@ -108,7 +109,7 @@ void TestOutput::valueOfEachKind_data() {
                                   << "ok";
     QTest::newRow("voltage") << "sensor_type" << qint64(0x2D) << "[\"0~10V\"]"
                              << "ok";
-    QTest::newRow("protocol") << "auto_send_protocol" << qint64(1) << "[\"protocol2\"]"
+    QTest::newRow("protocol") << "auto_send_protocol" << qint64(1) << "[\"协议2\"]"
                               << "ok";
     QTest::newRow("AD reading") << "ch1_ad" << qint64(10625) << "[10625]"
                                 << "ok";
@@ -153,8 +154,8 @@ void TestOutput::fieldsOfEachCommand_data() {
                         {offset, 5, "0.5"}},
                        Format::Json)
             << R"j({"stop_bits":{"written":"1.5","read_back":"1.5","value":1.5,"status":"ok"},
-                  "parity":{"written":"even","read_back":"odd","value":null,
-                            "status":"verify_mismatch","error":"read back odd"},
+                  "parity":{"written":"EVEN","read_back":"ODD","value":null,
+                            "status":"verify_mismatch","error":"read back ODD"},
                   "offset":{"written":"0.5","value":null,"read_back":null,"status":"not_sent"}})j";
     }
     QTest::newRow("restart")
