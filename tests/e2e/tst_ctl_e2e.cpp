@@ -107,9 +107,9 @@ void TestCtlE2e::getAll() {
     QCOMPARE(o["baud_rate"]["text"].toString(), "9600");
     QCOMPARE(o["baud_rate"]["value"].toInt(), 9600);
     QCOMPARE(o["stop_bits"]["value"].toDouble(), 1.0);
-    QCOMPARE(o["parity"]["value"].toString(), "none");
+    QCOMPARE(o["parity"]["value"].toString(), "NONE");
     QCOMPARE(o["sensor_type"]["value"].toString(), "+4~+20MA");
-    QCOMPARE(o["auto_send_protocol"]["value"].toString(), "protocol1");
+    QCOMPARE(o["auto_send_protocol"]["value"].toString(), QStringLiteral("协议1"));
     QCOMPARE(o["sensor_type"]["text"].toString(), "+4~+20MA");
     QCOMPARE(o["hardware_id"]["value"].toInt(), 4660);
     QCOMPARE(o["auto_send_interval"]["value"].toInt(), 10);
