@@ -10,12 +10,8 @@ namespace kt26::client {
 
 namespace {
 
-void enumerate(PortTable& table) {
-    QStringList devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        devices.append(info.systemLocation());
-    }
-    table.setSystemDevices(devices);
+void enumerate(PortTable& table, const DeviceLister& lister) {
+    table.setSystemDevices(lister());
 }
 
 QString known(const std::map<int, PortEntry>& entries) {
@@ -43,12 +39,23 @@ PortChoice Network(const QString& text, const QString& label) {
 
 } // namespace
 
-std::map<int, PortEntry> ListPorts(PortTable& table) {
-    enumerate(table);
+QStringList SystemDevices() {
+    static const QStringList devices = [] {
+        QStringList out;
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+            out.append(info.systemLocation());
+        }
+        return out;
+    }();
+    return devices;
+}
+
+std::map<int, PortEntry> ListPorts(PortTable& table, const DeviceLister& lister) {
+    enumerate(table, lister);
     return table.entries();
 }
 
-PortChoice ChoosePort(const QString& name, PortTable& table) {
+PortChoice ChoosePort(const QString& name, PortTable& table, const DeviceLister& lister) {
     static const QRegularExpression com(QStringLiteral("^com([0-9]+)$"),
                                         QRegularExpression::CaseInsensitiveOption);
     if (const auto m = com.match(name); m.hasMatch()) {
@@ -63,19 +70,28 @@ PortChoice ChoosePort(const QString& name, PortTable& table) {
                         .arg(PortTable::kLastPort),
                     {}};
         }
-        enumerate(table);
-        const auto entry = table.entry(number);
+        auto entry = table.pinnedEntry(number);
+        bool listed = false;
         if (!entry) {
-            return {{},
-                    label,
-                    QStringLiteral("%1 does not exist (%2)").arg(label, known(table.entries())),
-                    {}};
+            enumerate(table, lister);
+            listed = true;
+            entry = table.entry(number);
+        }
+        // A refusal names the ports there are, the system's included.
+        const auto others = [&] {
+            if (!listed) {
+                enumerate(table, lister);
+            }
+            return known(table.entries());
+        };
+        if (!entry) {
+            return {{}, label, QStringLiteral("%1 does not exist (%2)").arg(label, others()), {}};
         }
         if (entry->dangling) {
             return {{},
                     label,
                     QStringLiteral("%1 points at %2, which is gone (%3)")
-                        .arg(label, entry->device, known(table.entries())),
+                        .arg(label, entry->device, others()),
                     {}};
         }
         if (entry->address) {

@@ -8,6 +8,8 @@
 #include "link/porttable.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -20,10 +22,17 @@ struct PortChoice {
     std::optional<NetworkAddress> address; // a network port; device is then empty
 };
 
-// The table's system devices are enumerated here, once.
-PortChoice ChoosePort(const QString& name, PortTable& table);
+// The system's serial devices by path. Enumerating takes some 8 ms (udev), so SystemDevices
+// does it once per process and gives the same list after.
+using DeviceLister = std::function<QStringList()>;
+QStringList SystemDevices();
 
-// Every numbered port, with the system's devices enumerated afresh.
-std::map<int, PortEntry> ListPorts(PortTable& table);
+// A COMn the ports folder pins is answered from the folder; only another number has the
+// system's devices listed, into the table.
+PortChoice ChoosePort(const QString& name, PortTable& table,
+                      const DeviceLister& lister = SystemDevices);
+
+// Every numbered port.
+std::map<int, PortEntry> ListPorts(PortTable& table, const DeviceLister& lister = SystemDevices);
 
 } // namespace kt26::client

@@ -175,15 +175,21 @@ QString ComDevice(int number) {
 } // namespace
 
 // Only text files count here: a network entry; COMn itself is the system's.
-std::map<int, PortEntry> PortTable::pinnedEntries() const {
+std::map<int, PortEntry> PortTable::pinnedEntries(std::optional<int> only) const {
     std::map<int, PortEntry> pinned;
     const auto found = QDir(folder_).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : found) {
-        if (const auto number = PinnedNumber(info.fileName())) {
+        const auto number = PinnedNumber(info.fileName());
+        if (number && (!only || *number == *only)) {
             pinned.try_emplace(*number, AddressEntry(info));
         }
     }
     return pinned;
+}
+
+// The system's COMn comes before a network entry of that number: the folder alone cannot tell.
+std::optional<PortEntry> PortTable::pinnedEntry(int) const {
+    return std::nullopt;
 }
 
 // The system's COMn is port n; a network entry comN takes a number the system has not.
@@ -211,18 +217,33 @@ std::optional<PortEntry> PortTable::entry(int number) const {
 #else
 
 // Broken links are listed only with QDir::System, and those are the ones worth reporting.
-std::map<int, PortEntry> PortTable::pinnedEntries() const {
+std::map<int, PortEntry> PortTable::pinnedEntries(std::optional<int> only) const {
     std::map<int, PortEntry> pinned;
     const QDir dir(folder_);
     const auto found =
         dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : found) {
-        if (const auto number = PinnedNumber(info.fileName())) {
+        const auto number = PinnedNumber(info.fileName());
+        if (number && (!only || *number == *only)) {
             const bool textFile = info.isFile() && !info.isSymLink();
             pinned.try_emplace(*number, textFile ? AddressEntry(info) : LinkEntry(info));
+            if (only) {
+                break; // the first in name order, as in the whole table
+            }
         }
     }
     return pinned;
+}
+
+// Pinned numbers come before every system device, so the folder's entry is the table's.
+std::optional<PortEntry> PortTable::pinnedEntry(int number) const {
+    auto pinned = pinnedEntries(number);
+    if (pinned.empty()) {
+        return std::nullopt;
+    }
+    PortEntry e = std::move(pinned.begin()->second);
+    Identify(e, ByIdNames(byIdFolder_));
+    return e;
 }
 
 std::map<int, PortEntry> PortTable::entries() const {
@@ -260,6 +281,9 @@ std::map<int, PortEntry> PortTable::entries() const {
 }
 
 std::optional<PortEntry> PortTable::entry(int number) const {
+    if (auto pinned = pinnedEntry(number)) {
+        return pinned;
+    }
     const auto all = entries();
     const auto it = all.find(number);
     if (it == all.end()) {

@@ -63,13 +63,19 @@ public:
 
     // Every numbered port; the folder is read once for each call, each device looked at once.
     std::map<int, PortEntry> entries() const;
+    // A number the folder pins is answered from the folder alone; any other needs the system's
+    // devices.
     std::optional<PortEntry> entry(int number) const;
+    // The folder's entry for the number, if it has one: what entry() gives for it, with no
+    // system device looked at.
+    std::optional<PortEntry> pinnedEntry(int number) const;
 
     // Where by-id names are looked for; tests point it elsewhere.
     void setByIdFolder(QString folder) { byIdFolder_ = std::move(folder); }
 
 private:
-    std::map<int, PortEntry> pinnedEntries() const;
+    // Only the number `only` when given: its entry alone is read.
+    std::map<int, PortEntry> pinnedEntries(std::optional<int> only = std::nullopt) const;
 
     QString folder_;
     QString byIdFolder_ = QStringLiteral("/dev/serial/by-id");

@@ -30,6 +30,11 @@ QString Render(const PortTable& table) {
     return parts.join(u' ');
 }
 
+bool Same(const kt26::PortEntry& a, const kt26::PortEntry& b) {
+    return a.path == b.path && a.device == b.device && a.pinned == b.pinned &&
+           a.dangling == b.dangling && a.identity == b.identity && a.address == b.address;
+}
+
 } // namespace
 
 class TestPortTable : public QObject {
@@ -82,6 +87,8 @@ private slots:
             << QStringList{} << "4=pts5* 100=ttyS0*";
         QTest::newRow("a dangling link keeps its number")
             << QStringList{"com1=gone"} << QStringList{"ttyS0"} << "1=gone*! 2=ttyS0";
+        QTest::newRow("two spellings of one number: the first by name")
+            << QStringList{"com4=ttyS0", "COM4=pts5"} << QStringList{} << "4=pts5*";
     }
     void numbering() {
         QFETCH(QStringList, links);
@@ -113,6 +120,24 @@ private slots:
         table.setSystemDevices(systemPaths);
         QCOMPARE(Render(table), numbers);
         QVERIFY(!table.entry(99));
+        // One number at a time gives what the whole table gives; the folder alone answers
+        // the pinned ones.
+        const auto all = table.entries();
+        for (int n = PortTable::kFirstPort; n <= PortTable::kLastPort; ++n) {
+            const auto it = all.find(n);
+            const auto one = table.entry(n);
+            QCOMPARE(one.has_value(), it != all.end());
+            if (!one) {
+                QVERIFY(!table.pinnedEntry(n));
+                continue;
+            }
+            QVERIFY2(Same(*one, it->second), qPrintable(QStringLiteral("COM%1").arg(n)));
+            const auto pinned = table.pinnedEntry(n);
+#ifndef Q_OS_WIN // where the system's COMn comes first, the folder alone never answers
+            QCOMPARE(pinned.has_value(), it->second.pinned);
+#endif
+            QVERIFY(!pinned || Same(*pinned, it->second));
+        }
     }
 
     // A text file holds an address on its first line; the rest of the file is not read.
