@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace kt26::cli {
@@ -62,7 +63,15 @@ Fanout::Fanout(Options options, QObject* parent) : QObject(parent), options_(std
     }
 }
 
-Fanout::~Fanout() = default;
+// Each run's session lives in its worker's thread and is deleted there, with the host.
+Fanout::~Fanout() {
+    for (const auto& w : workers_) {
+        w->thread.quit();
+    }
+    for (const auto& w : workers_) {
+        w->thread.wait();
+    }
+}
 
 ExitCode Fanout::Worse(ExitCode a, ExitCode b) {
     return rank(b) > rank(a) ? b : a;
@@ -96,39 +105,54 @@ QString Fanout::ResultLine(const QString& port, int width, ExitCode code, const 
 }
 
 void Fanout::start() {
-    runs_.resize(static_cast<std::size_t>(options_.ports.size()));
-    for (std::size_t i = 0; i < runs_.size(); ++i) {
+    const auto runs = static_cast<std::size_t>(options_.ports.size());
+    lines_.assign(runs, std::nullopt);
+    const auto threads =
+        std::clamp<std::size_t>(static_cast<std::size_t>(QThread::idealThreadCount()), 1, runs);
+    for (std::size_t t = 0; t < threads; ++t) {
+        auto w = std::make_unique<Worker>();
+        w->host = new QObject;
+        w->host->moveToThread(&w->thread);
+        QObject::connect(&w->thread, &QThread::finished, w->host, &QObject::deleteLater);
+        w->thread.start();
+        workers_.push_back(std::move(w));
+    }
+    for (std::size_t i = 0; i < runs; ++i) {
         Options one = ForPort(options_, static_cast<qsizetype>(i));
         one.verbose = false; // one frame trace per port would interleave unreadably
-        runs_[i].session = std::make_unique<Session>(std::move(one), this);
-        runs_[i].session->capture([this, i](ExitCode code, const QString& out, const QString& err) {
-            done(i, code, out, err);
+        QObject* host = workers_[i % threads]->host;
+        // Made in its thread, so that its timers and its port belong there.
+        QMetaObject::invokeMethod(host, [this, host, i, one = std::move(one)]() mutable {
+            auto* session = new Session(std::move(one), host);
+            session->capture([this, i](ExitCode code, const QString& out, const QString& err) {
+                QMetaObject::invokeMethod(
+                    this, [this, i, code, out, err] { done(i, code, out, err); },
+                    Qt::QueuedConnection);
+            });
+            session->start();
         });
-    }
-    for (Run& run : runs_) {
-        run.session->start();
     }
 }
 
 void Fanout::done(std::size_t index, ExitCode code, const QString& out, const QString& err) {
-    Run& run = runs_[index];
-    if (run.line) {
+    std::optional<QString>& line = lines_[index];
+    if (line) {
         return;
     }
-    run.line = ResultLine(options_.ports[static_cast<qsizetype>(index)], width_, code, out, err,
-                          options_.format);
+    line = ResultLine(options_.ports[static_cast<qsizetype>(index)], width_, code, out, err,
+                      options_.format);
     worst_ = Worse(worst_, code);
     printReady();
 }
 
 void Fanout::printReady() {
-    while (printed_ < runs_.size() && runs_[printed_].line) {
-        const QByteArray text = runs_[printed_].line->toUtf8();
+    while (printed_ < lines_.size() && lines_[printed_]) {
+        const QByteArray text = lines_[printed_]->toUtf8();
         std::fprintf(stdout, "%s\n", text.constData());
         ++printed_;
     }
     std::fflush(stdout);
-    if (printed_ == runs_.size()) {
+    if (printed_ == lines_.size()) {
         // Not from inside a run's own callback: the loop ends on its next turn.
         QTimer::singleShot(0, this, [this] { QCoreApplication::exit(static_cast<int>(worst_)); });
     }

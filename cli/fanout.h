@@ -2,12 +2,15 @@
 #pragma once
 // kt26ctl --ports: the same command on every port of a list at once, each on its own
 // transport, and one line of result per port in the list's order, printed as soon as the
-// ports before it are done. The exit code is the worst of the runs'.
+// ports before it are done. The exit code is the worst of the runs'. The runs are spread over
+// a few threads: opening a serial port takes a lock file written to disk, which one after
+// another would add up over fifty ports.
 
 #include "cli/options.h"
 #include "cli/session.h"
 
 #include <QObject>
+#include <QThread>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,15 +35,17 @@ public:
     static ExitCode Worse(ExitCode a, ExitCode b);
 
 private:
-    struct Run {
-        std::unique_ptr<Session> session;
-        std::optional<QString> line;
+    // A thread and the object its runs hang from; the runs go with it when it ends.
+    struct Worker {
+        QThread thread;
+        QObject* host = nullptr;
     };
     void done(std::size_t index, ExitCode code, const QString& out, const QString& err);
     void printReady();
 
     Options options_;
-    std::vector<Run> runs_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<std::optional<QString>> lines_;
     std::size_t printed_ = 0;
     int width_ = 0;
     ExitCode worst_ = ExitCode::Ok;

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// kt26ctl --ports over serial ports: every port's run at once, one line a port in the list's
+// order, and a port that does not exist said on its own line.
+
+#include "tests/e2e/ctlprocess.h"
+#include "tests/e2e/simprocess.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+using kt26::testing::SimProcess;
+
+class TestCtlPorts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+    }
+
+    // Six modules that each answer 400 ms late: one after another they would take 2.4 s.
+    void slowPortsSideBySide() {
+        constexpr int kModules = 6;
+        constexpr int kDelayMs = 400;
+        std::vector<std::unique_ptr<SimProcess>> sims;
+        QStringList names;
+        for (int i = 0; i < kModules; ++i) {
+            auto sim = std::make_unique<SimProcess>();
+            QVERIFY(sim->start({"--fault", "delay", "--delay-ms", QString::number(kDelayMs),
+                                "--temp", QString::number(20 + i)},
+                               dir_.filePath(QStringLiteral("sim%1.log").arg(i))));
+            names << QStringLiteral("COM%1").arg(sim->port());
+            sims.push_back(std::move(sim));
+        }
+        names.insert(3, QStringLiteral("COM99")); // nothing there
+        QFile list(dir_.filePath(QStringLiteral("ports.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(names.join(u'\n').toUtf8());
+        list.close();
+
+        const auto r = kt26::testing::RunCtl({"--ports", list.fileName(), "get", "temperature"});
+        QCOMPARE(r.exit, 2); // COM99 is not there, as a port that does not open
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), kModules + 1);
+        for (int i = 0, module = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines[i].startsWith(names[i] + u' '), qPrintable(lines[i]));
+            if (names[i] == QStringLiteral("COM99")) {
+                QVERIFY2(lines[i].contains(QStringLiteral("error: COM99 does not exist")),
+                         qPrintable(lines[i]));
+                continue;
+            }
+            QVERIFY2(lines[i].endsWith(QStringLiteral("temperature %1 °C").arg(20 + module)),
+                     qPrintable(lines[i]));
+            ++module;
+        }
+        QVERIFY2(r.tookMs < kModules * kDelayMs / 2, qPrintable(QString::number(r.tookMs)));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(TestCtlPorts)
+#include "tst_e2e_ctl_ports.moc"
