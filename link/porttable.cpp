@@ -125,6 +125,9 @@ bool NaturalLess(const QString& a, const QString& b) {
         QCollator c(QLocale(QLocale::English, QLocale::UnitedStates));
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseSensitive);
+        // Set up here, once: compare() would otherwise do it on first use, and kt26ctl's
+        // --ports shares this collator between threads.
+        c.compare(QStringLiteral("a"), QStringLiteral("b"));
         return c;
     }();
     return collator.compare(a, b) < 0;
