@@ -5,9 +5,10 @@
 #include "cli/findcommand.h"
 #include "cli/profilecommand.h"
 #include "cli/recordcommand.h"
+#include "commission/certificate.h"
 #include "toolkit/endsignals.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -42,17 +43,10 @@ bool IsCommissionRun(int argc, char** argv) {
 }
 
 int RunCommission(int argc, char** argv) {
-    // The certificate is laid out with Qt GUI's text engine; no window is ever shown, so
-    // the offscreen platform serves everywhere, a machine without a display included.
-    std::unique_ptr<QCoreApplication> app;
-    if (WantsCertificate(argumentsOf(argc, argv))) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    // Qt GUI, for the certificate's layout, only where a certificate is written.
+    const std::unique_ptr<QCoreApplication> app =
+        WantsCertificate(argumentsOf(argc, argv)) ? commission::CertificateApplication(argc, argv)
+                                                  : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt26ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KT26_VERSION));
     const CommissionParsed parsed = ParseCommissionLine(QCoreApplication::arguments());

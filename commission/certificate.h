@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A one-page commissioning certificate for one module, as PDF: which module, where, what it
-// was given, whether that was read back, and when. Needs a QGuiApplication.
+// was given, whether that was read back, and when. Needs the QGuiApplication that
+// CertificateApplication makes.
 
 #include "commission/record.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace kt26::commission {
@@ -18,5 +21,9 @@ QString CertificateHtml(const RecordLine& line);
 // Laid out in memory, written whole to a temporary file, synced and renamed; the reason when
 // it cannot be, the old file then unchanged.
 [[nodiscard]] std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line);
+
+// The application a run that writes a certificate needs: a QGuiApplication on the offscreen
+// platform unless another is asked for, since no window is ever shown.
+std::unique_ptr<QCoreApplication> CertificateApplication(int& argc, char** argv);
 
 } // namespace kt26::commission

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// kt26ctl --ports over serial ports: every port's run at once, one line a port in the list's
-// order, and a port that does not exist said on its own line.
+// kt26ctl's start: --ports over serial ports, every port's run at once, one line a port in the
+// list's order and a port that does not exist said on its own line; Qt GUI mapped only by a
+// run that writes a certificate.
 
 #include "tests/e2e/ctlprocess.h"
 #include "tests/e2e/simprocess.h"
@@ -58,6 +59,41 @@ private slots:
             ++module;
         }
         QVERIFY2(r.tookMs < kModules * kDelayMs / 2, qPrintable(QString::number(r.tookMs)));
+    }
+
+    // The dynamic loader names every library it maps (LD_DEBUG=files), dlopen()ed ones too.
+    void guiOnlyForCertificates() {
+        SimProcess sim;
+        QVERIFY(sim.start({}, dir_.filePath(QStringLiteral("sim.log"))));
+        const QString port = QStringLiteral("COM%1").arg(sim.port());
+        const QString pdf = dir_.filePath(QStringLiteral("m1.pdf"));
+        const QStringList withoutGui[] = {
+            {"-p", port, "get", "temperature"},
+            {"-p", port, "record", "--record", dir_.filePath(QStringLiteral("a.csv"))}};
+        const QStringList withGui{"-p",
+                                  port,
+                                  "record",
+                                  "--record",
+                                  dir_.filePath(QStringLiteral("b.csv")),
+                                  "--certificate",
+                                  pdf};
+        qputenv("LD_DEBUG", "files");
+        std::vector<kt26::testing::CtlRun> runs;
+        for (const QStringList& args : withoutGui) {
+            runs.push_back(kt26::testing::RunCtl(args));
+        }
+        runs.push_back(kt26::testing::RunCtl(withGui));
+        qunsetenv("LD_DEBUG");
+        const QString gui = QStringLiteral("libQt6Gui.so");
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            QCOMPARE(runs[i].exit, 0);
+            QVERIFY2(runs[i].err.contains(QStringLiteral("libQt6Core.so")),
+                     "the loader's trace is missing");
+            QCOMPARE(runs[i].err.contains(gui), i == runs.size() - 1);
+        }
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(5), QByteArray("%PDF-"));
     }
 
 private:
