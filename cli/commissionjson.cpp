@@ -3,6 +3,7 @@
 
 #include "cli/output.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -50,6 +51,37 @@ QString DiffJson(std::uint16_t hardwareId, const std::vector<commission::Differe
                     {"values", values},
                     {"differing", differing},
                     {"count", int(differences.size())}});
+}
+
+QString SavedJson(std::uint16_t hardwareId, int count, const QString& file) {
+    return compact({{"hardware_id", commission::HardwareIdText(hardwareId)},
+                    {"count", count},
+                    {"file", file}});
+}
+
+QString ApplyJson(const commission::ApplyReport& report, const QString& recordPath) {
+    QJsonArray written;
+    for (const catalogue::Entry* e : report.written) {
+        written.append(qs(e->name));
+    }
+    QJsonObject values;
+    for (const client::ValueResult& v : report.finalValues) {
+        values.insert(qs(v.entry->name), ResultJson(v));
+    }
+    QJsonObject o{{"hardware_id", report.hardwareId
+                                      ? QJsonValue(commission::HardwareIdText(*report.hardwareId))
+                                      : QJsonValue()},
+                  {"verified", report.verified},
+                  {"message", report.message},
+                  {"faults", QJsonArray::fromStringList(report.faults)},
+                  {"written", written},
+                  {"values", values},
+                  {"record", recordPath.isEmpty() ? QJsonValue() : QJsonValue(recordPath)}};
+    // Where the module answers at the end; null when it no longer does.
+    o.insert("line",
+             report.now ? QJsonValue(commission::LineText(report.now->line)) : QJsonValue());
+    o.insert("station", report.now ? QJsonValue(report.now->station) : QJsonValue());
+    return compact(o);
 }
 
 QString RecordJson(const commission::RecordLine& line, const QString& recordPath) {

@@ -141,7 +141,8 @@ std::optional<QString> checkBelongs(const QCommandLineParser& p, const Commissio
     for (const auto& e :
          {only("ports", {C::Find}, "find"), only("all", {C::Find}, "find"),
           only("addresses", {C::Find}, "find"),
-          only("json", {C::Find, C::ProfileDiff, C::Record}, "find, profile diff and record"),
+          only("json", {C::Find, C::ProfileSave, C::ProfileDiff, C::ProfileApply, C::Record},
+               "find, profile and record"),
           only("csv", {C::Find}, "find"), only("each-port", {C::Find}, "find"),
           only("verify", {C::ProfileApply}, "profile apply"),
           only("repeat", {C::ProfileApply}, "profile apply"),
@@ -210,7 +211,7 @@ CommissionParsed ParseCommissionLine(const QStringList& arguments) {
         {"certificate", "apply, record: also write a one-page PDF certificate.", "FILE.pdf"},
         {"repeat", "apply: then wait for the next module on the port, and again."},
         {"count", "apply --repeat: stop after N modules.", "N"},
-        {"json", "find, profile diff, record: JSON, one object a line."},
+        {"json", "find, profile, record: JSON, one object a line."},
         {{"v", "verbose"}, "Print every frame sent and received on standard error."},
     });
     const QCommandLineOption help = p.addHelpOption();

@@ -129,11 +129,13 @@ void ProfileCommand::save() {
                 finish(ExitCode::Usage);
                 return;
             }
-            console().out(
-                QStringLiteral("saved %1 values of module %2 to %3")
-                    .arg(p.values.size())
-                    .arg(commission::HardwareIdText(std::uint16_t(r.front().reading->raw)),
-                         options().file));
+            console().out(options().json ? SavedJson(std::uint16_t(r.front().reading->raw),
+                                                     int(p.values.size()), options().file)
+                                         : QStringLiteral("saved %1 values of module %2 to %3")
+                                               .arg(p.values.size())
+                                               .arg(commission::HardwareIdText(
+                                                        std::uint16_t(r.front().reading->raw)),
+                                                    options().file));
             finish(ExitCode::Ok);
         });
 }
@@ -227,7 +229,9 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
     ++modules_;
     const QString who =
         r.hardwareId ? commission::HardwareIdText(*r.hardwareId) : QStringLiteral("(unknown)");
-    console().out(QStringLiteral("module %1: %2").arg(who, r.message));
+    if (!options().json) {
+        console().out(QStringLiteral("module %1: %2").arg(who, r.message));
+    }
     const ExitCode code = exitOf(r);
     if (code != ExitCode::Ok) {
         worst_ = code;
@@ -251,7 +255,12 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
             finish(ExitCode::Usage);
             return;
         }
-        console().out(QStringLiteral("recorded in %1").arg(options().recordPath));
+        if (!options().json) {
+            console().out(QStringLiteral("recorded in %1").arg(options().recordPath));
+        }
+    }
+    if (options().json) {
+        console().out(ApplyJson(r, r.hardwareId ? options().recordPath : QString()));
     }
     lastId_ = r.hardwareId;
     if (interrupted_) {
@@ -262,7 +271,9 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
         finish(options().repeat ? worst_ : code);
         return;
     }
-    console().out(QStringLiteral("next module"));
+    if (!options().json) {
+        console().out(QStringLiteral("next module"));
+    }
     presence_ = std::make_unique<commission::Presence>(connection());
     connect(presence_.get(), &commission::Presence::gone, this, &ProfileCommand::waitForNext);
     connect(presence_.get(), &commission::Presence::connectionLost, this,

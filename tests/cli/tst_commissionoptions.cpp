@@ -74,8 +74,6 @@ void TestCommissionOptions::refused_data() {
                                    << "--csv goes with find only";
     QTest::newRow("each port with record")
         << QStringList{"-p", "COM3", "record", "--each-port"} << "--each-port goes with find only";
-    QTest::newRow("json with save") << QStringList{"-p", "COM3", "profile", "save", "a", "--json"}
-                                    << "--json goes with find, profile diff and record only";
     QTest::newRow("find takes no words")
         << QStringList{"find", "COM3"} << "find takes no arguments";
 }

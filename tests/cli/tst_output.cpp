@@ -200,6 +200,30 @@ void TestOutput::fieldsOfEachCommand_data() {
                   "verify":"recorded only (nothing applied)",
                   "values":{"sensor_type":{"value":"+4~+20MA"},"lower_limit":{"value":-12.5}}})j";
     }
+    QTest::newRow("profile save") << SavedJson(0x3A7C, 10, "site.json")
+                                  << R"j({"hardware_id":"0x3A7C","count":10,"file":"site.json"})j";
+    {
+        commission::ApplyReport r;
+        r.verified = true;
+        r.message = "applied and verified";
+        r.hardwareId = 0x3A7C;
+        r.now = commission::ModuleSettings{{19200, client::SerialSettings::Parity::Even, 2}, 12};
+        r.written = {&entry("sensor_type"), &entry("baud_rate")};
+        r.finalValues = {read("sensor_type", 0x42), read("baud_rate", 6)};
+        QTest::newRow("profile apply")
+            << ApplyJson(r, "/tmp/r.csv")
+            << R"j({"hardware_id":"0x3A7C","verified":true,"message":"applied and verified",
+                  "written":["sensor_type","baud_rate"],"faults":[],"line":"19200 8E2",
+                  "station":12,"record":"/tmp/r.csv",
+                  "values":{"sensor_type":{"value":"+4~+20MA"},"baud_rate":{"value":19200}}})j";
+        commission::ApplyReport lost;
+        lost.message = "NOT APPLIED: the module no longer answers";
+        lost.faults = QStringList{"offset: not read back"};
+        QTest::newRow("profile apply, module lost")
+            << ApplyJson(lost, QString())
+            << R"j({"hardware_id":null,"verified":false,"line":null,"station":null,
+                  "record":null,"faults":["offset: not read back"],"written":[],"values":{}})j";
+    }
     {
         commission::FindHit hit{
             "COM5", {{2400, client::SerialSettings::Parity::None, 2}, 7}, 0x3A7C, std::nullopt};

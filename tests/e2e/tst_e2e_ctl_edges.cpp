@@ -14,6 +14,18 @@
 
 using kt26::testing::SimProcess;
 
+namespace {
+
+QJsonValue field(const QJsonObject& o, std::initializer_list<const char*> path) {
+    QJsonValue v = o;
+    for (const char* key : path) {
+        v = v.toObject().value(QLatin1String(key));
+    }
+    return v;
+}
+
+} // namespace
+
 class TestCtlEdges : public QObject {
     Q_OBJECT
 
@@ -23,6 +35,7 @@ private slots:
     void find();
     void portsFileOwnSettings_data();
     void portsFileOwnSettings();
+    void commissioningJson();
 
 private:
     // Two modules: A at 19200 8N1 station 5, B at 2400 8N2 station 9.
@@ -139,6 +152,59 @@ void TestCtlEdges::portsFileOwnSettings() {
                                                 : v["status"].toString(),
                  stations[i]);
     }
+}
+
+// From the box to the record with --json: each command one object, its values of their kind.
+void TestCtlEdges::commissioningJson() {
+    const QString profile = dir_->filePath("site.json");
+    {
+        QFile f(profile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format": "kt26tool profile", "format_version": 1, "tool_version": "1.0.0",
+                    "values": {"sensor_type": "4-20mA", "offset": "-0.3", "parity": "even"}})");
+    }
+    const QString record = dir_->filePath("record.csv");
+    const QStringList at{"-p", ports("A"), "-b", "19200", "-a", "5", "--json"};
+    const auto object = [](const QString& out) {
+        const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+        return lines.size() == 1 ? QJsonDocument::fromJson(lines[0].toUtf8()).object()
+                                 : QJsonObject();
+    };
+
+    auto r = kt26::testing::RunCtl(at + QStringList{"profile", "diff", profile});
+    QCOMPARE(r.exit, 5);
+    QJsonObject o = object(r.out);
+    QCOMPARE(o["differing"].toInt(), 3);
+    QCOMPARE(field(o, {"values", "sensor_type", "module"}).toString(), "PT100");
+    QCOMPARE(field(o, {"values", "sensor_type", "profile"}).toString(), "+4~+20MA");
+    QCOMPARE(field(o, {"values", "offset", "profile"}).toDouble(), -0.3);
+
+    r = kt26::testing::RunCtl(at + QStringList{"profile", "apply", profile, "--record", record});
+    QCOMPARE(r.exit, 0);
+    o = object(r.out);
+    QVERIFY2(o["verified"].toBool(), qPrintable(r.out + r.err));
+    QCOMPARE(o["line"].toString(), "19200 8E1");
+    QCOMPARE(o["station"].toInt(), 5);
+    QCOMPARE(o["record"].toString(), record);
+    QCOMPARE(field(o, {"values", "parity", "value"}).toString(), "even");
+    QCOMPARE(field(o, {"values", "baud_rate", "value"}).toInt(), 19200);
+
+    const QStringList now{"-p", ports("A"), "-b", "19200", "--parity", "even", "-a", "5", "--json"};
+    r = kt26::testing::RunCtl(now + QStringList{"record", "--record", record});
+    QCOMPARE(r.exit, 0);
+    o = object(r.out);
+    QCOMPARE(o["hardware_id"].toString(), "0x0001");
+    QCOMPARE(field(o, {"values", "sensor_type", "value"}).toString(), "+4~+20MA");
+    QCOMPARE(field(o, {"values", "offset", "value"}).toDouble(), -0.3);
+    QCOMPARE(field(o, {"values", "stop_bits", "value"}).toDouble(), 1.0);
+
+    r = kt26::testing::RunCtl(now + QStringList{"profile", "save", dir_->filePath("saved.json")});
+    QCOMPARE(r.exit, 0);
+    QCOMPARE(object(r.out)["file"].toString(), dir_->filePath("saved.json"));
+
+    r = kt26::testing::RunCtl(now + QStringList{"restart"});
+    QCOMPARE(r.exit, 0);
+    QCOMPARE(object(r.out), (QJsonObject{{"command", "restart"}, {"status", "ok"}, {"tries", 1}}));
 }
 
 QTEST_GUILESS_MAIN(TestCtlEdges)
