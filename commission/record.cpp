@@ -144,6 +144,17 @@ std::optional<QString> RecordFile::check() const {
     return std::nullopt;
 }
 
+std::optional<QByteArray> RecordFile::read() const {
+    if (!QFileInfo::exists(path_)) {
+        return QByteArray();
+    }
+    toolkit::WholeFile f = toolkit::ReadWholeFile(path_, kMaxRecordBytes);
+    if (f.error) {
+        return std::nullopt;
+    }
+    return std::move(f.bytes);
+}
+
 std::optional<QString> RecordFile::append(const RecordLine& line) const {
     if (!toolkit::MakeFolders(QFileInfo(path_).absolutePath())) {
         return QStringLiteral("record %1: its folder cannot be made").arg(path_);

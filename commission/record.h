@@ -54,6 +54,9 @@ public:
     // leaves the old file or the new one, never half a line, and a second writer at the same
     // time waits for the lock (kLockWaitMs at most) and adds its line after this one.
     [[nodiscard]] std::optional<QString> append(const RecordLine& line) const;
+    // The record's bytes for showing it; none when it is not a regular file or larger than
+    // kMaxRecordBytes, empty when there is none yet.
+    std::optional<QByteArray> read() const;
 
 private:
     std::optional<QString> existing(QByteArray& content) const;

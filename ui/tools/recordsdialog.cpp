@@ -128,10 +128,9 @@ void RecordsDialog::setBusy(bool busy) {
 }
 
 void RecordsDialog::reload() {
-    QFile file(record_.path());
     QList<QStringList> lines;
-    if (file.open(QIODevice::ReadOnly)) {
-        lines = ParseCsv(QString::fromUtf8(file.readAll()));
+    if (const std::optional<QByteArray> bytes = record_.read()) {
+        lines = ParseCsv(QString::fromUtf8(*bytes));
     }
     const QStringList header = lines.isEmpty() ? commission::RecordColumns() : lines.takeFirst();
     table_->setColumnCount(int(header.size()));
