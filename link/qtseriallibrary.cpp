@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "link/qtseriallibrary.h"
 
-#include "link/ratetable.h"
 #include "link/portfailure.h"
 #include "link/portlock.h"
+#include "link/ratetable.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

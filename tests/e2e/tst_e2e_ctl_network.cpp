@@ -77,7 +77,8 @@ private slots:
         const Run r = Ctl({"-p", address, "-b", rate, "--timeout", kSlowTimeout, "get",
                            "temperature", "hardware_id"});
         QVERIFY2(r.exit == 0, qPrintable(r.err));
-        QCOMPARE(r.out, QStringLiteral("temperature  %1 °C\nhardware_id  0x1234\n").arg(temperature));
+        QCOMPARE(r.out,
+                 QStringLiteral("temperature  %1 °C\nhardware_id  0x1234\n").arg(temperature));
     }
 
     void addressMistakes_data() {
