@@ -18,6 +18,7 @@ function(kt26_add_test)
         return()
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}) # tests/ and testing/
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test kt26_warnings)
     set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
