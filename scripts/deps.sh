@@ -6,6 +6,7 @@
 # headers with qt6-base-dev. Xvfb, xauth and ImageMagick's import are for looking at the
 # windows without a desktop (screenshots, the benchmarks' Xvfb run). ser2net and python3-serial
 # are the network serial server and the independent RFC 2217 client of the network tests.
+# clang-format is the test clang_format's; clang-tidy reads .clang-tidy.
 # Qt's linguist tools (lupdate, lrelease and their CMake functions) build the English
 # translation. qt6-base-private-dev lets the monitor's accessibility test switch accessibility
 # on without a screen reader. bash-completion gives the completion test its helpers.
@@ -17,7 +18,7 @@ kt26_packages=(
     libmodbus-dev mbpoll python3-pymodbus python3-serial-asyncio
     ser2net python3-serial
     libbenchmark-dev
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth imagemagick
     bash-completion
 )
