@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +149,27 @@ private slots:
         QCOMPARE(lines.size() - 1, recorded);
         qInfo("%d recorders x %d rounds: %d recorded, %lld lines", kRecorders, rounds, recorded,
               qlonglong(lines.size() - 1));
+    }
+
+    // A writer that hangs on to the record's lock: the next one waits its 5 s and says so.
+    void heldLockIsSaidSo() {
+        const QString record = dir_.filePath("held.csv");
+        const QStringList args{"-p", "COM31", "record", "--record", record};
+        const CtlRun first = RunCtl(args);
+        QVERIFY2(first.exit == 0, qPrintable(first.err));
+        const QByteArray before = contentOf(record);
+        const int fd = ::open(QFile::encodeName(record).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto release = qScopeGuard([fd] { ::close(fd); });
+        QVERIFY(::flock(fd, LOCK_EX) == 0);
+        const CtlRun held = RunCtl(args);
+        QCOMPARE(held.exit, 1);
+        QVERIFY2(held.err.contains("record " + record +
+                                   " cannot be written: another program "
+                                   "holds its lock (waited 5 s); nothing was added"),
+                 qPrintable(held.err));
+        QVERIFY2(held.tookMs >= 5000, qPrintable(QString::number(held.tookMs)));
+        QCOMPARE(contentOf(record), before);
     }
 
     void notAFileIsRefusedAtOnce_data() {

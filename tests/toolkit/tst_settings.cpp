@@ -2,6 +2,13 @@
 #include "toolkit/settings.h"
 
 #include <QtTest>
+#include <future>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -19,6 +26,53 @@ private slots:
         kt26::QtSettingsStore again(QStringLiteral("kt26tool"));
         QCOMPARE(again.get("Config", "ComPort"), std::optional<QString>("3"));
         QCOMPARE(again.get("Config", "Baudrate"), std::optional<QString>());
+    }
+
+    // The window starts on its defaults, at once, where the settings file is not a file it
+    // can read; a FIFO would hold QSettings' open for ever.
+    void unusableFileIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("FIFO") << "fifo"
+                              << "cannot be read: it is a FIFO, not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "cannot be read: it is a folder, not a file";
+        QTest::newRow("larger than 1 MiB") << "large"
+                                           << "cannot be read: it is larger than 1 MiB";
+    }
+    void unusableFileIsLeftAlone() {
+#ifndef Q_OS_UNIX
+        QSKIP("the settings are in the registry");
+#else
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+        const QString file = home.filePath("kt26tool/kt26tool.conf");
+        QVERIFY(QDir().mkpath(home.filePath("kt26tool")));
+        if (kind == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(2 * 1024 * 1024));
+        }
+        const std::optional<QString> why = kt26::UnusableSettingsFile(QStringLiteral("kt26tool"));
+        QVERIFY(why);
+        QVERIFY2(why->contains("settings file " + file + " " + said), qPrintable(*why));
+        auto store = std::async(std::launch::async, [] {
+            kt26::QtSettingsStore s(QStringLiteral("kt26tool"));
+            s.save("Config", "ComPort", "3");
+            return s.get("Config", "ComPort");
+        });
+        if (store.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Free the thread held in open, then fail.
+            ::close(::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK));
+            QFAIL("the store hung on the settings file");
+        }
+        QCOMPARE(store.get(), std::optional<QString>("3")); // kept for the run
+#endif
     }
 };
 
