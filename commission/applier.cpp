@@ -157,12 +157,31 @@ void Applier::readBefore() {
     }
     emit step(QStringLiteral("reading the module at %1").arg(SettingsText(inUse_)));
     doing_ = QStringLiteral("while reading the module");
-    std::vector<const catalogue::Entry*> entries{&entry("hardware_id")};
+    beforeEntries_ = {&entry("hardware_id")};
     for (const catalogue::Entry* e : ProfileEntries()) {
-        entries.push_back(e);
+        beforeEntries_.push_back(e);
     }
-    ReadProbed(connection_.module(), entries,
-               [this](const std::vector<client::ValueResult>& r) { onBefore(r); });
+    beforeReadings_.clear();
+    readBeforeNext();
+}
+
+// These reads only decide what is written, and the read-back at the end proves every value:
+// so no settle time is watched after the last of them, as a batch whose values are shown
+// does. The first that fails stops them, as it stops the apply.
+void Applier::readBeforeNext() {
+    if (interrupted_) {
+        return;
+    }
+    const bool failed = !beforeReadings_.empty() && !beforeReadings_.back().ok();
+    if (failed || beforeReadings_.size() == beforeEntries_.size()) {
+        onBefore(beforeReadings_);
+        return;
+    }
+    const catalogue::Entry& next = *beforeEntries_[beforeReadings_.size()];
+    connection_.module().read(next, std::nullopt, [this](const client::ValueResult& v) {
+        beforeReadings_.push_back(v);
+        readBeforeNext();
+    });
 }
 
 ModuleSettings Applier::targetOf(const std::vector<client::ValueResult>& readings) const {
@@ -269,9 +288,8 @@ void Applier::restart() {
         if (!v.ok()) {
             restartNote_ = QStringLiteral("the restart was not confirmed (%1)").arg(failureText(v));
         }
-        const std::int64_t deadline =
-            connection_.clock().nowUs() + options_.restartPauseUs + options_.followUs;
-        later([this, deadline] { follow(target_, false, deadline); }, options_.restartPauseUs);
+        const std::int64_t deadline = connection_.clock().nowUs() + options_.followUs;
+        later([this, deadline] { follow(target_, false, deadline); });
     });
 }
 

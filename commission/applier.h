@@ -19,13 +19,15 @@ namespace kt26::commission {
 struct ApplyOptions {
     bool verify = false; // read each value back at once after writing it
     // After a restart: how long to look for the module at its new settings, and then at its
-    // old ones; a module that restarts takes well under a second.
+    // old ones; a module that restarts takes well under a second. The first look goes out
+    // with the restart's echo, each next one as the last goes unanswered: a module back
+    // from its restart is found by the next look, with no pause on either side.
     std::int64_t followUs = 3'000'000;
-    std::int64_t restartPauseUs = 50'000; // before the first look
-    std::int64_t pollPauseUs = 20'000;    // between two looks that got no answer
-    // A look waits this long past the reply's wire time, once: a module that is still
-    // restarting is looked for again soon rather than waited for.
-    std::int64_t lookAllowanceUs = 50'000;
+    std::int64_t pollPauseUs = 0; // between two looks that got no answer
+    // A look waits this long past the reply's wire time, and at least as long as the slowest
+    // answer before the restart took plus a margin, once: a module that is still restarting
+    // is looked for again soon rather than waited for.
+    std::int64_t lookAllowanceUs = 30'000;
 };
 
 struct ApplyReport {
@@ -76,6 +78,7 @@ private:
     void later(std::function<void()> f, std::int64_t delayUs = 0);
     void sendReset();
     void readBefore();
+    void readBeforeNext();
     void onBefore(const std::vector<client::ValueResult>& readings);
     void writeNext(std::size_t i);
     void restart();
@@ -100,6 +103,8 @@ private:
     ApplyOptions options_;
     ApplyReport report_;
     std::vector<Difference> plan_;
+    std::vector<const catalogue::Entry*> beforeEntries_;
+    std::vector<client::ValueResult> beforeReadings_;
     ModuleSettings inUse_;  // where the module answered before the restart
     ModuleSettings target_; // where it will answer after it
     bool needsRestart_ = false;
