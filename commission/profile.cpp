@@ -52,7 +52,7 @@ QString tokenText(const QByteArray& token) {
 std::optional<QString> keyGivenTwice(const QByteArray& json) {
     struct Level {
         bool object;
-        QString path;
+        std::optional<QString> path; // none at the top: a key "" has a path of its own
         QSet<QString> keys;
         bool keyNext = true;
     };
@@ -68,7 +68,7 @@ std::optional<QString> keyGivenTwice(const QByteArray& json) {
             if (!levels.empty() && levels.back().object && levels.back().keyNext) {
                 Level& level = levels.back();
                 const QString key = tokenText(json.mid(i, end - i + 1));
-                const QString path = level.path.isEmpty() ? key : level.path + '.' + key;
+                const QString path = level.path ? *level.path + '.' + key : key;
                 if (level.keys.contains(key)) {
                     return path;
                 }
@@ -78,9 +78,9 @@ std::optional<QString> keyGivenTwice(const QByteArray& json) {
             }
             i = end;
         } else if (c == '{' || c == '[') {
-            const QString path = levels.empty()         ? QString()
-                                 : levels.back().object ? lastKey
-                                                        : levels.back().path;
+            const std::optional<QString> path = levels.empty()         ? std::nullopt
+                                                : levels.back().object ? std::optional(lastKey)
+                                                                       : levels.back().path;
             levels.push_back({c == '{', path, {}});
         } else if ((c == '}' || c == ']') && !levels.empty()) {
             levels.pop_back();

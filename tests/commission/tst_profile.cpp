@@ -74,6 +74,10 @@ void TestProfile::refusedWhole_data() {
         << "site.json: values.offset: given twice";
     QTest::newRow("a key twice") << withValues({}, R"(, "format_version": 1)")
                                  << "site.json: format_version: given twice";
+    // Under a key "" the path still starts at the top.
+    QTest::newRow("twice under an empty key")
+        << withValues({}, R"(, "": {"offset": "1", "offset": "2"})")
+        << "site.json: .offset: given twice";
     // The first fault is the one named: keys are checked in order.
     QTest::newRow("first of two") << withValues(R"("lower_limit": "x", "offset": "99")")
                                   << "site.json: values.lower_limit:";

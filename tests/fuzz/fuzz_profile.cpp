@@ -84,9 +84,19 @@ void checkFault(const commission::ProfileFault& f, const QByteArray& json) {
     if (kProfileKeys.contains(f.key)) {
         return;
     }
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    if (f.why.startsWith(QStringLiteral("given twice"))) {
+        // A key held twice at any depth is named by its path from a key of the file.
+        const QStringList parts = f.key.split(QLatin1Char('.'));
+        bool fromTop = false;
+        for (qsizetype n = 1; n <= parts.size() && !fromTop; ++n) {
+            fromTop = o.contains(parts.first(n).join(QLatin1Char('.')));
+        }
+        FUZZ_CHECK(fromTop);
+        return;
+    }
     // Otherwise a key of the file itself: an unknown one, or one of its values, which the why
     // does not name again.
-    const QJsonObject o = QJsonDocument::fromJson(json).object();
     FUZZ_CHECK(o.contains(f.key) || (f.key.startsWith(QStringLiteral("values.")) &&
                                      o.value("values").toObject().contains(f.key.mid(7))));
     FUZZ_CHECK(!f.key.startsWith(QStringLiteral("values.")) ||
