@@ -186,7 +186,9 @@ void TestCtlEdges::commissioningJson() {
     QCOMPARE(o["line"].toString(), "19200 8E1");
     QCOMPARE(o["station"].toInt(), 5);
     QCOMPARE(o["record"].toString(), record);
-    QCOMPARE(field(o, {"values", "parity", "value"}).toString(), "even");
+    // A list's value is its name as the window shows it.
+    QCOMPARE(field(o, {"values", "parity", "value"}), field(o, {"values", "parity", "text"}));
+    QCOMPARE(field(o, {"values", "parity", "raw"}).toInt(), 2);
     QCOMPARE(field(o, {"values", "baud_rate", "value"}).toInt(), 19200);
 
     const QStringList now{"-p", ports("A"), "-b", "19200", "--parity", "even", "-a", "5", "--json"};
