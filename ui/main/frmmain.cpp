@@ -153,6 +153,12 @@ void frmMain::connectControls() {
     // Change and Click: a selection from code raises it as the operator's does.
     connect(bt_, &QComboBox::currentIndexChanged, this, [this] { bt_Change(); });
     connect(bt_, &QComboBox::activated, this, [this] { bt_Change(); });
+    // The PC side's parity and stop bits are remembered as they change, by the operator or by
+    // a found module's or an applied profile's settings.
+    for (const char* name : {"StopBit", "Parity"}) {
+        connect(control<QComboBox>(QString::fromUtf8(name)), &QComboBox::currentIndexChanged, this,
+                [this] { saveLineSettings(); });
+    }
     if (auto* ports = qobject_cast<PopupComboBox*>(ComboPort_)) {
         connect(ports, &PopupComboBox::aboutToShowPopup, this, [this] { refreshPortList(); });
     }
@@ -242,6 +248,7 @@ void frmMain::Load() {
     fillPortList();
     reportRefusedPorts();
     selectStored(Combt_, kBaudrateKey, false);
+    restoreLineSettings();
 }
 
 // A device that the user may not open is not in the list; without a word here a technician
@@ -330,6 +337,57 @@ void frmMain::saveSettings() {
     if (const int port = PortNumberOf(ComboPort_->currentText()); port != 0) {
         settings_.save(kPortSection, kComNumberKey, QString::number(port));
     }
+    saveLineSettings();
+}
+
+namespace {
+
+template <std::size_t N> QStringList names(const std::array<const char*, N>& entries) {
+    QStringList out;
+    for (const char* entry : entries) {
+        out << QString::fromUtf8(entry);
+    }
+    return out;
+}
+
+struct LineSetting {
+    const char* list;
+    const QString& key;
+    QStringList names;
+};
+
+const std::array<LineSetting, 2>& lineSettings() {
+    static const std::array<LineSetting, 2> settings{
+        LineSetting{"Parity", kParityKey, names(text::kPcParity)},
+        LineSetting{"StopBit", kStopBitsKey, names(text::kPcStop)},
+    };
+    return settings;
+}
+
+} // namespace
+
+// Our own keys beside the port's number, by the entries' names; a name that is not an entry
+// leaves Load's choice, "None" and "1".
+void frmMain::restoreLineSettings() {
+    for (const LineSetting& setting : lineSettings()) {
+        if (const std::optional<int> entry =
+                StoredEntry(settings_, kPortSection, setting.key, setting.names)) {
+            panel_.setListIndex(setting.list, *entry);
+        }
+    }
+    lineSettingsRestored_ = true;
+}
+
+void frmMain::saveLineSettings() {
+    if (!lineSettingsRestored_) {
+        return; // Load's own selections are not the operator's
+    }
+    for (const LineSetting& setting : lineSettings()) {
+        const int entry = panel_.listIndex(setting.list);
+        if (entry >= 0 && entry < setting.names.size()) {
+            settings_.save(kPortSection, setting.key, setting.names[entry]);
+        }
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -341,6 +399,8 @@ void frmMain::Unload() {
     if (!loaded_) {
         return;
     }
+    saveLineSettings();
+    lineSettingsRestored_ = false;
     loaded_ = false;
     dropClientWork();
     oComm_->CloseComm();

@@ -162,6 +162,8 @@ private:
     std::optional<QString> keyProblemOf(std::string_view button) const;
     void restoreSettings();
     void saveSettings();
+    void restoreLineSettings();
+    void saveLineSettings();
     void setLineSettingsEnabled(bool enabled);
     void portOpenedAt(std::int32_t rate);
     void selectStored(QComboBox* list, const QString& key, bool noneAllowed);
@@ -222,6 +224,7 @@ private:
     std::shared_ptr<cComm> oComm_;
     std::unique_ptr<ScanSession> oAC_;
     bool loaded_ = false;
+    bool lineSettingsRestored_ = false; // from the end of Load to Unload
 
     bool showOutcomes_ = false;
     bool showTime_ = false;

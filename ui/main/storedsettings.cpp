@@ -34,6 +34,20 @@ std::optional<int> StoredComNumber(const SettingsStore& store) {
     return number;
 }
 
+std::optional<int> StoredEntry(const SettingsStore& store, const QString& section,
+                               const QString& key, const QStringList& entries) {
+    const std::optional<QString> value = store.get(section, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].compare(value->trimmed(), Qt::CaseInsensitive) == 0) {
+            return int(i);
+        }
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // A missing key is the default; a value that is no key leaves the default in place for the

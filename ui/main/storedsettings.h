@@ -5,6 +5,7 @@
 #include "protocol/protocol.h"
 #include "toolkit/settings.h"
 
+#include <QStringList>
 #include <optional>
 
 namespace kt26 {
@@ -18,6 +19,9 @@ inline const QString kResetKeyKey = QStringLiteral("ResetKey");
 // The remembered port by its COM number, beside the index in "Config".
 inline const QString kPortSection = QStringLiteral("Port");
 inline const QString kComNumberKey = QStringLiteral("ComNumber");
+// The PC side's parity and stop bits, by name: "None", "Odd", "Even"; "1", "2".
+inline const QString kParityKey = QStringLiteral("Parity");
+inline const QString kStopBitsKey = QStringLiteral("StopBits");
 
 // A stored list index as decimal text: 0 when the key is missing, nullopt when the value is
 // not a number.
@@ -26,6 +30,11 @@ std::optional<int> StoredIndex(const SettingsStore& store, const QString& sectio
 
 // The remembered COM number, 1-100; nullopt when missing or not such a number.
 std::optional<int> StoredComNumber(const SettingsStore& store);
+
+// The entry of `entries` that the stored name stands for, case-free and trimmed; nullopt when
+// the key is missing or names none of them.
+std::optional<int> StoredEntry(const SettingsStore& store, const QString& section,
+                               const QString& key, const QStringList& entries);
 
 // The module's keys: decimal 0-65535 or 0x and one to four hex digits; a missing key keeps
 // its default. A value that is no key keeps the default too, with the message that the

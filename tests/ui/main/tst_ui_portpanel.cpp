@@ -75,6 +75,76 @@ private slots:
         QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("/dev/pts/4"));
     }
 
+    // Parity and stop bits are ours, in [Port] by name beside the port's number; the two
+    // [Config] keys stay as they are.
+    void lineSettingsRestored_data() {
+        QTest::addColumn<QString>("storedParity");
+        QTest::addColumn<QString>("storedStop");
+        QTest::addColumn<QString>("parity");
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("nothing stored") << QString() << QString() << "None"
+                                        << "1";
+        QTest::newRow("even, two") << "Even"
+                                   << "2"
+                                   << "Even"
+                                   << "2";
+        QTest::newRow("any case, spaces") << " odd"
+                                          << " 2 "
+                                          << "Odd"
+                                          << "2";
+        QTest::newRow("no such entries") << "Mark"
+                                         << "1.5"
+                                         << "None"
+                                         << "1";
+        QTest::newRow("indexes are not names") << "2"
+                                               << "1"
+                                               << "None"
+                                               << "1";
+    }
+    void lineSettingsRestored() {
+        QFETCH(QString, storedParity);
+        QFETCH(QString, storedStop);
+        f->serial.addPort(1);
+        if (!storedParity.isNull()) {
+            f->settings.save("Port", "Parity", storedParity);
+            f->settings.save("Port", "StopBits", storedStop);
+        }
+        f->load();
+        QTEST(f->c<QComboBox>("Parity")->currentText(), "parity");
+        QTEST(f->c<QComboBox>("StopBit")->currentText(), "stop");
+        QVERIFY(f->messages.shown.empty());
+    }
+
+    // Saved as they change, at "打开" and at Unload; the next window starts with them.
+    void lineSettingsSaved() {
+        f->serial.addPort(1);
+        f->load();
+        QVERIFY(!f->settings.get("Port", "Parity"));
+        f->select("Parity", 2);
+        QCOMPARE(f->settings.get("Port", "Parity"), std::optional<QString>("Even"));
+        QCOMPARE(f->settings.get("Port", "StopBits"), std::optional<QString>("1"));
+        f->select("StopBit", 1);
+        QCOMPARE(f->settings.get("Port", "StopBits"), std::optional<QString>("2"));
+        f->openPort(1, 6);
+        QCOMPARE(f->serial.mode(1), 24 | 3 | 4);
+        QCOMPARE(f->settings.get("Config", "ComPort"), std::optional<QString>("0"));
+        QCOMPARE(f->settings.get("Config", "Baudrate"), std::optional<QString>("6"));
+        f->click("cmdClosePort");
+        f->select("Parity", 1);
+        f->settings.values.erase({"Port", "Parity"});
+        f->window.reset();
+        QCOMPARE(f->settings.get("Port", "Parity"), std::optional<QString>("Odd"));
+        QCOMPARE(f->settings.get("Port", "StopBits"), std::optional<QString>("2"));
+        for (const auto& [key, value] : f->settings.values) {
+            QVERIFY2(key.first != "Config" || key.second == "ComPort" || key.second == "Baudrate",
+                     qPrintable(key.second));
+        }
+        f->load();
+        QCOMPARE(f->c<QComboBox>("Parity")->currentText(), QStringLiteral("Odd"));
+        QCOMPARE(f->c<QComboBox>("StopBit")->currentText(), QStringLiteral("2"));
+        QCOMPARE(f->c<QComboBox>("Combt")->currentText(), QStringLiteral("19200"));
+    }
+
     void loadSetsThePanel() {
         f->serial.addPort(2);
         f->load();
