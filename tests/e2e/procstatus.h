@@ -4,6 +4,19 @@
 
 #include <QFile>
 #include <QString>
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KT26_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KT26_ASAN 1
+#endif
+#endif
+#ifdef KT26_ASAN
+// The sanitizer runtime's own (gcc ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace kt26::testing {
 
@@ -20,6 +33,17 @@ inline qint64 RssKb(qint64 pid = 0) {
         }
     }
     return -1;
+}
+
+// The heap in use in kB, where the sanitizer's allocator can tell it (-1 elsewhere): its RSS
+// also holds the shadow memory, the quarantine and the allocation stacks it keeps, which
+// settle slowly.
+inline qint64 HeapKb() {
+#ifdef KT26_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return -1;
+#endif
 }
 
 } // namespace kt26::testing

@@ -29,18 +29,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KT26_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KT26_ASAN 1
-#endif
-#endif
-#ifdef KT26_ASAN
-// The sanitizer runtime's own (gcc ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 using namespace kt26;
 using namespace kt26::testing;
 
@@ -55,16 +43,6 @@ constexpr int kReadAllTimeoutMs = 5000;
 constexpr qint64 kGrowthKb = 512;
 // The event loop never waits on the line.
 constexpr qint64 kLongestPauseMs = 250;
-
-// The heap in use, where the sanitizer's allocator can tell it: its RSS also holds the shadow
-// memory, the quarantine and the allocation stacks it keeps, which settle slowly.
-qint64 HeapKb() {
-#ifdef KT26_ASAN
-    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
-#else
-    return -1;
-#endif
-}
 
 } // namespace
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // 连续读取 on real time against kt26sim for as long as asked, at the least interval the line
 // carries, with the log on: every round logged whole, no failure, the event loop answering,
-// and the RSS after the first quarter within the trend's bound and allocator slack.
+// and the RSS after the first quarter (in the sanitizer build the heap in use) within the
+// trend's bound and allocator slack.
 //
 // KT26_WATCH_SOAK_SECONDS sets the run (default 30, the CTest run); an hour's soak is
-//   KT26_WATCH_SOAK_SECONDS=3600 build/tests/e2e/tst_e2e_watch_soak
+//   QTEST_FUNCTION_TIMEOUT=4000000 KT26_WATCH_SOAK_SECONDS=3600 build/tests/e2e/tst_e2e_watch_soak
 
 #include "tests/e2e/loopmeter.h"
 #include "tests/e2e/procstatus.h"
@@ -55,7 +56,8 @@ private slots:
         took.start();
         while (took.elapsed() < qint64(seconds) * 1000) {
             QTest::qWait(1000);
-            rss << RssKb();
+            // The heap where the sanitizer's allocator tells it, else the RSS.
+            rss << (HeapKb() >= 0 ? HeapKb() : RssKb());
         }
         const int rounds = watch.rounds();
         watch.stop();
@@ -71,20 +73,20 @@ private slots:
         const qint64 trendKb =
             2 * qint64((TrendPlot::kRecent + TrendPlot::kOverview) * sizeof(TrendPlot::Point)) /
             1024;
-        qInfo("%d rounds in %d s at %lld ms, %lld log lines; RSS %lld kB at the first sample, "
+        qInfo("%d rounds in %d s at %lld ms, %lld log lines; %s %lld kB at the first sample, "
               "%lld kB after the first quarter, %lld kB at the end (allowed %lld more); longest "
               "event-loop pause %lld ms (%lld ticks)",
-              rounds, seconds, qint64(watch.intervalMs()), qint64(lines.size() - 2), rss.front(),
-              quarter, rss.back(), trendKb + kSlackKb, meter.longestGapMs(), meter.ticks());
+              rounds, seconds, qint64(watch.intervalMs()), qint64(lines.size() - 2),
+              HeapKb() >= 0 ? "heap in use" : "RSS", rss.front(), quarter, rss.back(),
+              trendKb + kSlackKb, meter.longestGapMs(), meter.ticks());
         QCOMPARE(t.failures(), 0);
         QCOMPARE(t.count, rounds);
         QCOMPARE(t.min, std::optional<double>(25.3));
         // The header, a line per value read, and the end of the last line.
         QCOMPARE(qint64(lines.size()), 2 + 2 * qint64(rounds));
         QVERIFY(lines.back().isEmpty());
-        QVERIFY2(
-            rss.back() - quarter <= trendKb + kSlackKb,
-            qPrintable(QStringLiteral("RSS grew from %1 to %2 kB").arg(quarter).arg(rss.back())));
+        QVERIFY2(rss.back() - quarter <= trendKb + kSlackKb,
+                 qPrintable(QStringLiteral("grew from %1 to %2 kB").arg(quarter).arg(rss.back())));
         QVERIFY2(meter.longestGapMs() < kLongestPauseMs,
                  qPrintable(QString::number(meter.longestGapMs())));
     }
