@@ -26,8 +26,9 @@ public:
     callAfter(std::int64_t delayUs, std::function<void()> callback) = 0;
 };
 
-// QElapsedTimer and precise single-shot QTimers, rounded up to whole milliseconds. Nothing
-// runs while no call is pending.
+// QElapsedTimer, and calls to the microsecond (a timerfd on Linux; elsewhere precise
+// single-shot QTimers, rounded up to whole milliseconds). Nothing runs while no call is
+// pending.
 class RealClock final : public Clock {
 public:
     RealClock();
