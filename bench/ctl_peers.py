@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""kt26ctl beside its peers, side by side in one run against kt26sim on pseudo-terminals, each
+program a whole process: a one-shot read beside mbpoll, every value beside one libmodbus
+process sending the same requests, profile apply beside the floor of its transactions, and
+--ports with 1, 10 and 50 ports beside as many mbpoll processes at once. Prints "figure NAME
+VALUE UNIT" lines (one a sample) and "ratio" lines for bench/compare.
+
+    bench/ctl_peers.py BUILD_DIR [--runs 15]
+"""
+import json
+import os
+import re
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+RATES = (9600, 115200)
+PORTS = (1, 10, 50)
+CHAR_BITS = 10  # 8N1
+
+
+def figure(name, value, unit):
+    print("figure %s %.4f %s" % (name, value, unit), flush=True)
+
+
+class Sims:
+    """kt26sim processes, each pinned as COMn in this run's own ports folder."""
+
+    def __init__(self, sim, env):
+        self.sim, self.env, self.procs, self.device = sim, env, [], {}
+
+    def start(self, com, *options):
+        p = subprocess.Popen([self.sim, "--com", str(com), *options], env=self.env,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(p)
+        line = p.stdout.readline()
+        m = re.match(r"kt26sim ready: COM(\d+) (\S+)", line)
+        if not m:
+            raise RuntimeError("kt26sim did not start: %r" % line)
+        self.device[com] = m.group(2)
+
+    def stop(self):
+        for p in self.procs:
+            p.terminate()
+        for p in self.procs:
+            p.wait()
+
+
+def timed(argv, env):
+    """Wall milliseconds, CPU milliseconds (user + system), exit code, its output and errors."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    p = subprocess.run(argv, env=env, capture_output=True, text=True, check=False)
+    wall = (time.monotonic() - start) * 1000
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = ((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)) * 1000
+    return wall, cpu, p.returncode, p.stdout + p.stderr
+
+
+def together(argvs, env):
+    """Starts every program at once; wall milliseconds until the last ends, CPU of all."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    procs = [subprocess.Popen(a, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             for a in argvs]
+    codes = [p.wait() for p in procs]
+    wall = (time.monotonic() - start) * 1000
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = ((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)) * 1000
+    return wall, cpu, max(codes)
+
+
+def mbpoll(device, rate):
+    # Holding register 0x000A of station 1, once, 8N1 (mbpoll's own default parity is even).
+    return ["mbpoll", "-m", "rtu", "-b", str(rate), "-P", "none", "-a", "1", "-0", "-1", "-t",
+            "4", "-r", "10", "-c", "1", device]
+
+
+def trace(ctl, args, env):
+    """The frames of a `kt26ctl -v` run: [(ms, '>' or '<', bytes)]."""
+    p = subprocess.run([ctl, "-v"] + args, env=env, capture_output=True, text=True, check=False)
+    frames = []
+    for line in p.stderr.splitlines():
+        m = re.match(r"\s*([0-9.]+) ms\s+([<>?])\s+(.*)$", line)
+        if m:
+            frames.append((float(m.group(1)), m.group(2), m.group(3).split()))
+    return frames
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 15
+    ctl = os.path.join(build, "cli", "kt26ctl")
+    sim = os.path.join(build, "kt26sim")
+    peer = os.path.join(build, "bench", "kt26_bench_peer_getall")
+    if shutil.which("mbpoll") is None:
+        print("ctl_peers: mbpoll is not installed (scripts/deps.sh installs it)")
+        return 1
+    home = tempfile.mkdtemp(prefix="kt26-ctl-peers-")
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"))
+    sims = Sims(sim, env)
+    try:
+        sims.start(1)
+        sims.start(2, "--baud", "115200")
+        sims.start(3)
+        for com in range(11, 11 + max(PORTS)):
+            sims.start(com)
+        com_of = {9600: 1, 115200: 2}
+        lists = {}
+        for n in PORTS:
+            lists[n] = os.path.join(home, "ports-%d.txt" % n)
+            with open(lists[n], "w", encoding="ascii") as f:
+                f.write("\n".join("COM%d" % c for c in range(11, 11 + n)) + "\n")
+        # The apply's two profiles: 9600 8N1 station 1 to 19200 8E1 station 5 and back.
+        saved = os.path.join(home, "saved.json")
+        subprocess.run([ctl, "-p", "COM3", "profile", "save", saved], env=env, check=True,
+                       capture_output=True)
+        with open(saved, encoding="utf-8") as f:
+            back = json.load(f)
+        back["comments"] = []
+        there = json.loads(json.dumps(back))
+        there["values"].update(baud_rate="19200", parity="EVEN", station_address="5")
+        profiles = []
+        for name, profile, at in (("there", there, []),
+                                  ("back", back, ["-b", "19200", "--parity", "even", "-a", "5"])):
+            path = os.path.join(home, name + ".json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(profile, f, ensure_ascii=False)
+            profiles.append(["-p", "COM3"] + at + ["profile", "apply", path, "--verify"])
+
+        # What the runs send: the transactions of an apply, and the silences between frames.
+        applied = trace(ctl, profiles[0], env)
+        subprocess.run([ctl] + profiles[1], env=env, capture_output=True, check=False)
+        transactions = sum(1 for f in applied if f[1] == ">")
+        figure("ctl.apply.transactions", transactions, "requests")
+        for rate in RATES:
+            frames = trace(ctl, ["-p", "COM%d" % com_of[rate], "-b", str(rate), "get"], env)
+            for (t0, d0, _), (t1, d1, _) in zip(frames, frames[1:]):
+                if d0 == "<" and d1 == ">":
+                    figure("ctl.silence.%d_ms" % rate, t1 - t0, "ms")
+            wire = sum(len(f[2]) for f in frames) * CHAR_BITS * 1000 / rate
+            silences = (len(frames) // 2 - 1) * 3.5 * CHAR_BITS * 1000 / rate
+            figure("ctl.get_all.%d.wire_and_silences_ms" % rate, wire + silences, "ms")
+
+        for _ in range(runs):
+            for rate in RATES:
+                com = com_of[rate]
+                dev = sims.device[com]
+                wall, _, code, err = timed([ctl, "-p", "COM%d" % com, "-b", str(rate), "get",
+                                            "temperature"], env)
+                if code == 0:
+                    figure("ctl.get_temperature.%d.kt26ctl_ms" % rate, wall, "ms")
+                else:
+                    print("kt26ctl get temperature: exit %d: %s" % (code, err.strip()))
+                wall, _, code, _ = timed(mbpoll(dev, rate), env)
+                if code == 0:
+                    figure("ctl.get_temperature.%d.mbpoll_ms" % rate, wall, "ms")
+                wall, _, code, err = timed([ctl, "-p", "COM%d" % com, "-b", str(rate), "get"],
+                                           env)
+                if code == 0:
+                    figure("ctl.get_all.%d.kt26ctl_ms" % rate, wall, "ms")
+                else:
+                    print("kt26ctl get: exit %d: %s" % (code, err.strip()))
+                wall, _, code, said = timed([peer, dev, str(rate)], env)
+                if code == 0:
+                    figure("ctl.get_all.%d.libmodbus_ms" % rate, wall, "ms")
+                m = re.search(r"requests (\d+) took ([0-9.]+) ms", said)
+                if code == 0 and m:
+                    figure("ctl.transaction_floor.%d_ms" % rate,
+                           float(m.group(2)) / int(m.group(1)), "ms")
+            for argv in profiles:
+                wall, _, code, err = timed([ctl] + argv, env)
+                if code == 0:
+                    figure("ctl.apply.kt26ctl_ms", wall, "ms")
+                else:
+                    print("kt26ctl profile apply: exit %d: %s" % (code, err.strip()[-300:]))
+            for n in PORTS:
+                wall, cpu, code, err = timed([ctl, "--ports", lists[n], "get", "temperature"],
+                                             env)
+                if code == 0:
+                    figure("ctl.ports.%d.kt26ctl_ms" % n, wall, "ms")
+                    figure("ctl.ports.%d.kt26ctl_cpu_per_transaction_ms" % n, cpu / n, "ms")
+                else:
+                    print("kt26ctl --ports %d: exit %d: %s" % (n, code, err.strip()[-300:]))
+                wall, cpu, code = together(
+                    [mbpoll(sims.device[c], 9600) for c in range(11, 11 + n)], env)
+                if code == 0:
+                    figure("ctl.ports.%d.mbpoll_ms" % n, wall, "ms")
+                    figure("ctl.ports.%d.mbpoll_cpu_per_transaction_ms" % n, cpu / n, "ms")
+    finally:
+        sims.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    for rate in RATES:
+        print("ratio ctl.get_temperature_%d_to_mbpoll ctl.get_temperature.%d.kt26ctl_ms "
+              "ctl.get_temperature.%d.mbpoll_ms ≤ 0.8" % (rate, rate, rate))
+        print("ratio ctl.get_all_%d_to_libmodbus ctl.get_all.%d.kt26ctl_ms "
+              "ctl.get_all.%d.libmodbus_ms ≤ 1.3" % (rate, rate, rate))
+    print("ratio ctl.ports_50_to_1 ctl.ports.50.kt26ctl_ms ctl.ports.1.kt26ctl_ms ≤ 2")
+    print("ratio ctl.ports_50_cpu_to_mbpoll ctl.ports.50.kt26ctl_cpu_per_transaction_ms "
+          "ctl.ports.50.mbpoll_cpu_per_transaction_ms ≤ 1")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
