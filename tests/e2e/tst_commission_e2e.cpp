@@ -332,7 +332,9 @@ void TestCommissionE2e::portUnpluggedDuringFind() {
     options.timeoutMs = kRunTimeoutMs;
     kt26::testing::CtlProcess run(options);
     QVERIFY(run.start({"find", "--ports", com(sim)}));
-    QTRY_VERIFY_WITH_TIMEOUT(sim.log().count(QStringLiteral("PC side now at")) >= 5, 20000);
+    // Five requests heard, so four tries were made whole. Not the settings it saw: one open
+    // can show it two or three of them on the way.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.heard() >= 5, 20000);
     sim.stop();
     const Run r = run.finish();
     QCOMPARE(r.exit, 3);
