@@ -20,9 +20,16 @@ namespace {
 const QString kAppFolder = QStringLiteral("kt26tool");
 const QString kPortsFolder = QStringLiteral("ports");
 
+// Windows keeps COM1 to COM9 as device names in every folder, with any extension: there a
+// network entry may also be named comN-net.txt.
 std::optional<int> PinnedNumber(const QString& fileName) {
+#ifdef Q_OS_WIN
+    static const QRegularExpression pattern(QStringLiteral("^com([1-9][0-9]?|100)(?:-net\\.txt)?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+#else
     static const QRegularExpression pattern(QStringLiteral("^com([1-9][0-9]?|100)$"),
                                             QRegularExpression::CaseInsensitiveOption);
+#endif
     const auto match = pattern.match(fileName);
     if (!match.hasMatch()) {
         return std::nullopt;

@@ -133,6 +133,13 @@ void TestRecord::foreignFileIsLeftAlone() {
 }
 
 void TestRecord::defaultPathIsUnderTheDataFolder() {
+#ifdef Q_OS_WIN
+    // Windows: the local (not roaming) application data, %LOCALAPPDATA%\kt26tool.
+    const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+    QVERIFY(!local.isEmpty());
+    QCOMPARE(DefaultRecordPath(), local + "/kt26tool/records/commissioning.csv");
+    return;
+#endif
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     QCOMPARE(DefaultRecordPath(), dir.path() + "/kt26tool/records/commissioning.csv");

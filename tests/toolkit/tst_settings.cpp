@@ -14,6 +14,27 @@ class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
+#ifdef Q_OS_WIN
+    // Windows: the registry under HKEY_CURRENT_USER, as QSettings keeps it natively. The test
+    // run has a Wine prefix of its own, so the key is the test's; it is removed either way.
+    void savedValueSurvivesANewStoreInTheRegistry() {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "kt26tool", "kt26tool").clear();
+        {
+            kt26::QtSettingsStore store(QStringLiteral("kt26tool"));
+            QCOMPARE(store.get("Config", "ComPort"), std::optional<QString>());
+            store.save("Config", "ComPort", "3");
+            QCOMPARE(store.fileName(),
+                     QStringLiteral("\\HKEY_CURRENT_USER\\Software\\kt26tool\\kt26tool"));
+        }
+        QSettings raw(QStringLiteral("HKEY_CURRENT_USER\\Software\\kt26tool\\kt26tool"),
+                      QSettings::NativeFormat);
+        QCOMPARE(raw.value("Config/ComPort").toString(), QStringLiteral("3"));
+        kt26::QtSettingsStore again(QStringLiteral("kt26tool"));
+        QCOMPARE(again.get("Config", "ComPort"), std::optional<QString>("3"));
+        QCOMPARE(again.get("Config", "Baudrate"), std::optional<QString>());
+        raw.clear();
+    }
+#else
     void savedValueSurvivesANewStoreInTheConfigFolder() {
         QTemporaryDir home;
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
@@ -27,6 +48,7 @@ private slots:
         QCOMPARE(again.get("Config", "ComPort"), std::optional<QString>("3"));
         QCOMPARE(again.get("Config", "Baudrate"), std::optional<QString>());
     }
+#endif
 
     // The window starts on its defaults, at once, where the settings file is not a file it
     // can read; a FIFO would hold QSettings' open for ever.
