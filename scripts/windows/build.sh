@@ -159,19 +159,26 @@ art=$build/artwork
 mkdir -p "$art"
 cmake -S scripts/windows/host -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build/host" >/dev/null
-render() { # the host's Qt has no XDG_RUNTIME_DIR to complain about here
-    XDG_RUNTIME_DIR=$(mktemp -d) "$build/host/kt26_svgrender" "$@"
+# A drawing is replaced only when it changed, so an unchanged build relinks nothing.
+render() { # in.svg out.png width height
+    local runtime
+    runtime=$(mktemp -d) # the host's Qt wants one, even offscreen
+    XDG_RUNTIME_DIR=$runtime "$build/host/kt26_svgrender" "$1" "$2.new.png" "$3" "$4"
+    rm -rf "$runtime"
+    if cmp -s "$2.new.png" "$2"; then rm "$2.new.png"; else mv "$2.new.png" "$2"; fi
 }
 render app/art/splash.svg "$art/splash.png" 800 641
-icons=()
 for size in 16 24 32 48 64 128 256; do
     render app/art/kt26tool.svg "$art/kt26tool-$size.png" "$size" "$size"
-    icons+=("$art/kt26tool-$size.png")
 done
 # The .ico holds the sizes Explorer and the taskbar ask for.
 convert "$art/kt26tool-16.png" "$art/kt26tool-24.png" "$art/kt26tool-32.png" \
-    "$art/kt26tool-48.png" "$art/kt26tool-64.png" "$art/kt26tool-256.png" "$art/kt26tool.ico.tmp.ico"
-mv "$art/kt26tool.ico.tmp.ico" "$art/kt26tool.ico"
+    "$art/kt26tool-48.png" "$art/kt26tool-64.png" "$art/kt26tool-256.png" "$art/kt26tool.new.ico"
+if cmp -s "$art/kt26tool.new.ico" "$art/kt26tool.ico"; then
+    rm "$art/kt26tool.new.ico"
+else
+    mv "$art/kt26tool.new.ico" "$art/kt26tool.ico"
+fi
 
 # --- The programs -----------------------------------------------------------------------------
 log "building kt26tool for Windows in $build (-j$jobs)"
