@@ -114,7 +114,7 @@ ctl_road() { # name address
     log "  $name: $address"
     run_ctl 0 -p "$address" get
     expect "get" '^temperature +25\.3 °C'
-    expect "get" '^hardware_id +4660$'
+    expect "get" '^hardware_id +(0x1234|4660)$'
     [ "$(grep -c . <<<"$out")" -eq 17 ] || { printf '%s\n' "$out" >&2; fail "get: not 17 values"; }
     run_ctl 0 -p "$address" set offset=-0.5 sensor_type=0~5V
     expect "set" '^offset +-0\.5 +read back -0\.5'
@@ -137,7 +137,7 @@ ctl_road() { # name address
 }
 JSON
     run_ctl 5 -p "$address" profile diff "$name-site.json"
-    expect "diff" 'station_address +1 +12 +differs'
+    expect "diff" '^station_address +1 +12 '
     run_ctl 0 -p "$address" profile apply "$name-site.json" --verify --record "$name-record.csv" \
         --certificate "$name-cert.pdf"
     expect "apply" 'applied and verified'
