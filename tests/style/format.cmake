@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Every C++ file of the tree as .clang-format lays it out: clang-format --dry-run -Werror over
-# the sources of every top folder but the build folders (those with a CMakeCache.txt).
+# the sources of every top folder but the build folders (build*, or with a CMakeCache.txt).
 #   cmake -DROOT=<source folder> -DCLANG_FORMAT=<program> -P tests/style/format.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -8,7 +8,7 @@ file(GLOB top LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/*)
 set(files)
 foreach(dir IN LISTS top)
     if(IS_DIRECTORY ${ROOT}/${dir} AND NOT EXISTS ${ROOT}/${dir}/CMakeCache.txt
-       AND NOT dir MATCHES "^\\.")
+       AND NOT dir MATCHES "^\\." AND NOT dir MATCHES "^build")
         file(GLOB_RECURSE found ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.h)
         list(APPEND files ${found})
     endif()
