@@ -141,6 +141,8 @@ WatchWindow::WatchWindow(LineLoan line, TransportMaker maker, client::Clock& clo
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
     trend_ = new TrendPlot(this);
+    // The empty trend ends now, not at the epoch.
+    trend_->setNow(QDateTime::currentMSecsSinceEpoch());
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(intervalLabel_);
