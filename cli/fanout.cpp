@@ -63,9 +63,20 @@ Fanout::Fanout(Options options, QObject* parent) : QObject(parent), options_(std
     }
 }
 
-// Each run's session lives in its worker's thread and is deleted there, with the host.
+// Each run's session lives in its worker's thread.
 Fanout::~Fanout() {
     for (const auto& w : workers_) {
+        QObject* host = w->host;
+        // Deleted in their thread, with what they leave to deleteLater() (a closed port): once
+        // the thread has ended, that would be left undone.
+        QMetaObject::invokeMethod(
+            host,
+            [host] {
+                const QObjectList sessions = host->children();
+                qDeleteAll(sessions);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            },
+            Qt::BlockingQueuedConnection);
         w->thread.quit();
     }
     for (const auto& w : workers_) {
