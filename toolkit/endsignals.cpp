@@ -8,6 +8,9 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <csignal>
+#include <windows.h>
 #endif
 
 namespace kt26 {
@@ -52,6 +55,60 @@ void EndOnSignals(std::function<void(int signal)> end) {
     sa.sa_flags = SA_RESTART;
     for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
         ::sigaction(s, &sa, nullptr);
+    }
+}
+
+#elif defined(Q_OS_WIN)
+
+namespace {
+
+// Windows ends the process once the handler of a closed console, a log-off or a shut-down
+// returns, and after some 5 s in any case: the handler waits that long for the event loop.
+constexpr DWORD kCloseGraceMs = 4500;
+
+std::function<void(int)> gEnd; // used on the event loop's thread only
+bool gInstalled = false;
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    int signal = SIGINT;
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        signal = SIGTERM;
+        break;
+    default:
+        return FALSE;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        return FALSE;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [signal] {
+            if (gEnd) {
+                gEnd(signal);
+            }
+        },
+        Qt::QueuedConnection);
+    if (signal == SIGTERM) {
+        ::Sleep(kCloseGraceMs); // the program's own ending ends the process before this
+    }
+    return TRUE;
+}
+
+} // namespace
+
+// Ctrl+C, Ctrl+Break and a closed console end the program as SIGINT and SIGTERM do elsewhere.
+void EndOnSignals(std::function<void(int signal)> end) {
+    gEnd = std::move(end);
+    if (!gInstalled) {
+        gInstalled = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
     }
 }
 

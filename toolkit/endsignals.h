@@ -10,7 +10,8 @@ namespace kt26 {
 
 // The handler only writes the signal's number to a pipe; the event loop reads it and calls
 // `end` with it. Call once, with the QCoreApplication made; later calls change `end`.
-// Does nothing where there are no such signals.
+// On Windows Ctrl+C and Ctrl+Break come as SIGINT, a closed console, log-off and shut-down as
+// SIGTERM (SetConsoleCtrlHandler). Does nothing elsewhere without such signals.
 void EndOnSignals(std::function<void(int signal)> end);
 
 } // namespace kt26
