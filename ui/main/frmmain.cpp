@@ -45,7 +45,7 @@ QString caption() {
     return text::Tr(text::kCaptionPrefix) + QUrl(QString::fromUtf8(kMakerAddress)).host().toUpper();
 }
 
-QSize wholeSize(const QWidget& client, const QMenuBar& bar) {
+QSize wholeSize(QSize client, const QMenuBar& bar) {
     const int barHeight = bar.heightForWidth(client.width());
     return {client.width(),
             client.height() + (barHeight > 0 ? barHeight : bar.sizeHint().height())};
@@ -90,18 +90,20 @@ void frmMain::setUpWindow() {
         setWindowIcon(DefaultWindowIcon());
     }
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(WindowFont(kWindowPointSize));
     // The menu bar sits above the client area, outside it, so the window is the bar's height
-    // taller than the client area. On a screen too small for both, the client area scrolls.
+    // taller than the client area. On a screen too small for both, the client area scrolls;
+    // a window made larger gives the room to the monitor (growMonitor).
     clientArea_ = new QWidget;
     clientArea_->setObjectName(QStringLiteral("clientArea"));
-    clientArea_->setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips));
+    clientArea_->setMinimumSize(px(kClientWidthTwips), px(kClientHeightTwips));
+    clientArea_->installEventFilter(this);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("clientScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setWidgetResizable(true);
     scroll_->setWidget(clientArea_);
     menu_ = new MainMenu(*this);
     auto* layout = new QVBoxLayout(this);
@@ -112,10 +114,35 @@ void frmMain::setUpWindow() {
     fitToScreen();
 }
 
+// The window opens at its own size, or the room there is; it may grow, never shrink below
+// that, and a screen with less room takes it back to what fits.
 void frmMain::fitToScreen() {
-    const QSize whole = wholeSize(*clientArea_, *menu_->bar());
-    setFixedSize(
-        FittedSize(whole, RoomOnScreen(*this), style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    const QSize whole =
+        wholeSize(QSize(px(kClientWidthTwips), px(kClientHeightTwips)), *menu_->bar());
+    const QSize room = RoomOnScreen(*this);
+    const QSize fitted = FittedSize(whole, room, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    setMinimumSize(fitted);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(isVisible() ? size().boundedTo(room).expandedTo(fitted) : fitted);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == clientArea_ && event->type() == QEvent::Resize && txtMonitor_) {
+        growMonitor();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Every control keeps its place and size; the monitor takes whatever the client area has
+// beyond its own size, across and down.
+void frmMain::growMonitor() {
+    static const ControlRow& row =
+        *std::find_if(LayoutTable().begin(), LayoutTable().end(),
+                      [](const ControlRow& r) { return std::string_view(r.name) == "txtMonitor"; });
+    const QSize extra = (clientArea_->size() - QSize(px(kClientWidthTwips), px(kClientHeightTwips)))
+                            .expandedTo(QSize(0, 0));
+    txtMonitor_->setGeometry(px(row.left), px(row.top), px(row.width) + extra.width(),
+                             px(row.height) + extra.height());
 }
 
 // A window moved to another screen, or a screen whose panels changed, fits again.

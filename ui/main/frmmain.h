@@ -119,6 +119,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -130,6 +131,7 @@ private:
     void connectControls();
     void connectMenu();
     void fitToScreen();
+    void growMonitor();
     void followScreen();
     void centreOnScreen();
 

@@ -278,7 +278,9 @@ private slots:
     void windowItself() {
         QCOMPARE(window->windowTitle(), QStringLiteral("KT26 调试软件 WWW.QUORVANE.EXAMPLE"));
         QCOMPARE(window->clientArea()->size(), QSize(700, 638));
-        QCOMPARE(window->minimumSize(), window->maximumSize());
+        // It may grow (the monitor takes the room, tst_ui_resize), never shrink below itself.
+        QVERIFY(window->maximumWidth() > window->minimumWidth());
+        QVERIFY(window->maximumHeight() > window->minimumHeight());
         const Qt::WindowFlags flags = window->windowFlags();
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
