@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -276,6 +277,7 @@ void frmMain::Load() {
     reportRefusedPorts();
     selectStored(Combt_, kBaudrateKey, false);
     restoreLineSettings();
+    restoreShowOutcomes();
 }
 
 // A device that the user may not open is not in the list; without a word here a technician
@@ -612,6 +614,17 @@ void frmMain::replyWatch_Timer() {
 
 void frmMain::setShowOutcomes(bool on) {
     showOutcomes_ = on;
+    const QSignalBlocker quiet(menu_->showOutcomes);
+    menu_->showOutcomes->setChecked(on);
+}
+
+// 视图 → 显示通信结果 as last left; without it, what the window was made with.
+void frmMain::restoreShowOutcomes() {
+    const std::optional<QString> stored = settings_.get(kViewSection, kShowOutcomesKey);
+    if (stored &&
+        (stored->trimmed() == QLatin1String("1") || stored->trimmed() == QLatin1String("0"))) {
+        setShowOutcomes(stored->trimmed() == QLatin1String("1"));
+    }
 }
 
 bool frmMain::setSessionLogging(bool on) {

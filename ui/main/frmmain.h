@@ -64,7 +64,8 @@ public:
 
     // Beside the sent and received lines: a request with no reply gets a "无应答" line, bytes
     // that fail their CRC a "校验错误" line. Off in a bare window, whose monitor then holds
-    // only the traffic lines; the program turns it on.
+    // only the traffic lines; the program turns it on. 视图 → 显示通信结果 switches it, and
+    // what it was last left at ([View] ShowOutcomes) holds from Load on.
     void setShowOutcomes(bool on);
     bool showOutcomes() const { return showOutcomes_; }
     // 视图 → 显示时间: each monitor entry starts with the time of day, "11:05:23.456 ".
@@ -165,6 +166,7 @@ private:
     void restoreSettings();
     void saveSettings();
     void restoreLineSettings();
+    void restoreShowOutcomes();
     void saveLineSettings();
     void setLineSettingsEnabled(bool enabled);
     void portOpenedAt(std::int32_t rate);

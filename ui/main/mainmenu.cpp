@@ -30,6 +30,7 @@ MainMenu::MainMenu(QWidget& window) : QObject(&window), bar_(new QMenuBar(&windo
 
     view_ = bar_->addMenu(QString());
     showTime = add(view_, "showTime", true);
+    showOutcomes = add(view_, "showOutcomes", true);
     language_ = view_->addMenu(QString());
     languages_ = new QActionGroup(this);
     chinese = add(language_, "chinese", true);
@@ -70,6 +71,7 @@ void MainMenu::retranslate() {
     records->setText(tr("调试记录…"));
     view_->setTitle(tr("视图"));
     showTime->setText(tr("显示时间"));
+    showOutcomes->setText(tr("显示通信结果"));
     // Both names stand in the menu's title, so a reader of either finds it.
     language_->setTitle(tr("语言 / Language"));
     // The languages by their own names, in either language.

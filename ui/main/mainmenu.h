@@ -32,8 +32,9 @@ public:
     QAction* findModule = nullptr;
     QAction* profiles = nullptr;
     QAction* records = nullptr;
-    QAction* showTime = nullptr; // checkable, off at start
-    QAction* chinese = nullptr;  // the language group: one of the two checked
+    QAction* showTime = nullptr;     // checkable, off at start
+    QAction* showOutcomes = nullptr; // checkable: the 无应答 / 校验错误 lines
+    QAction* chinese = nullptr;      // the language group: one of the two checked
     QAction* english = nullptr;
     QAction* about = nullptr;
     QAction* commandLine = nullptr;

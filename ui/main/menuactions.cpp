@@ -79,6 +79,11 @@ void frmMain::connectMenu() {
     connect(menu_->about, &QAction::triggered, this, [this] { about_Click(); });
     connect(menu_->commandLine, &QAction::triggered, this, [this] { commandLine_Click(); });
     connect(menu_->showTime, &QAction::toggled, this, [this](bool on) { setShowTime(on); });
+    connect(menu_->showOutcomes, &QAction::toggled, this, [this](bool on) {
+        setShowOutcomes(on);
+        settings_.save(kViewSection, kShowOutcomesKey,
+                       on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     connect(menu_->sessionLog, &QAction::toggled, this, [this](bool on) {
         if (on != sessionLogging() && !setSessionLogging(on)) {
             const QSignalBlocker quiet(menu_->sessionLog);

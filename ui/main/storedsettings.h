@@ -23,6 +23,9 @@ inline const QString kComNumberKey = QStringLiteral("ComNumber");
 inline const QString kParityKey = QStringLiteral("Parity");
 inline const QString kStopBitsKey = QStringLiteral("StopBits");
 
+// 视图 → 显示通信结果, beside the language in "View": "1" or "0".
+inline const QString kShowOutcomesKey = QStringLiteral("ShowOutcomes");
+
 // A stored list index as decimal text: 0 when the key is missing, nullopt when the value is
 // not a number.
 std::optional<int> StoredIndex(const SettingsStore& store, const QString& section,

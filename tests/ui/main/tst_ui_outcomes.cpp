@@ -3,7 +3,11 @@
 // their CRC, beside the sent and received lines and never instead of them; on virtual time.
 
 #include "tests/ui/main/windowfixture.h"
+#include "ui/main/mainmenu.h"
 #include "ui/main/outcomes.h"
+
+#include <QAction>
+#include <QRegularExpression>
 
 using namespace kt26;
 using namespace kt26::testing;
@@ -189,6 +193,48 @@ private slots:
         plain.click("Command8");
         plain.time.advance(3000);
         QCOMPARE(plain.monitor().mid(1), QStringList({"发送: ", kRequest, "发送: ", kRequest, ""}));
+    }
+
+    // 视图 → 显示通信结果: ticked as the lines show; what it was last left at holds from Load
+    // on, over what the window was made with; a switch counts from the next request on.
+    void menuSwitch_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("madeWith");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("nothing stored, the program's") << QString() << true << true;
+        QTest::newRow("nothing stored, a bare window") << QString() << false << false;
+        QTest::newRow("left off") << "0" << true << false;
+        QTest::newRow("left on") << "1" << false << true;
+        QTest::newRow("not a switch") << "yes" << true << true;
+    }
+    void menuSwitch() {
+        QFETCH(QString, stored);
+        QFETCH(bool, madeWith);
+        QFETCH(bool, shown);
+        WindowFixture w;
+        w.serial.addPort(1);
+        if (!stored.isNull()) {
+            w.settings.save("View", "ShowOutcomes", stored);
+        }
+        w.window = std::make_unique<frmMain>(w.time, w.serial, w.settings, w.messages);
+        w.window->setShowOutcomes(madeWith);
+        w.window->show();
+        QCOMPARE(w.window->showOutcomes(), shown);
+        QCOMPARE(w.window->menu().showOutcomes->isChecked(), shown);
+        w.openPort(1);
+        w.setText("Slaveaddr", "1");
+        auto noReplyLines = [&w] {
+            return w.monitor().filter(QRegularExpression(QStringLiteral("^无应答"))).size();
+        };
+        w.click("Command8");
+        w.time.advance(3000);
+        QCOMPARE(noReplyLines(), shown ? 1 : 0);
+        w.window->menu().showOutcomes->trigger();
+        QCOMPARE(w.window->showOutcomes(), !shown);
+        QCOMPARE(w.settings.get("View", "ShowOutcomes"), std::optional<QString>(shown ? "0" : "1"));
+        w.click("Command8");
+        w.time.advance(3000);
+        QCOMPARE(noReplyLines(), 1);
     }
 
 private:

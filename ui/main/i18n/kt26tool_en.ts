@@ -666,6 +666,10 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <source>连续读取…</source>
         <translation>Watch…</translation>
     </message>
+    <message>
+        <source>显示通信结果</source>
+        <translation>Show outcomes</translation>
+    </message>
 </context>
 <context>
     <name>kt26::TrendPlot</name>
