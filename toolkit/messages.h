@@ -25,13 +25,21 @@ public:
     virtual ~MessageService() = default;
     // Returns when the operator has pressed OK.
     virtual void show(const Message& message) = 0;
+    // A question with 是 and 否 buttons, 否 the default; true for 是.
+    virtual bool ask(const Message& question) = 0;
 };
 
-// Records every box instead of showing it.
+// Records every box instead of showing it; a question gets `answer`.
 class CapturedMessages final : public MessageService {
 public:
     void show(const Message& message) override { shown.push_back(message); }
+    bool ask(const Message& question) override {
+        asked.push_back(question);
+        return answer;
+    }
     std::vector<Message> shown;
+    std::vector<Message> asked;
+    bool answer = false;
 };
 
 } // namespace kt26

@@ -389,7 +389,8 @@ void frmMain::showReadBack(const std::vector<client::ValueResult>& values) {
 
 void frmMain::profiles_Click() {
     openToolDialog([this](const tools::LineLoan& loan) {
-        auto* dialog = new tools::ProfileDialog(loan, road_->maker(), road_->clock(), this);
+        auto* dialog =
+            new tools::ProfileDialog(loan, road_->maker(), road_->clock(), messages_, this);
         const QString port = loan.label;
         connect(dialog, &tools::ProfileDialog::moduleAt, this,
                 [this, port, dialog](const commission::ModuleSettings& now) {

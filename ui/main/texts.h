@@ -105,6 +105,9 @@ inline constexpr char kPortPrefix[] = "COM";
 inline constexpr char kNoPortFound[] = QT_TRANSLATE_NOOP("frmMain", "未发现串口!");
 inline constexpr char kWarning[] = QT_TRANSLATE_NOOP("frmMain", "警告");
 inline constexpr char kPortNotOpen[] = QT_TRANSLATE_NOOP("frmMain", "串口未打开!");
+// A question's buttons.
+inline constexpr char kYes[] = QT_TRANSLATE_NOOP("frmMain", "是");
+inline constexpr char kNo[] = QT_TRANSLATE_NOOP("frmMain", "否");
 
 // Monitor lines.
 inline constexpr char kSent[] = QT_TRANSLATE_NOOP("frmMain", "发送: ");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Message boxes of the program: modal, an OK button, no icon or the information icon.
+// Message boxes of the program: modal, an OK button, no icon or the information icon; and
+// questions with 是 and 否.
 
 #include "toolkit/messages.h"
 
@@ -15,6 +16,7 @@ public:
     explicit WidgetMessageService(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
     void show(const Message& message) override;
+    bool ask(const Message& question) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -22,8 +22,8 @@
 namespace kt26::tools {
 
 ProfileDialog::ProfileDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
-                             QWidget* parent)
-    : QDialog(parent), line_(std::move(line)),
+                             MessageService& messages, QWidget* parent)
+    : QDialog(parent), line_(std::move(line)), messages_(messages),
       connection_(
           line_.label,
           [maker, device = line_.device, label = line_.label](const client::SerialSettings& s) {
@@ -96,6 +96,7 @@ void ProfileDialog::stopApply() {
         say(report.message);
         record(report);
     }
+    asking_.reset();
     applier_.reset();
     connection_.close();
 }
@@ -249,6 +250,59 @@ void ProfileDialog::apply() {
         say(tr("调试记录无法写入，未发送任何内容: %1").arg(*why));
         return;
     }
+    if (!openConnection()) {
+        return;
+    }
+    std::vector<const catalogue::Entry*> entries;
+    for (const commission::ProfileValue& v : profile_->values) {
+        entries.push_back(v.entry);
+    }
+    setBusy(true);
+    // The question waits for its answer in a loop of its own: not from inside the client's
+    // completion.
+    commission::ReadProbed(connection_.module(), entries,
+                           [this](const std::vector<client::ValueResult>& readings) {
+                               asking_ = connection_.clock().callAfter(0, [this, readings] {
+                                   setBusy(false);
+                                   confirmApply(readings);
+                               });
+                           });
+}
+
+// The values that will change, as the module has them now and as the profile gives them; a
+// value that could not be read counts as one that changes. The table shows the comparison
+// whatever the answer.
+void ProfileDialog::confirmApply(const std::vector<client::ValueResult>& readings) {
+    const std::vector<commission::Difference> differences =
+        commission::Compare(*profile_, readings);
+    showDifferences(differences, readings);
+    QStringList changes;
+    for (const commission::Difference& d : differences) {
+        if (d.differs()) {
+            changes << QStringLiteral("%1: %2 → %3")
+                           .arg(ValueLabel(*d.entry),
+                                d.module ? commission::ShownValue(*d.entry, *d.module)
+                                         : tr("（未读取）"),
+                                commission::ShownValue(*d.entry, d.wanted));
+        }
+    }
+    const QString where =
+        QStringLiteral("%1 (%2)").arg(line_.label, commission::SettingsText(at()));
+    const QString question =
+        changes.isEmpty()
+            ? tr("模块 %1 的每个值都与档案相同。仍然应用（重启模块并读回每个值）?").arg(where)
+            : tr("应用档案将改变模块 %1 的 %2 个值，然后重启模块:\n%3\n\n是否应用?")
+                  .arg(where)
+                  .arg(changes.size())
+                  .arg(changes.join(QLatin1Char('\n')));
+    if (!messages_.ask({question, MessageIcon::None, tr("档案")})) {
+        say(tr("未应用: 没有写入任何值"));
+        return;
+    }
+    startApply();
+}
+
+void ProfileDialog::startApply() {
     commission::ApplyOptions options;
     options.verify = verify_->isChecked();
     if (applier_) {

@@ -8,6 +8,7 @@
 #include "commission/applier.h"
 #include "commission/connection.h"
 #include "commission/profile.h"
+#include "toolkit/messages.h"
 #include "ui/tools/clientline.h"
 
 #include <QDialog>
@@ -30,15 +31,16 @@ public:
     // Asks for a file name: `save` for a file to write. An empty answer is a cancel.
     using FileChooser = std::function<QString(bool save, const QString& suggested)>;
 
-    // The module on the window's line; the clock outlives the dialog.
+    // The module on the window's line; the clock and the message boxes outlive the dialog.
     ProfileDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
-                  QWidget* parent = nullptr);
+                  MessageService& messages, QWidget* parent = nullptr);
     ~ProfileDialog() override;
 
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     void setRecordPath(const QString& path) { recordPath_ = path; }
 
-    // 从模块保存…, 打开…, 比较, 应用: as their buttons.
+    // 从模块保存…, 打开…, 比较, 应用: as their buttons. 应用 reads the module first and asks
+    // before it writes, naming every value that will change; a 否 writes nothing.
     void saveFromModule();
     void openProfile();
     void compare();
@@ -67,14 +69,18 @@ private:
     void showProfile();
     void showDifferences(const std::vector<commission::Difference>& differences,
                          const std::vector<client::ValueResult>& readings);
+    void confirmApply(const std::vector<client::ValueResult>& readings);
+    void startApply();
     void onApplied(const commission::ApplyReport& report);
     void record(const commission::ApplyReport& report);
     void stopApply();
     commission::ModuleSettings at() const;
 
     LineLoan line_;
+    MessageService& messages_;
     commission::Connection connection_;
     std::unique_ptr<commission::Applier> applier_;
+    std::unique_ptr<client::PendingCall> asking_; // the question after 应用's reads
     std::optional<commission::Profile> profile_;
     std::optional<commission::ApplyReport> report_;
     std::optional<commission::ModuleSettings> now_; // where the module went after an apply

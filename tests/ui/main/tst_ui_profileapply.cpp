@@ -64,7 +64,6 @@ private slots:
         f->setText("Slaveaddr", "1");
         BlankEveryField(*f->window);
         f->setText("TC", "x");
-        applyFromTheWindow();
     }
     void cleanup() {
         f.reset();
@@ -100,6 +99,7 @@ private slots:
                                                                << "x";
     }
     void fieldsShowTheModule() {
+        applyFromTheWindow();
         QFETCH(QString, field);
         QFETCH(QString, shown);
         QCOMPARE(ShownFields(*f->window).value(field), shown);
@@ -108,6 +108,7 @@ private slots:
     // The port panel, the port and the station follow the module; 无应答 names where the PC
     // is now.
     void lineFollowsTheModule() {
+        applyFromTheWindow();
         QCOMPARE(f->c<QComboBox>("Combt")->currentText(), QStringLiteral("19200"));
         QCOMPARE(f->c<QComboBox>("Parity")->currentText(), QStringLiteral("Even"));
         QCOMPARE(f->text("Slaveaddr"), QStringLiteral("5"));
@@ -124,15 +125,55 @@ private slots:
                  qPrintable(lines.front()));
     }
 
+    // 应用 reads the module and asks, naming every value that will change as the module has
+    // it and as the profile gives it; 否 writes nothing, 是 applies.
+    void askedFirst_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("否") << false;
+        QTest::newRow("是") << true;
+    }
+    void askedFirst() {
+        QFETCH(bool, answer);
+        f->messages.answer = answer;
+        tools::ProfileDialog* dialog = openedDialog();
+        QVERIFY(dialog);
+        dialog->apply();
+        QVERIFY(clock.advanceUntil([&] { return !f->messages.asked.empty(); }, kApplyUs));
+        QCOMPARE(f->messages.asked.size(), std::size_t(1));
+        const QString question = f->messages.asked.front().text;
+        for (const char* change :
+             {"应用档案将改变模块 COM3 (9600 8N1, station 1) 的 7 个值", "19200", "EVEN",
+              "+4~+20MA", "-0.5", "150", "-20", "\n是否应用?"}) {
+            QVERIFY2(question.contains(QString::fromUtf8(change)), qPrintable(question));
+        }
+        QVERIFY(clock.advanceUntil([&] { return !dialog->busy(); }, kApplyUs));
+        const auto writes = std::count_if(module->heard.begin(), module->heard.end(),
+                                          [](const QByteArray& r) { return r.at(1) == 0x06; });
+        QCOMPARE(writes > 0, answer);
+        QCOMPARE(module->inUse().line.rate, answer ? 19200 : 9600);
+        QCOMPARE(module->inUse().station, std::uint8_t(answer ? 5 : 1));
+        QCOMPARE(dialog->lastReport().has_value(), answer);
+        QCOMPARE(f->messages.asked.size(), std::size_t(1));
+        QVERIFY(f->messages.shown.empty());
+    }
+
 private:
-    void applyFromTheWindow() {
+    tools::ProfileDialog* openedDialog() {
         f->window->menu().profiles->trigger();
         auto* dialog = f->window->findChild<tools::ProfileDialog*>();
-        QVERIFY(dialog);
+        if (!dialog) {
+            return nullptr;
+        }
         dialog->setRecordPath(dir.filePath("record.csv"));
         dialog->setFileChooser([this](bool, const QString&) { return dir.filePath("site.json"); });
         dialog->openProfile();
-        QVERIFY(dialog->profile());
+        return dialog->profile() ? dialog : nullptr;
+    }
+
+    void applyFromTheWindow() {
+        f->messages.answer = true;
+        tools::ProfileDialog* dialog = openedDialog();
+        QVERIFY(dialog);
         dialog->apply();
         QVERIFY(clock.advanceUntil([&] { return !dialog->busy(); }, kApplyUs));
         QVERIFY(dialog->lastReport() && dialog->lastReport()->now);

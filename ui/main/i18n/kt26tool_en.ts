@@ -584,6 +584,14 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <source>会话日志: 不能写入 %1 (%2), 日志已停止</source>
         <translation>Session log: cannot write %1 (%2); the log has stopped</translation>
     </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
 </context>
 <context>
     <name>frmSplash</name>
@@ -901,6 +909,24 @@ Full description: kt26ctl --help, man kt26ctl</translation>
     <message>
         <source>已记录到 %1</source>
         <translation>Recorded in %1</translation>
+    </message>
+    <message>
+        <source>模块 %1 的每个值都与档案相同。仍然应用（重启模块并读回每个值）?</source>
+        <translation>Every value of the module at %1 is as the profile gives it. Apply anyway (restart the module and read every value back)?</translation>
+    </message>
+    <message>
+        <source>应用档案将改变模块 %1 的 %2 个值，然后重启模块:
+%3
+
+是否应用?</source>
+        <translation>Applying the profile changes %2 values of the module at %1, then restarts it:
+%3
+
+Apply?</translation>
+    </message>
+    <message>
+        <source>未应用: 没有写入任何值</source>
+        <translation>Not applied: no value was written</translation>
     </message>
 </context>
 <context>
