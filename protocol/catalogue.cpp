@@ -129,13 +129,11 @@ ReplyKind replyKindOf(Analog analog) {
     return ReplyKind::Ch1Ad;
 }
 
-// The choice a list register selects, as the window's list does: by its low byte, and the
-// rate code 8 (43000) as the entry 9600.
+// The choice a list register selects, as the window's list does: by its low byte. Rate code
+// 8 stays 43000: the window's bt list turns it into 9600 because the PC side cannot be set
+// to 43000, but the module is at 43000, and a reading says what the module has.
 const Choice* choiceOfRegister(const Entry& entry, std::int64_t reg) {
-    std::uint8_t code = ListCode(reg);
-    if (entry.choices.data() == kBaudRates.data()) {
-        code = RateCodeAsShown(code);
-    }
+    const std::uint8_t code = ListCode(reg);
     for (const Choice& c : entry.choices) {
         if (c.code == code) {
             return &c;

@@ -44,11 +44,6 @@ inline constexpr std::uint8_t kUnsupportedRateShownAs = 5;
 inline constexpr std::int32_t kUnsupportedRate = kModuleRates[kUnsupportedRateCode].rate;
 static_assert(kUnsupportedRate == 43000 && kModuleRates[kUnsupportedRateShownAs].rate == 9600);
 
-// The entry of bt a rate code selects: code 8 shows as 9600.
-constexpr std::uint8_t RateCodeAsShown(std::uint8_t code) {
-    return code == kUnsupportedRateCode ? kUnsupportedRateShownAs : code;
-}
-
 // The rates the scan tries on each port, in order: the list without 43000. 56000 stays,
 // and the port does not open at it.
 inline constexpr auto kScanRates = [] {

@@ -90,9 +90,9 @@ void TestOutput::valueOfEachKind_data() {
                               << "ok";
     QTest::newRow("rate") << "baud_rate" << qint64(5) << "[9600]"
                           << "ok";
-    // Rate code 8 (43000) reads as the window's bt list shows it; raw keeps the code.
-    QTest::newRow("rate shown, never set") << "baud_rate" << qint64(8) << "[9600]"
-                                           << "ok";
+    // Rate code 8: the module is at 43000, though the PC side cannot be set to it.
+    QTest::newRow("rate read, never set") << "baud_rate" << qint64(8) << "[43000]"
+                                          << "ok";
     QTest::newRow("unknown rate code") << "baud_rate" << qint64(40) << "[null]"
                                        << "unknown_code";
     QTest::newRow("one stop bit") << "stop_bits" << qint64(0) << "[1]"

@@ -96,6 +96,7 @@ private slots:
     void sameValuesAsTheWindow();
     void unknownCodes_data();
     void unknownCodes();
+    void rateCodeEight();
     void sameWritesAsTheWindow_data();
     void sameWritesAsTheWindow();
     void refusedTexts_data();
@@ -143,11 +144,9 @@ void TestCatalogue::sameValuesAsTheWindow_data() {
     row("baud_rate", 10, "bt", "", "01 03 02 00 05", "9600", "", "ok");
     row("baud_rate", 10, "bt", "", "01 03 02 00 0B", "115200", "", "ok");
     row("auto_send_protocol", 6, "protocol", "", "01 03 02 00 01", "协议2", "", "ok");
-    // The window reads a list from the register's low byte, and its bt list shows 43000 as
-    // 9600.
+    // The window reads a list from the register's low byte.
     row("parity", 51, "usart_PS", "", "01 03 02 01 02", "EVEN", "", "ok");
     row("sensor_type", 36, "sensor_type", "", "01 03 02 01 42", "+4~+20MA", "", "ok");
-    row("baud_rate", 10, "bt", "", "01 03 02 00 08", "9600", "", "ok");
     row("ch1_ad", 37, "ADCH1", "+4~+20MA", "01 03 02 4E 20", "20000", "20.000mA", "ok");
     row("ch1_ad", 37, "ADCH1", "+4~+20MA", "01 03 02 00 00", "0", "4.000mA", "ok");
     row("ch1_ad", 37, "ADCH1", "+4~+20MA", "01 03 02 FF F0", "错误", "开路", "open_circuit");
@@ -177,10 +176,13 @@ void TestCatalogue::sameValuesAsTheWindow_data() {
                           List{"auto_send_protocol", 6, "protocol"}}) {
         const QStringList entries = windowList(l.control);
         for (int i = 0; i < entries.size(); ++i) {
+            if (QString(l.control) == "bt" && i == 8) {
+                continue; // 43000, which the window shows as 9600: rateCodeEight
+            }
             const int code = QString(l.control) == "sensor_type"
                                  ? kSensorTypes[static_cast<std::size_t>(i)].code
                                  : i;
-            const QString shown = QString(l.control) == "bt" && i == 8 ? "9600" : entries[i];
+            const QString shown = entries[i];
             for (const int high : {0x00, 0x01, 0xFF}) {
                 const QString data = QString("01 03 02 %1 %2")
                                          .arg(high, 2, 16, QChar('0'))
@@ -282,6 +284,26 @@ void TestCatalogue::unknownCodes() {
     protocol.PendingReply = static_cast<ReplyKind>(kind);
     QVERIFY(protocol.ProcessReply(frame, panel).accepted);
     QCOMPARE(windowValue(panel, control), window);
+}
+
+// Rate code 8: the module is at 43000, which the catalogue says; the window's bt list turns
+// the entry into 9600, as the operator could not pick 43000 either.
+void TestCatalogue::rateCodeEight() {
+    const catalogue::Entry& e = entry("baud_rate");
+    for (const char* data : {"01 03 02 00 08", "01 03 02 01 08", "01 03 02 FF 08"}) {
+        const ByteFrame frame = withCrc(data);
+        const catalogue::Reading r = catalogue::Decode(e, catalogue::RawOfReply(e, frame));
+        QCOMPARE(QString::fromStdString(r.text), QString("43000"));
+        QCOMPARE(QString::fromStdString(std::string(catalogue::StatusName(r.status))),
+                 QString("ok"));
+
+        MemoryPanel panel;
+        fillWithOldValues(panel);
+        Protocol protocol;
+        protocol.PendingReply = static_cast<ReplyKind>(10);
+        QVERIFY(protocol.ProcessReply(frame, panel).accepted);
+        QCOMPARE(windowValue(panel, "bt"), QString("9600"));
+    }
 }
 
 // A value typed for the catalogue and the same text typed into the window's field give the
