@@ -237,11 +237,18 @@ scenario_autosend() {
     start_sim --autosend --interval 2
     got=$(probe 9600 1 --listen 700 --gap 50 | sort -u)
     expect "protocol 1 frames" "$got" "01 03 02 00 FD 79 C5"
-    # Raw writes: a master awaiting its echo may take an auto-sent frame for it.
-    got=$(probe 9600 1 --gap 3 --listen 450 01 06 00 0C 00 01 |
-        sed -n '/^01 06 00 0C 00 01 88 09$/,$p' | sort -u | tr '\n' '|')
-    expect "protocol 2 frames after the echo" "$got" \
-        "01 04 02 28 0D 66 F5|01 06 00 0C 00 01 88 09|"
+    # Raw writes: a master awaiting its echo may take an auto-sent frame for it. The first
+    # protocol 2 frame follows the echo by 4 ms, which a loaded machine reads as one frame
+    # with it: the bytes after the echo are checked, not how the probe cut them.
+    got=$(probe 9600 1 --gap 3 --listen 450 01 06 00 0C 00 01 | tr '\n' ' ' | tr -s ' ')
+    case " $got" in
+    *" 01 06 00 0C 00 01 88 09 "*)
+        after=${got#*01 06 00 0C 00 01 88 09 }
+        [[ $after =~ ^(01\ 04\ 02\ 28\ 0D\ 66\ F5\ )+$ ]] ||
+            fail "protocol 2 frames after the echo: got '$after'"
+        ;;
+    *) fail "no echo of the switch to protocol 2: got '$got'" ;;
+    esac
     got=$(probe 9600 1 --gap 3 --listen 100 01 06 00 0A 00 00)
     [[ $got == *"01 06 00 0A 00 00 A9 C8"* ]] || fail "switch off: got '$got'"
     expect "silent when off" "$(probe 9600 1 --listen 400)" ""
