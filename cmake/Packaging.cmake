@@ -6,6 +6,7 @@ include(GNUInstallDirs)
 
 if(TARGET kt26sim)
     install(TARGETS kt26sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_SOURCE_DIR}/docs/kt26sim.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 # Debian looks for the licence as the package's copyright file.
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kt26tool

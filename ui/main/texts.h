@@ -88,6 +88,8 @@ inline constexpr char kTipStop[] =
     QT_TRANSLATE_NOOP("frmMain", "PC端不支持1.5，可使用2.0停止位测试");
 inline constexpr char kTipStopBit[] = QT_TRANSLATE_NOOP("frmMain", "不支持1.5位");
 inline constexpr char kTipAutoFind[] = QT_TRANSLATE_NOOP("frmMain", "请先关闭串口");
+// The temperature fields have no room for a unit beside them.
+inline constexpr char kTipCelsius[] = QT_TRANSLATE_NOOP("frmMain", "单位: °C");
 
 // List entries.
 // The module's lists bt, Combt, usart_PS, usart_stop and sensor_type come from

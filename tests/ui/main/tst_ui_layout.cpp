@@ -36,6 +36,8 @@ struct Row {
 };
 
 const char* const kAd16Tip = "读取前先选择通道和读取输取输入类型，否则显示的值将会不对";
+// The temperature fields' unit, in their tooltips: no room beside them for a label.
+const char* const kCelsius = "单位: °C";
 const char* const kRates = "300|600|1200|2400|4800|9600|19200|38400|43000|56000|57600|115200";
 const char* const kSensors = "PT100|PT1000|K|J|R|S|T|E|B|N|0~15MV|0~+100mV|0~1V|0~2V|0~5V|1~5V|"
                              "0~10V|2~10V|0~+20MA|+4~+20MA";
@@ -64,13 +66,13 @@ const Row kRows[] = {
      1335, 495, false},
     {"Frame8", "frame", "", "模块温度", "", "", 10.5, 240, 4920, 3135, 855, false},
     {"Command11", "button", "Frame8", "读取", "", "", 14.25, 2160, 360, 855, 375, false},
-    {"Module_T", "text", "Frame8", "1", "", "", 14.25, 240, 360, 1695, 375, false},
+    {"Module_T", "text", "Frame8", "1", "", kCelsius, 14.25, 240, 360, 1695, 375, false},
     {"Frame6", "frame", "", "偏移值设置(-12.8-12.7)", "", "", 10.5, 3600, 4920, 3135, 855, false},
-    {"tadjust", "text", "Frame6", "0", "", "", 14.25, 1080, 360, 855, 375, false},
+    {"tadjust", "text", "Frame6", "0", "", kCelsius, 14.25, 1080, 360, 855, 375, false},
     {"Command10", "button", "Frame6", "读取", "", "", 14.25, 2160, 360, 855, 375, false},
     {"Command9", "button", "Frame6", "设置", "", "", 14.25, 120, 360, 855, 375, false},
     {"Frame3", "frame", "", "实时温度", "", "", 10.5, 240, 2040, 3135, 855, false},
-    {"TC", "text", "Frame3", "", "", "", 14.25, 240, 360, 1695, 375, false},
+    {"TC", "text", "Frame3", "", "", kCelsius, 14.25, 240, 360, 1695, 375, false},
     {"Command8", "button", "Frame3", "读取", "", "", 14.25, 2160, 360, 855, 375, false},
     {"Frame13", "frame", "", "自动发送时间间隔（0.1S）", "", "", 10.5, 240, 6840, 3135, 855, false},
     {"Command27", "button", "Frame13", "设置", "", "", 14.25, 120, 360, 855, 375, false},

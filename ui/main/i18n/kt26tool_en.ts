@@ -592,6 +592,10 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <source>否</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>单位: °C</source>
+        <translation>Unit: °C</translation>
+    </message>
 </context>
 <context>
     <name>frmSplash</name>
