@@ -4,6 +4,7 @@
 #include "sim/pcline.h"
 #include "sim/portlink.h"
 #include "sim/pseudoterminal.h"
+#include "sim/rawtcpport.h"
 #include "sim/simulator.h"
 #include "sim/tcpgateway.h"
 
@@ -95,7 +96,8 @@ void readRequests(int fd, Simulator& sim, const Clock& clock) {
     }
 }
 
-void serve(PseudoTerminal& pty, Simulator& sim, const Clock& clock, TcpGateway* gateway) {
+void serve(PseudoTerminal& pty, Simulator& sim, const Clock& clock, TcpGateway* gateway,
+           RawTcpPort* raw) {
     constexpr std::int64_t kLongestSleepMs = 10; // how soon a new PC setting is noticed
     LineSettings pc = readPcLine(pty.master()).value_or(LineSettings{});
     while (gStop == 0) {
@@ -103,16 +105,25 @@ void serve(PseudoTerminal& pty, Simulator& sim, const Clock& clock, TcpGateway* 
         followPcSide(pty, pc, readPcLine(pty.master()).value_or(LineSettings{}), now);
         sim.advance(now, pc);
         writeOut(pty.master(), sim.takeDue(now), now);
-        const auto wake = sim.nextWakeMs().value_or(now + kLongestSleepMs);
+        if (raw)
+            raw->advance(sim, now);
+        auto wake = sim.nextWakeMs().value_or(now + kLongestSleepMs);
+        if (raw && raw->nextWakeMs())
+            wake = std::min(wake, *raw->nextWakeMs());
         std::vector<pollfd> fds{{pty.master(), POLLIN, 0}};
         if (gateway)
             gateway->addPollFds(fds);
+        const std::size_t rawFirst = fds.size();
+        if (raw)
+            raw->addPollFds(fds);
         const int ready = poll(
             fds.data(), fds.size(),
             static_cast<int>(std::clamp<std::int64_t>(wake - clock.nowMs(), 0, kLongestSleepMs)));
         const pollfd& p = fds[0];
         if (ready > 0 && gateway)
-            gateway->service(fds.data() + 1, fds.size() - 1, sim, clock.nowMs());
+            gateway->service(fds.data() + 1, rawFirst - 1, sim, clock.nowMs());
+        if (ready > 0 && raw)
+            raw->service(fds.data() + rawFirst, fds.size() - rawFirst, clock.nowMs());
         if (ready > 0 && (p.revents & POLLIN) != 0)
             readRequests(pty.master(), sim, clock);
         else if (ready > 0 && p.revents != 0) // hang-up: cannot happen while we hold the slave
@@ -149,7 +160,12 @@ int main(int argc, char** argv) {
                 "module at " + describe(sim.module().active()) + ", link " + link.path().string());
         std::printf("kt26sim ready: COM%d %s\n", link.number(), pty.path().c_str());
         std::fflush(stdout);
-        serve(pty, sim, clock, gateway.get());
+        std::unique_ptr<RawTcpPort> raw;
+        if (options->rawTcpPort) {
+            raw = std::make_unique<RawTcpPort>(*options->rawTcpPort, logLine);
+            logLine(clock.nowMs(), "raw TCP on 127.0.0.1:" + std::to_string(*options->rawTcpPort));
+        }
+        serve(pty, sim, clock, gateway.get(), raw.get());
         logLine(clock.nowMs(), "ending, link removed");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -37,6 +37,7 @@ enum OptionId {
     kExceptionCode,
     kFloodMs,
     kModbusTcp,
+    kRawTcp,
     kAnswers,
     kHelp,
 };
@@ -64,6 +65,7 @@ constexpr option kLongOptions[] = {
     {"exception-code", required_argument, nullptr, kExceptionCode},
     {"flood-ms", required_argument, nullptr, kFloodMs},
     {"modbus-tcp", required_argument, nullptr, kModbusTcp},
+    {"tcp", required_argument, nullptr, kRawTcp},
     {"answers", required_argument, nullptr, kAnswers},
     {"help", no_argument, nullptr, kHelp},
     {nullptr, 0, nullptr, 0},
@@ -189,6 +191,8 @@ bool apply(Options& o, int id, std::string_view arg) {
         return assign(o.faults.floodMs, integer(arg, 1, 60000));
     case kModbusTcp:
         return assign(o.modbusTcpPort, integer(arg, 1, 65535));
+    case kRawTcp:
+        return assign(o.rawTcpPort, integer(arg, 1, 65535));
     case kAnswers:
         return assign(o.faults.answers, integer(arg, 0, 1000000));
     case kHelp:
@@ -241,6 +245,8 @@ Port and line (the defaults are what the module's reset gives):
   --stop S             1, 1.5 or 2 (default 1; 1.5 answers a PC side set to 2)
   --modbus-tcp PORT    also answer Modbus TCP on 127.0.0.1:PORT, as a gateway in front of
                        the module would
+  --tcp PORT           also answer RTU frames sent as raw bytes to 127.0.0.1:PORT, as a
+                       serial server's raw TCP port in front of the module would
 Measurement:
   --sensor TYPE        PT100 PT1000 K J R S T E B N 0~15MV 0~+100mV 0~1V 0~2V 0~5V 1~5V
                        0~10V 2~10V 0~+20MA +4~+20MA, or a type code like 0x42 (default PT100)

@@ -14,6 +14,7 @@ struct Options {
     FaultSettings faults;
     std::optional<int> com;
     std::optional<int> modbusTcpPort; // a Modbus TCP gateway on 127.0.0.1 in front of the module
+    std::optional<int> rawTcpPort;    // a serial server's raw TCP port on 127.0.0.1
     bool help = false;
 };
 

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The Windows tests under Wine: builds with build.sh first (Qt from its cache), then
 #  1. every virtual-time test built for Windows, through CTest with Wine as its emulator;
-#  2. kt26ctl.exe against the Linux kt26sim over modbus-tcp:// and, through ser2net serving
-#     kt26sim's pseudo-terminal, over tcp://;
+#  2. kt26ctl.exe against the Linux kt26sim over modbus-tcp://, over tcp:// through ser2net
+#     serving kt26sim's pseudo-terminal, and over tcp:// to kt26sim --tcp;
 #  3. the zip unpacked into a fresh Wine prefix, with nothing else there, runs kt26ctl.exe;
 #  4. the installer installs and uninstalls silently (/S).
 # Serial I/O itself is not tested under Wine: Wine 8.0 cannot wait for a pseudo-terminal's
@@ -163,6 +163,12 @@ printf '%s\n' "connection: &kt26" "  accepter: tcp,127.0.0.1,$raw" \
 ser2net -n -u -c "$work/ser2net.yaml" -P "$work/ser2net.pid" >"$work/ser2net.log" 2>&1 &
 wait_listen "$raw"
 ctl_road ser2net "tcp://127.0.0.1:$raw"
+
+# kt26sim's own raw TCP port, as a serial server in front of it would serve it.
+tcp=$(free_port)
+start_sim sim-tcp --tcp "$tcp"
+wait_listen "$tcp"
+ctl_road sim-tcp "tcp://127.0.0.1:$tcp"
 
 # --- 3. The zip in a fresh prefix, with nothing else installed ----------------------------------
 log "the portable zip in a fresh Wine prefix"
