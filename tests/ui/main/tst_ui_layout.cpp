@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 using namespace kt26;
@@ -370,6 +372,33 @@ private slots:
                              qPrintable(name + ": " + combo->itemText(i)));
                 }
             }
+        }
+    }
+
+    // Every entry of a list shows whole in its closed field as well: no ink in the last column
+    // the label may draw in, where a cut entry ("+4~+2(" in the sensor list) runs into it.
+    void closedListsShowWholeEntries() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+            if (combo->isEditable() || !combo->isVisibleTo(window.get())) {
+                continue;
+            }
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            for (int i = 0; i < combo->count(); ++i) {
+                combo->setCurrentIndex(i);
+                QImage image(combo->size(), QImage::Format_RGB32);
+                combo->render(&image);
+                int ink = 0;
+                for (int y = field.top() + 2; y <= field.bottom() - 2; ++y) {
+                    ink += qGray(image.pixel(field.right() - 1, y)) < 128 ? 1 : 0;
+                }
+                QVERIFY2(ink == 0, qPrintable(combo->objectName() + ": " + combo->itemText(i)));
+            }
+            combo->setCurrentIndex(-1);
         }
     }
 
