@@ -56,6 +56,7 @@ private slots:
                             config.filePath("other.log")));
         library = std::make_unique<QtSerialLibrary>();
         settings = std::make_unique<QtSettingsStore>("kt26tool");
+        messages.answer = true; // 是 to 档案's question before it applies
         window = std::make_unique<frmMain>(time, *library, *settings, messages);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -272,6 +272,7 @@ private:
 
     // A window on the module's port at its rate and station, the port open.
     bool openWindow(int rate, int station) {
+        messages.answer = true; // 是 to 档案's question before it applies
         window = std::make_unique<frmMain>(time, *library, *settings, messages);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {
