@@ -67,17 +67,15 @@ Fanout::Fanout(Options options, QObject* parent) : QObject(parent), options_(std
 Fanout::~Fanout() {
     for (const auto& w : workers_) {
         QObject* host = w->host;
-        // Deleted in their thread, with what they leave to deleteLater() (a closed port): once
-        // the thread has ended, that would be left undone.
-        QMetaObject::invokeMethod(
-            host,
-            [host] {
-                const QObjectList sessions = host->children();
-                qDeleteAll(sessions);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            },
-            Qt::BlockingQueuedConnection);
-        w->thread.quit();
+        // Deleted in their thread, with what they leave to deleteLater() (a closed port), which
+        // would be left undone once the thread has ended; every thread at once, each ending
+        // itself, so that the ports close side by side.
+        QMetaObject::invokeMethod(host, [host] {
+            const QObjectList sessions = host->children();
+            qDeleteAll(sessions);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QThread::currentThread()->quit();
+        });
     }
     for (const auto& w : workers_) {
         w->thread.wait();
