@@ -280,13 +280,13 @@ private slots:
                      dialog->row(3).join('|').contains("19200"),
                  qPrintable(differing.join('|')));
 
-        messages.answer = true; // 应用 asks first, naming what will change
+        const std::size_t asked = messages.asked.size();
         dialog->apply();
         QVERIFY(dialog->busy());
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kFindTimeoutMs);
-        QCOMPARE(messages.asked.size(), std::size_t(1));
-        QVERIFY2(messages.asked.front().text.contains(QStringLiteral("的 4 个值")),
-                 qPrintable(messages.asked.front().text));
+        QCOMPARE(messages.asked.size(), asked + 1);
+        QVERIFY2(messages.asked.back().text.contains(QStringLiteral("的 4 个值")),
+                 qPrintable(messages.asked.back().text));
         QVERIFY(dialog->lastReport());
         const commission::ApplyReport report = *dialog->lastReport();
         QVERIFY2(report.verified, qPrintable(report.message + report.faults.join('|')));
