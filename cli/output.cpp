@@ -168,6 +168,10 @@ QString FailureCode(client::Failure f) {
         return QStringLiteral("echo_mismatch");
     case Failure::VerifyMismatch:
         return QStringLiteral("verify_mismatch");
+    case Failure::AutoSendUntold:
+        return QStringLiteral("auto_send_untold");
+    case Failure::OutOfRange:
+        return QStringLiteral("out_of_range");
     }
     return QStringLiteral("unknown");
 }

@@ -2,13 +2,18 @@
 #include "client/engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kt26::client {
 
 namespace {
 
 constexpr std::uint8_t kExceptionBit = 0x80;
+constexpr std::uint8_t kReadHolding = 0x03;
+constexpr std::uint8_t kReadInput = 0x04;
 constexpr std::uint8_t kWriteSingle = 0x06;
+// Both auto-send layouts carry one register: station, function, byte count 2, data, CRC.
+constexpr std::size_t kOneRegisterReply = 7;
 constexpr std::size_t kCrcBytes = 2;
 // Unsolicited bytes are cut into frames at a silence of 3.5 characters, but never shorter
 // than the 1.75 ms that Modbus fixes above 19200 bit/s: at 115200 bit/s 3.5 characters are
@@ -45,6 +50,17 @@ struct Engine::Transaction {
     std::int64_t firstWriteUs = 0;
     std::int64_t lastWriteUs = 0;
     bool awaiting = false; // written, reply not yet complete
+    // The answer a second request has to repeat (see Engine::spacingRulesOutAutoSend).
+    ByteFrame candidate;
+    std::int64_t candidateAtUs = 0;
+    std::int64_t candidateLatencyUs = 0;
+    bool candidateOwed = false; // it came with replies owed: whose answer it is, is unknown
+    int confirmations = 0;
+    int crossings = 0;          // waits that met two answers
+    bool aligned = false;       // the second request has waited for its moment
+    bool mismatched = false;    // two answers to its requests differed
+    bool settled = false;       // its candidate stood a settle time alone
+    std::int64_t timeoutUs = 0; // of the try on the wire
 
     bool isWrite() const { return wire.size() > 1 && wire[1] == kWriteSingle; }
 };
@@ -93,6 +109,26 @@ bool Engine::unaskedCouldAnswer(const Request& request) const {
         return (f[0] == 0 || shape[0] == f[0]) && shape[1] == f[1] &&
                shape[2] + 3U + kCrcBytes == request.replyLength;
     });
+}
+
+bool Engine::autoSendCouldAnswer(const Request& request) const {
+    const ByteFrame& f = request.frame;
+    if (crcBytes() == 0 || f.size() < 2) {
+        return false;
+    }
+    return ((f[1] == kReadHolding || f[1] == kReadInput) &&
+            request.replyLength == kOneRegisterReply) ||
+           unaskedCouldAnswer(request);
+}
+
+bool Engine::spacingRulesOutAutoSend(std::int64_t spacingUs) {
+    if (spacingUs <= 0) {
+        return false;
+    }
+    const std::int64_t allowance = kSpacingAllowanceUs + spacingUs / kClockToleranceParts;
+    const std::int64_t steps = (spacingUs + kAutoSendStepUs / 2) / kAutoSendStepUs;
+    const std::int64_t nearest = std::max<std::int64_t>(steps, 1) * kAutoSendStepUs;
+    return std::abs(spacingUs - nearest) > allowance;
 }
 
 std::int64_t Engine::timeoutFor(const Request& request) const {
@@ -147,12 +183,14 @@ void Engine::startNext() {
 // (each is drained as unsolicited), or for two timeouts after the last try was written. A
 // retry of the same request need not wait: a late answer to it is the answer it wants.
 bool Engine::waitForOwedReplies() {
-    if (owed_ <= 0 || current_->attempts > 0 || current_->wire == owedWire_) {
+    const bool confirming = current_->confirmations > 0;
+    if (owed_ <= 0 || (!confirming && (current_->attempts > 0 || current_->wire == owedWire_))) {
         return false; // the owed reply answers this request too
     }
     const std::int64_t now = clock_.nowUs();
     if (now >= owedUntilUs_) {
         owed_ = 0;
+        owedWritesUs_.clear();
         return false;
     }
     timer_ = clock_.callAfter(owedUntilUs_ - now, [this] { attempt(); });
@@ -162,6 +200,7 @@ bool Engine::waitForOwedReplies() {
 // Waits for 3.5 characters of silence since the line last carried a byte, then writes.
 void Engine::attempt() {
     flushStray();
+    expireOwed();
     reply_.clear();
     current_->awaiting = false;
     settle_ = Settle::Off;
@@ -192,6 +231,15 @@ void Engine::writeNow() {
         timer_ = clock_.callAfter(clash, [this] { attempt(); });
         return;
     }
+    if (t.confirmations > 0 && !t.aligned) {
+        // Once: the wait for a clash with the module's pace may undo it, and the answers'
+        // spacing is checked whatever it turns out to be.
+        t.aligned = true;
+        if (const std::int64_t align = alignmentDelayUs(); align > 0) {
+            timer_ = clock_.callAfter(align, [this] { attempt(); });
+            return;
+        }
+    }
     const std::int64_t now = clock_.nowUs();
     if (++t.attempts == 1) {
         t.firstWriteUs = now;
@@ -206,7 +254,15 @@ void Engine::writeNow() {
     const std::int64_t onWire =
         static_cast<std::int64_t>(t.wire.size()) * transport_.characterTimeUs();
     lastActivityUs_ = now + onWire;
-    const std::int64_t timeout = timeoutFor(t.request);
+    std::int64_t timeout = timeoutFor(t.request);
+    if (t.confirmations > 0) {
+        // The module may answer later than the timeout (the candidate was then an older
+        // try's answer): the second request waits as long as it took, within two timeouts.
+        const std::int64_t latency =
+            t.candidateOwed && owedLatencyUs_ > 0 ? owedLatencyUs_ : t.candidateLatencyUs;
+        timeout = std::clamp(latency + kLatencyBandUs, timeout, 2 * timeout);
+    }
+    t.timeoutUs = timeout;
     // Should this try time out, its reply is owed until two timeouts after it.
     owedUntilUs_ = std::max(owedUntilUs_, now + onWire + 2 * timeout);
     timer_ = clock_.callAfter(onWire + timeout, [this] { onTimeout(); });
@@ -305,7 +361,11 @@ void Engine::evaluate() {
             fail(Failure::TwoReplies);
             return;
         }
-        if (!look.exception && settle_ != Settle::Over && unaskedCouldAnswer(t.request)) {
+        // The first answer only: a frame the module sends by itself may be the candidate, with
+        // the reply behind it; the second request's answer is judged by the proof alone, so a
+        // read takes no longer than the module's pace leaves room for.
+        if (!look.exception && settle_ != Settle::Over && t.confirmations == 0 &&
+            unaskedCouldAnswer(t.request)) {
             if (settle_ == Settle::Off) {
                 settle_ = Settle::Running;
                 timer_ = clock_.callAfter(settleUs(t.request), [this] { onSettled(); });
@@ -324,8 +384,10 @@ void Engine::evaluate() {
             fail(Failure::EchoMismatch);
         } else {
             Result r = Result::of(Failure::None);
-            r.settled = settle_ == Settle::Over;
-            finish(std::move(r));
+            r.settled = current_->settled || settle_ == Settle::Over;
+            if (accepted(r)) {
+                finish(std::move(r));
+            }
         }
         return;
     }
@@ -373,6 +435,116 @@ bool Engine::anotherAnswerAfter(std::size_t at, std::size_t length) const {
     return false;
 }
 
+// A module that sends by itself may do so at any moment of the wait, and a healthy module's
+// answer may come behind its frame or not at all: no single frame's timing tells them apart,
+// so every read whose reply an auto-send frame could be takes a second request.
+bool Engine::needsProof(const Transaction& t) const {
+    return !t.isWrite() && autoSendCouldAnswer(t.request);
+}
+
+// A good reply of the right shape is in (reply_): true when it is the read's value; otherwise
+// a second request is on its way, or the read has failed.
+bool Engine::accepted(Result& result) {
+    Transaction& t = *current_;
+    const std::int64_t now = clock_.nowUs();
+    expireOwed();
+    const std::int64_t latency = now - t.lastWriteUs;
+    if (t.confirmations == 0) {
+        if (!needsProof(t)) {
+            return true;
+        }
+    } else if (reply_ == t.candidate && spacingRulesOutAutoSend(now - t.candidateAtUs)) {
+        result.proven = true;
+        if (t.mismatched && owed_ <= 0) {
+            // One of the answers taken was a frame nobody asked for, so the last request's
+            // own answer may still be on its way: it is owed for its allowance.
+            owedWritesUs_.push_back(t.lastWriteUs);
+            owed_ = static_cast<int>(owedWritesUs_.size());
+            owedUntilUs_ = std::max(owedUntilUs_, t.lastWriteUs +
+                                                      static_cast<std::int64_t>(t.wire.size()) *
+                                                          transport_.characterTimeUs() +
+                                                      t.timeoutUs);
+        }
+        return true;
+    } else if (reply_ != t.candidate) {
+        t.mismatched = true;
+    }
+    // Two different answers (a frame sent unasked, a reading that moved), or the same two as
+    // far apart as auto-send frames can be: the newer is the candidate now. Neither counts as
+    // heard unasked; frames between requests tell that.
+    if (t.confirmations >= kMostConfirmations) {
+        finish(Result::of(Failure::AutoSendUntold));
+        return false;
+    }
+    ++t.confirmations;
+    t.candidate = reply_;
+    t.candidateAtUs = now;
+    t.candidateLatencyUs = latency;
+    t.candidateOwed = owed_ > 0;
+    t.aligned = false;
+    t.settled = t.settled || settle_ == Settle::Over;
+    if (t.candidateOwed) {
+        oweCurrentTry(); // the candidate may answer an older try: this one's is still to come
+    }
+    emit replied(bytesOf(reply_));
+    reply_.clear();
+    t.awaiting = false;
+    confirmLater();
+    return false;
+}
+
+void Engine::confirmLater() {
+    timer_ = clock_.callAfter(0, [this] { attempt(); });
+}
+
+// How long a second request waits, once it may go, so that its answer, as late as the
+// candidate's came, is as far from a whole number of auto-send steps after the candidate as
+// it can be: none when the two answers fit well inside one step, else to half a step off.
+std::int64_t Engine::alignmentDelayUs() const {
+    const Transaction& t = *current_;
+    const std::int64_t latency =
+        t.candidateOwed && owedLatencyUs_ > 0 ? owedLatencyUs_ : t.candidateLatencyUs;
+    const std::int64_t spacing = clock_.nowUs() + latency - t.candidateAtUs;
+    if (spacing <= kAutoSendStepUs - 2 * kSpacingAllowanceUs) {
+        return 0;
+    }
+    const std::int64_t half = kAutoSendStepUs / 2;
+    const std::int64_t steps = (spacing - half + kAutoSendStepUs - 1) / kAutoSendStepUs;
+    return std::max<std::int64_t>(steps, 0) * kAutoSendStepUs + half - spacing;
+}
+
+// A reply came while older tries' replies were owed: answers come in order, so it is the
+// oldest one's, and this try's own is owed now, as late as that one came.
+// Owed replies that can no longer come, by the longest the module has been seen to take or two
+// timeouts, are given up on: they tell nothing of whose answer a frame is.
+void Engine::expireOwed() {
+    if (!current_ || owedWritesUs_.empty()) {
+        return;
+    }
+    const Transaction& t = *current_;
+    const std::int64_t onWire =
+        static_cast<std::int64_t>(t.wire.size()) * transport_.characterTimeUs();
+    const std::int64_t limit =
+        std::max(onWire + 2 * timeoutFor(t.request), owedLatencyUs_ + kOwedMarginUs);
+    const std::int64_t now = clock_.nowUs();
+    while (!owedWritesUs_.empty() && owedWritesUs_.front() + limit <= now) {
+        owedWritesUs_.pop_front();
+    }
+    owed_ = static_cast<int>(owedWritesUs_.size());
+}
+
+void Engine::oweCurrentTry() {
+    if (owed_ <= 0) {
+        return;
+    }
+    Transaction& t = *current_;
+    owedLatencyUs_ = clock_.nowUs() - owedWritesUs_.front();
+    owedWritesUs_.pop_front();
+    owedWritesUs_.push_back(t.lastWriteUs);
+    owed_ = static_cast<int>(owedWritesUs_.size());
+    owedUntilUs_ = std::max(owedUntilUs_, t.lastWriteUs + owedLatencyUs_ + kOwedMarginUs);
+}
+
 void Engine::onSettled() {
     timer_.reset();
     settle_ = Settle::Over;
@@ -382,10 +554,8 @@ void Engine::onSettled() {
 void Engine::onTimeout() {
     timer_.reset();
     if (current_ && current_->awaiting) {
-        if (owed_ <= 0) {
-            oldestOwedUs_ = current_->lastWriteUs;
-        }
-        ++owed_;
+        owedWritesUs_.push_back(current_->lastWriteUs);
+        owed_ = static_cast<int>(owedWritesUs_.size());
         owedWire_ = current_->wire;
         const bool whole = reply_.size() >= current_->expected;
         fail(reply_.empty() ? Failure::NoReply : (whole ? Failure::BadCrc : Failure::TooShort));
@@ -395,9 +565,19 @@ void Engine::onTimeout() {
 // A failure the line may not repeat is tried again while retries are left.
 void Engine::fail(Failure failure) {
     Transaction& t = *current_;
-    if (isRetryable(failure) && t.retriesLeft > 0) {
-        --t.retriesLeft;
+    // Two answers in one wait: the module sends by itself, and its frame met the reply. That
+    // is the proof's business, not the line's: it does not use up the retries.
+    const bool crossed = failure == Failure::TwoReplies && t.crossings < kMostConfirmations;
+    if (crossed || (isRetryable(failure) && t.retriesLeft > 0)) {
+        if (crossed) {
+            ++t.crossings;
+        } else {
+            --t.retriesLeft;
+        }
         timer_.reset();
+        t.confirmations = 0;
+        t.candidate.clear();
+        t.candidateOwed = false;
         if (!reply_.empty()) {
             emit replied(bytesOf(reply_));
         }
@@ -418,28 +598,55 @@ void Engine::finish(Result result) {
     if (!reply_.empty()) {
         emit replied(bytesOf(reply_));
     }
-    if (owed_ > 0 && !reply_.empty()) {
+    current_ = std::move(t);
+    expireOwed();
+    if (owed_ > 0 && result.ok()) {
         // With replies owed, this one may be the answer to the oldest of them, so the try's
         // own is still to come: as long after it as that one took, as a slow module answers
-        // past a short timeout.
-        owedUntilUs_ = std::max(owedUntilUs_,
-                                t->lastWriteUs + (clock_.nowUs() - oldestOwedUs_) + kOwedMarginUs);
+        // past a short timeout. (A failed frame may be anything.)
+        oweCurrentTry();
     }
+    t = std::move(current_);
     result.reply = std::move(reply_);
     reply_.clear();
     result.attempts = t->attempts;
     result.elapsedUs = t->attempts > 0 ? clock_.nowUs() - t->firstWriteUs : 0;
+    result.answerUs = t->attempts > 0 ? clock_.nowUs() - t->lastWriteUs : 0;
     if (result.ok() || result.failure == Failure::Exception ||
         result.failure == Failure::WrongStation) {
         result.station = result.reply.empty() ? 0 : result.reply[0];
     }
-    t->done(result);
-    if (!current_ && !queue_.empty() && !kick_) {
-        kick_ = clock_.callAfter(0, [this] { startNext(); });
+    // A result waits while a reply is still owed: whoever gets it next (a caller that ends
+    // the run and closes the port, the next run on the port) would take it for its own. A
+    // failure waits only where the module has been seen answering late: else it is more
+    // likely gone than slow, and a search of line settings would wait a timeout more at every
+    // try.
+    auto deliver = [this, t = std::shared_ptr<Transaction>(std::move(t)), result] {
+        t->done(result);
+        if (!current_ && !queue_.empty() && !kick_) {
+            kick_ = clock_.callAfter(0, [this] { startNext(); });
+        }
+    };
+    const std::int64_t now = clock_.nowUs();
+    if (owed_ > 0 && now < owedUntilUs_ && (result.ok() || owedLatencyUs_ > 0) && !deferred_) {
+        deferred_ = std::make_unique<std::function<void()>>(std::move(deliver));
+        deferredTimer_ = clock_.callAfter(owedUntilUs_ - now, [this] { releaseDeferred(); });
+        return;
     }
+    deliver();
+}
+
+void Engine::releaseDeferred() {
+    deferredTimer_.reset();
+    if (!deferred_) {
+        return;
+    }
+    const std::unique_ptr<std::function<void()>> call = std::move(deferred_);
+    (*call)();
 }
 
 void Engine::onFailed(const TransportError&) {
+    releaseDeferred();
     std::deque<std::unique_ptr<Transaction>> waiting = std::move(queue_);
     queue_.clear();
     if (current_) {
@@ -458,13 +665,39 @@ void Engine::flushStray() {
     }
     const QByteArray bytes = std::move(stray_);
     stray_.clear();
+    if (current_ && current_->confirmations > 0 && current_->confirmations < kMostConfirmations &&
+        !current_->awaiting && owed_ <= 0 && bytes == bytesOf(current_->candidate)) {
+        // The candidate's twin before the second request went: the candidate answered an
+        // earlier request (one that timed out before this engine knew of it), and this is the
+        // last request's own answer, as late as the module is. The second request is timed
+        // from it.
+        ++current_->confirmations;
+        current_->candidateAtUs = strayStartUs_;
+        current_->candidateLatencyUs = strayStartUs_ - current_->lastWriteUs;
+        current_->aligned = false;
+        emit unsolicited(bytes);
+        return;
+    }
     if (owed_ <= 0) {
         noteUnasked(bytes, strayStartUs_);
     }
     emit unsolicited(bytes);
-    if (owed_ > 0 && --owed_ == 0 && current_ && !current_->awaiting && timer_) {
-        // The last owed reply is in: the request waiting for it may go after the silence.
-        timer_ = clock_.callAfter(0, [this] { attempt(); });
+    if (owed_ > 0) {
+        // Answers come in order: this is the oldest owed try's, and the others as late.
+        owedLatencyUs_ = strayStartUs_ - owedWritesUs_.front();
+        owedWritesUs_.pop_front();
+        owed_ = static_cast<int>(owedWritesUs_.size());
+        if (owed_ > 0) {
+            owedUntilUs_ =
+                std::max(owedUntilUs_, owedWritesUs_.back() + owedLatencyUs_ + kOwedMarginUs);
+        } else {
+            releaseDeferred();
+            if (current_ && !current_->awaiting && timer_) {
+                // The last owed reply is in: the request waiting for it may go after the
+                // silence.
+                timer_ = clock_.callAfter(0, [this] { attempt(); });
+            }
+        }
     }
 }
 

@@ -33,6 +33,18 @@ public:
     static constexpr std::int64_t kDefaultAllowanceUs = 300'000;
     static constexpr int kDefaultReadRetries = 1;
     static constexpr int kDefaultWriteRetries = 0;
+    // The module counts its auto-send interval in tenths of a second, so any two frames it
+    // sends unasked are a whole number of these apart.
+    static constexpr std::int64_t kAutoSendStepUs = 100'000;
+    // How far the spacing of two frames as this process sees them may stray from the spacing
+    // they were sent at: the scheduling of both ends on a loaded machine.
+    static constexpr std::int64_t kSpacingAllowanceUs = 30'000;
+    // The module's clock against ours: up to one part in this many of a spacing.
+    static constexpr std::int64_t kClockToleranceParts = 50;
+    // Beyond the latency of owed replies, how long a second request waits for its answer.
+    static constexpr std::int64_t kLatencyBandUs = 20'000;
+    // Second requests one read may make before its value fails as AutoSendUntold.
+    static constexpr int kMostConfirmations = 3;
 
     using Done = std::function<void(const Result&)>;
 
@@ -43,7 +55,8 @@ public:
     // Queued behind the transaction in progress; `done` is called exactly once, never from
     // inside submit().
     void submit(Request request, Done done);
-    bool busy() const { return current_ != nullptr || !queue_.empty(); }
+    // Also while a finished request's result waits for replies still owed (see finish()).
+    bool busy() const { return current_ != nullptr || !queue_.empty() || deferred_ != nullptr; }
 
     // The default timeout of a request is its reply's wire time plus this allowance, counted
     // from the moment the request has left the wire.
@@ -63,6 +76,13 @@ public:
     bool heardUnasked() const { return !unaskedShapes_.empty(); }
     // Whether such a frame could stand in for this request's reply.
     bool unaskedCouldAnswer(const Request& request) const;
+    // Whether a frame the module sends by itself could: a one-register read by 03 or 04 has
+    // the shape of both auto-send layouts; a Modbus TCP answer carries its transaction id.
+    bool autoSendCouldAnswer(const Request& request) const;
+    // A reply that an auto-send frame could be is the module's answer only when a second
+    // request gets the same answer and no two unasked frames can be this far apart: then at
+    // least one of the two answered, and both say the same.
+    static bool spacingRulesOutAutoSend(std::int64_t spacingUs);
 
     Transport& transport() const { return transport_; }
     Clock& clock() const { return clock_; }
@@ -92,6 +112,13 @@ private:
     void cutReply(std::size_t length);
     void onTimeout();
     void onSettled();
+    bool accepted(Result& result);
+    bool needsProof(const Transaction& t) const;
+    void confirmLater();
+    std::int64_t alignmentDelayUs() const;
+    void oweCurrentTry();
+    void expireOwed();
+    void releaseDeferred();
     void noteUnasked(const QByteArray& bytes, std::int64_t firstByteUs);
     std::int64_t unaskedClashDelayUs() const;
     void fail(Failure failure);
@@ -113,12 +140,16 @@ private:
     ByteFrame reply_;
     QByteArray stray_;
     std::int64_t lastActivityUs_ = -1; // when the line last carried a byte, as far as we know
-    // Replies of timed-out tries that may still come, and until when a different request
-    // waits for them.
+    // Replies of timed-out tries that may still come (when each try was written), and until
+    // when a different request waits for them.
     int owed_ = 0;
+    std::deque<std::int64_t> owedWritesUs_;
     std::int64_t owedUntilUs_ = 0;
-    std::int64_t oldestOwedUs_ = 0; // when the try of the oldest owed reply was written
-    ByteFrame owedWire_;            // the request of the last try that timed out
+    std::int64_t owedLatencyUs_ = -1; // how late the last owed reply came after its try
+    ByteFrame owedWire_;              // the request of the last try that timed out
+    // A finished request's result, held until its owed replies have come (or cannot).
+    std::unique_ptr<std::function<void()>> deferred_;
+    std::unique_ptr<PendingCall> deferredTimer_;
     // Station, function and byte count of the frames heard unasked, and when they come.
     std::vector<std::array<std::uint8_t, 3>> unaskedShapes_;
     std::int64_t strayStartUs_ = -1;

@@ -12,9 +12,14 @@ struct ManyState {
     std::optional<std::uint8_t> sensorCode;
     std::size_t next = 0;
     ModuleClient::ManyDone done;
-    std::vector<std::size_t> again; // results read once more, after an auto-send was heard
-    bool lingered = false;
 };
+
+bool OutsideItsRange(const catalogue::Entry& entry, std::int64_t raw) {
+    const bool ranged =
+        (entry.type == catalogue::Type::Tenths || entry.type == catalogue::Type::Unsigned) &&
+        entry.min < entry.max;
+    return ranged && (raw < entry.min || raw > entry.max);
+}
 
 ModuleClient::ModuleClient(Engine& engine, std::uint8_t station, ModuleKeys keys)
     : engine_(engine), station_(station), keys_(keys) {}
@@ -28,8 +33,12 @@ void ModuleClient::read(const catalogue::Entry& entry, std::optional<std::uint8_
         v.entry = &entry;
         v.io = io;
         if (io.ok()) {
-            v.reading =
-                catalogue::Decode(entry, catalogue::RawOfReply(entry, io.reply), sensorCode);
+            const std::int64_t raw = catalogue::RawOfReply(entry, io.reply);
+            v.reading = catalogue::Decode(entry, raw, sensorCode);
+            if (OutsideItsRange(entry, raw)) {
+                // The module keeps no such value: the frame answered something else.
+                v.io.failure = Failure::OutOfRange;
+            }
         }
         done(v);
     });
@@ -72,7 +81,7 @@ void ModuleClient::readMany(std::vector<const catalogue::Entry*> entries, ManyDo
 
 void ModuleClient::readNext(std::shared_ptr<ManyState> state) {
     if (state->next >= state->entries.size()) {
-        checkUnsettled(std::move(state));
+        state->done(state->results);
         return;
     }
     const catalogue::Entry& entry = *state->entries[state->next++];
@@ -82,59 +91,6 @@ void ModuleClient::readNext(std::shared_ptr<ManyState> state) {
         }
         state->results.push_back(v);
         readNext(state);
-    });
-}
-
-// An auto-send frame that crossed a request is taken for its reply, and the reply itself comes
-// right behind it, unasked. Nothing tells the two apart before the first is heard; so after
-// the last read the line is watched for a settle time, and once a frame has come unasked the
-// replies that could have been one are read again, now with the engine's settle time.
-void ModuleClient::checkUnsettled(std::shared_ptr<ManyState> state) {
-    const auto requestOf = [this](const ValueResult& v) {
-        return Request{catalogue::ReadRequest(*v.entry, station_),
-                       catalogue::ReadReplyLength(*v.entry), -1, 0};
-    };
-    bool unknown = false; // a reply no frame heard unasked could have stood in for, so far
-    for (std::size_t i = 0; i < state->results.size(); ++i) {
-        const ValueResult& v = state->results[i];
-        if (MayBeUnaskedFrame(v.io)) {
-            if (engine_.unaskedCouldAnswer(requestOf(v))) {
-                state->again.push_back(i);
-            } else {
-                unknown = true;
-            }
-        }
-    }
-    if (unknown && !state->lingered) {
-        state->again.clear();
-        state->lingered = true;
-        const Request last = requestOf(state->results.back());
-        ManyState* key = state.get();
-        // Held by the client, so a client gone before it fires takes the call with it.
-        lingers_[key] = engine_.clock().callAfter(engine_.settleUs(last), [this, key, state] {
-            const auto call = std::move(lingers_[key]);
-            lingers_.erase(key);
-            checkUnsettled(state);
-        });
-        return;
-    }
-    readAgain(std::move(state));
-}
-
-void ModuleClient::readAgain(std::shared_ptr<ManyState> state) {
-    if (state->again.empty()) {
-        state->done(state->results);
-        return;
-    }
-    const std::size_t i = state->again.front();
-    state->again.erase(state->again.begin());
-    const catalogue::Entry& entry = *state->results[i].entry;
-    read(entry, state->sensorCode, [this, state, i, &entry](const ValueResult& v) {
-        if (v.ok() && entry.name == "sensor_type") {
-            state->sensorCode = static_cast<std::uint8_t>(v.reading->raw);
-        }
-        state->results[i] = v;
-        readAgain(state);
     });
 }
 

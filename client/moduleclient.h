@@ -8,7 +8,6 @@
 #include "protocol/protocol.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +23,10 @@ struct [[nodiscard]] ValueResult {
     bool ok() const { return io.ok(); }
 };
 
+// A value read that the entry's own range does not hold (station 135 is, 253 is not): the
+// catalogue's range of a written value is the module's range of a kept one.
+bool OutsideItsRange(const catalogue::Entry& entry, std::int64_t raw);
+
 class ModuleClient {
 public:
     using Done = std::function<void(const ValueResult&)>;
@@ -38,8 +41,8 @@ public:
     // `sensorCode` scales an AD reading; without it the reading has no scaled value.
     void read(const catalogue::Entry& entry, std::optional<std::uint8_t> sensorCode, Done done);
     // In order, each after the one before; the sensor type is read first when an AD reading
-    // is among them and the sensor type is not, so the readings come scaled. A reply that an
-    // auto-send frame could have stood in for is checked after the last read (see the .cpp).
+    // is among them and the sensor type is not, so the readings come scaled. Whether a reply
+    // is the module's answer or its auto-send frame the engine decides for every read.
     void readMany(std::vector<const catalogue::Entry*> entries, ManyDone done);
     // With `verify`, a readable value is read back after its echo; a different value read
     // back fails with VerifyMismatch.
@@ -49,11 +52,8 @@ public:
 
 private:
     void readNext(std::shared_ptr<struct ManyState> state);
-    void checkUnsettled(std::shared_ptr<struct ManyState> state);
-    void readAgain(std::shared_ptr<struct ManyState> state);
 
     Engine& engine_;
-    std::map<struct ManyState*, std::unique_ptr<PendingCall>> lingers_;
     std::uint8_t station_;
     ModuleKeys keys_;
 };

@@ -3,12 +3,6 @@
 
 namespace kt26::client {
 
-bool MayBeUnaskedFrame(const Result& r) {
-    return (r.ok() && !r.settled && r.reply.size() == 7 &&
-            (r.reply[1] == 0x03 || r.reply[1] == 0x04)) ||
-           r.failure == Failure::WrongReply;
-}
-
 std::string_view FailureName(Failure failure) {
     switch (failure) {
     case Failure::None:
@@ -37,6 +31,11 @@ std::string_view FailureName(Failure failure) {
         return "echo differs from the request";
     case Failure::VerifyMismatch:
         return "read back differs from the value written";
+    case Failure::AutoSendUntold:
+        return "the module is sending by itself; this value could not be told from its "
+               "auto-send frame";
+    case Failure::OutOfRange:
+        return "value outside its range";
     }
     return "unknown";
 }

@@ -23,6 +23,10 @@ enum class Failure {
     TwoReplies,     // two different good frames that both answer it: which one does is unknown
     EchoMismatch,   // a write's echo differs from the request
     VerifyMismatch, // a written value reads back as something else
+    // The module sends by itself and its frames have this reply's shape: no two answers
+    // proved which frame answered the request.
+    AutoSendUntold,
+    OutOfRange, // a value read that its own range does not allow: not the module's answer
 };
 
 // "no reply", "bad CRC", "exception", ... for messages and machine output.
@@ -35,9 +39,13 @@ struct [[nodiscard]] Result {
     std::uint8_t station = 0;       // the station that answered, for WrongStation
     int attempts = 0;
     std::int64_t elapsedUs = 0; // from the first write to the end
+    std::int64_t answerUs = 0;  // from the last write to the end: how late the module answers
     // The reply stood a settle time alone (see Engine::settleUs): no frame heard unasked can
     // have taken its place.
     bool settled = false;
+    // A second request got the same answer at a spacing no two unasked frames can have (see
+    // Engine::spacingRulesOutAutoSend): it is the module's answer whatever the line carries.
+    bool proven = false;
 
     static Result of(Failure f) {
         Result r;
@@ -46,11 +54,6 @@ struct [[nodiscard]] Result {
     }
     bool ok() const { return failure == Failure::None; }
 };
-
-// A read's result that a frame the module sent unasked (auto-send) could have stood in for:
-// a one-register reply by 03 or 04 taken without a settle time, as none had been heard yet;
-// or a good frame of another function, the reply to the read before behind a crossed frame.
-bool MayBeUnaskedFrame(const Result& r);
 
 // "illegal data address" for 02; empty for codes without a name.
 std::string_view ExceptionName(std::uint8_t code);

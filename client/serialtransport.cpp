@@ -100,6 +100,9 @@ Transport::OpenResult SerialTransport::open() {
         return OpenResult::Failed;
     }
     error_ = {};
+    // What the line carried before this open (a late reply to the last program that had the
+    // port, an auto-send frame) answers nothing asked now.
+    serial.clear(QSerialPort::Input);
     connect(&serial, &QSerialPort::readyRead, this, &SerialTransport::onReadyRead);
     connect(&serial, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError code) { onError(static_cast<int>(code)); });

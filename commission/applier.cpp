@@ -363,8 +363,9 @@ void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings&
 // The slowest single try seen so far, plus a margin: what a look must wait for at least.
 void Applier::noteAnswer(const client::ValueResult& v) {
     constexpr std::int64_t kMarginUs = 20'000;
-    if (v.io.ok() && v.io.attempts == 1) {
-        slowestAnswerUs_ = std::max(slowestAnswerUs_, v.io.elapsedUs + kMarginUs);
+    // Answered at the first try: once, or twice where the second request proved the answer.
+    if (v.io.ok() && v.io.attempts == (v.io.proven ? 2 : 1)) {
+        slowestAnswerUs_ = std::max(slowestAnswerUs_, v.io.answerUs + kMarginUs);
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "commission/searchorder.h"
 
+#include "client/engine.h"
+
 #include <algorithm>
 #include <array>
 
@@ -76,7 +78,14 @@ std::int64_t WorstCaseUs(const std::vector<SerialSettings>& lines, std::int64_t 
     for (const SerialSettings& s : lines) {
         us += MissCostUs(s, allowanceUs);
     }
-    return lines.empty() ? 0 : us + kDetailReads * MissCostUs(lines.back(), allowanceUs);
+    if (lines.empty()) {
+        return 0;
+    }
+    // The hit and each read after it are asked a second time to prove their answers, which
+    // may wait up to an auto-send step for their moment (client/engine.h).
+    const std::int64_t again =
+        MissCostUs(lines.back(), allowanceUs) + client::Engine::kAutoSendStepUs;
+    return us + again + kDetailReads * (MissCostUs(lines.back(), allowanceUs) + again);
 }
 
 } // namespace kt26::commission

@@ -27,7 +27,7 @@ std::int64_t MissCostUs(const SerialSettings& line, std::int64_t allowanceUs);
 
 // The longest a search of `lines` on one port takes when the module sits at the last of
 // them: every try before it missed, the hit, and the four reads that tell the hardware ID and
-// the stored settings, none dearer than a miss.
+// the stored settings, none dearer than a miss, each asked twice to prove its answer.
 std::int64_t WorstCaseUs(const std::vector<SerialSettings>& lines, std::int64_t allowanceUs);
 
 } // namespace kt26::commission

@@ -263,6 +263,8 @@ bool QtSerialLibrary::openDevice(int port, OpenPort& open) {
                     open.entry.device});
         return false;
     }
+    // What the line carried before this open answers nothing the window asks now.
+    serial.clear(QSerialPort::Input);
     serial.clearError();
     open.lost = false;
     watchForLoss(port, open);

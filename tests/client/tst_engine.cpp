@@ -120,23 +120,27 @@ private slots:
     void mbapFramingSkipsTheCrc();
 };
 
-// A reply completes when its last byte arrives, however it is cut, with no wait for a gap.
+// A reply completes when its last byte arrives, however it is cut, with no wait for a gap. A
+// one-register reply has the shape of an auto-send frame: it completes at the last byte of the
+// same answer to a second request.
 void TestEngine::completesAtTheLastByte_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<int>("replyLength");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("pieces");
     QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("writes");
     QTest::newRow("01030200FD one register, 7 bytes")
-        << withCrc(kReadTemp) << 7 << withCrc(kTempReply) << 3 << int(Failure::None);
+        << withCrc(kReadTemp) << 7 << withCrc(kTempReply) << 3 << int(Failure::None) << 2;
     QTest::newRow("010304000493E0 two registers, 9 bytes")
         << withCrc("01 03 03 34 00 02") << 9 << withCrc("01 03 04 00 04 93 E0") << 9
-        << int(Failure::None);
+        << int(Failure::None) << 1;
     QTest::newRow("01060004FFFB write echo, 8 bytes")
         << withCrc("01 06 00 04 FF FB") << 8 << withCrc("01 06 00 04 FF FB") << 2
-        << int(Failure::None);
+        << int(Failure::None) << 1;
     QTest::newRow("018302 exception, 5 bytes")
-        << withCrc("01 03 00 30 00 01") << 7 << withCrc("01 83 02") << 5 << int(Failure::Exception);
+        << withCrc("01 03 00 30 00 01") << 7 << withCrc("01 83 02") << 5 << int(Failure::Exception)
+        << 1;
 }
 
 void TestEngine::completesAtTheLastByte() {
@@ -145,18 +149,21 @@ void TestEngine::completesAtTheLastByte() {
     QFETCH(QByteArray, reply);
     QFETCH(int, pieces);
     QFETCH(int, failure);
+    QFETCH(int, writes);
     Rig rig;
     rig.answer(reply, 2000, pieces);
     rig.submit({frameOf(request), static_cast<std::size_t>(replyLength), -1, 0});
     QVERIFY(rig.runUntilDone());
     const qsizetype step = (reply.size() + pieces - 1) / pieces;
     const std::int64_t lastPieceUs = 2000 + ((reply.size() + step - 1) / step - 1) * kChar;
-    QCOMPARE(rig.doneAtUs[0], lastPieceUs);
+    const std::int64_t lastWriteUs = rig.transport.writtenAtUs().back();
+    QCOMPARE(rig.doneAtUs[0], lastWriteUs + lastPieceUs);
     QCOMPARE(int(rig.results[0].failure), failure);
     QCOMPARE(rig.results[0].reply, frameOf(reply));
-    QCOMPARE(rig.results[0].attempts, 1);
-    QCOMPARE(rig.results[0].elapsedUs, lastPieceUs);
-    QCOMPARE(rig.transport.written(), QList<QByteArray>{request});
+    QCOMPARE(rig.results[0].attempts, writes);
+    QCOMPARE(rig.results[0].proven, writes == 2);
+    QCOMPARE(rig.results[0].elapsedUs, lastWriteUs + lastPieceUs);
+    QCOMPARE(rig.transport.written(), QList<QByteArray>(writes, request));
 }
 
 // At 9600 bit/s: the 8-byte request is on the wire for 8.3 ms, the 7-byte reply for 7.3 ms,
@@ -273,8 +280,9 @@ void TestEngine::replyFoundBehindBytesThatCannotBeOne() {
     QVERIFY(rig.results[0].ok());
     QCOMPARE(rig.results[0].reply, frameOf(withCrc(kTempReply)));
     rig.clock.advanceMs(10);
-    QCOMPARE(stray.size(), 1);
+    QCOMPARE(stray.size(), 2); // around each of the two answers
     QCOMPARE(stray[0][0].toByteArray(), noise + QByteArray::fromHex("77"));
+    QCOMPARE(stray[1][0].toByteArray(), noise + QByteArray::fromHex("77"));
 }
 
 // Bytes that hold no reply and do not start like one: more may come, so the timeout decides,
@@ -352,12 +360,17 @@ void TestEngine::slowModuleNeverAnswersTheNextRequest() {
     rig.submit(read("01 03 00 07 00 01"));
     QVERIFY(rig.runUntilDone(2));
     QVERIFY(rig.results[0].ok());
-    QCOMPARE(rig.results[0].attempts, 2);
+    // The retry's own answer, drained, then a second request for the proof, waited for as
+    // long as the module takes.
+    QCOMPARE(rig.results[0].attempts, 3);
+    QVERIFY(rig.results[0].proven);
     QCOMPARE(rig.results[0].reply, frameOf(temperature));
     QVERIFY(rig.results[1].ok());
+    QVERIFY(rig.results[1].proven);
     QCOMPARE(rig.results[1].reply, frameOf(sensor));
-    QCOMPARE(stray.size(), 1);
+    QCOMPARE(stray.size(), 2);
     QCOMPARE(stray[0][0].toByteArray(), temperature);
+    QCOMPARE(stray[1][0].toByteArray(), sensor);
 }
 
 // With nothing answering, the next request waits one more timeout, then goes.
@@ -443,8 +456,9 @@ void TestEngine::bytesAfterTheReplyAreUnsolicited() {
     QVERIFY(rig.runUntilDone());
     QVERIFY(rig.results[0].ok());
     rig.clock.advanceMs(10);
-    QCOMPARE(stray.size(), 1);
+    QCOMPARE(stray.size(), 2); // behind each of the two answers
     QCOMPARE(stray[0][0].toByteArray(), QByteArray::fromHex("FF EE"));
+    QCOMPARE(stray[1][0].toByteArray(), QByteArray::fromHex("FF EE"));
 }
 
 // A frame that fails the request at once, with more bytes in the same read: those bytes are
@@ -480,18 +494,19 @@ void TestEngine::bytesAfterAFailedFrameAreUnsolicited() {
 }
 
 // The module's auto-send frame (the temperature) has the shape of any one-register read's
-// reply. Arriving together with the reply, either could be the answer: the try fails and is
-// tried again, never taking one of them. The same frame twice is one answer.
+// reply. Arriving together with the reply, either could be the answer: the try is made again,
+// never taking one of them, and the answer it then gets is proven by a second request. The
+// same frame twice is one answer.
 void TestEngine::autoSendWithTheReplyIsNeverTakenForIt_data() {
     QTest::addColumn<QByteArray>("firstAnswer");
     QTest::addColumn<int>("attempts");
     const QByteArray autoSend = withCrc(kTempReply);
     const QByteArray id = withCrc("01 03 02 12 34");
-    QTest::newRow("auto-send, then the reply") << autoSend + id << 2;
-    QTest::newRow("the reply, then auto-send") << id + autoSend << 2;
+    QTest::newRow("auto-send, then the reply") << autoSend + id << 3;
+    QTest::newRow("the reply, then auto-send") << id + autoSend << 3;
     QTest::newRow("the reply behind garbage, then auto-send")
-        << QByteArray::fromHex("FF") + id + autoSend << 2;
-    QTest::newRow("the reply twice") << id + id << 1;
+        << QByteArray::fromHex("FF") + id + autoSend << 3;
+    QTest::newRow("the reply twice") << id + id << 2;
 }
 
 void TestEngine::autoSendWithTheReplyIsNeverTakenForIt() {
@@ -507,7 +522,7 @@ void TestEngine::autoSendWithTheReplyIsNeverTakenForIt() {
     QVERIFY(rig.results[0].ok());
     QCOMPARE(rig.results[0].reply, frameOf(withCrc("01 03 02 12 34")));
     QCOMPARE(rig.results[0].attempts, attempts);
-    // With no retry left it fails by name, with both frames as they came.
+    // When every try meets both, it fails by name, with both frames as they came.
     Rig once;
     once.answer(withCrc(kTempReply) + withCrc("01 03 02 12 34"));
     once.submit(read("01 03 00 21 00 01", 7, 0));
@@ -518,7 +533,8 @@ void TestEngine::autoSendWithTheReplyIsNeverTakenForIt() {
 
 // The module's auto-send frame leaves a moment after the request: it comes first, on its own,
 // and the reply 1 ms behind it. Once a frame has been heard unasked, a reply of its shape
-// waits a settle time for a second answer, and two different ones are tried again.
+// waits a settle time for a second answer, and two different ones are tried again; the one
+// left is proven by a second request.
 void TestEngine::autoSendCrossingTheRequestIsNeverTakenForIt() {
     Rig rig;
     const QByteArray autoSend = withCrc(kTempReply);
@@ -537,9 +553,10 @@ void TestEngine::autoSendCrossingTheRequestIsNeverTakenForIt() {
     QVERIFY(rig.runUntilDone());
     QVERIFY(rig.results[0].ok());
     QVERIFY(rig.results[0].settled);
+    QVERIFY(rig.results[0].proven);
     QCOMPARE(rig.results[0].reply, frameOf(id));
-    QCOMPARE(rig.results[0].attempts, 2);
-    // Without its retry it fails by name, never with the auto-send's value.
+    QCOMPARE(rig.results[0].attempts, 3);
+    // Crossed at every try it fails by name, never with the auto-send's value.
     Rig once;
     once.transport.deliverAfter(1000, autoSend);
     once.transport.onWrite = [&](const QByteArray&) {
@@ -550,19 +567,22 @@ void TestEngine::autoSendCrossingTheRequestIsNeverTakenForIt() {
     once.submit(read("01 03 00 21 00 01", 7, 0));
     QVERIFY(once.runUntilDone());
     QCOMPARE(int(once.results[0].failure), int(Failure::TwoReplies));
-    QCOMPARE(once.results[0].attempts, 1);
+    QCOMPARE(once.results[0].attempts, 1 + Engine::kMostConfirmations);
 }
 
 // The settle time is spent only where an auto-send frame heard could stand in for the reply:
 // a read of the frame's station, function and byte count. Other reads, writes and exceptions
-// complete at their last byte, as before anything was heard.
+// complete at their last byte, as before anything was heard; a one-register read at the last
+// byte of its second request's answer.
 void TestEngine::settleOnlyWhereAnAutoSendCouldAnswer() {
     Rig rig;
     rig.submit(read(kReadTemp));
     rig.answer(withCrc(kTempReply));
     QVERIFY(rig.runUntilDone());
-    QCOMPARE(rig.doneAtUs[0], std::int64_t{2000}); // nothing heard yet: at the last byte
+    // Nothing heard yet: at the second answer's last byte.
+    QCOMPARE(rig.doneAtUs[0], rig.transport.writtenAtUs()[1] + 2000);
     QVERIFY(!rig.results[0].settled);
+    QVERIFY(rig.results[0].proven);
     rig.transport.onWrite = nullptr;
     rig.transport.deliverAfter(1000, withCrc(kTempReply));
     rig.clock.advanceUs(20'000);
@@ -572,23 +592,35 @@ void TestEngine::settleOnlyWhereAnAutoSendCouldAnswer() {
         Request request;
         QByteArray reply;
         bool settles;
+        bool proven;
     };
     const Case cases[] = {
-        {read(kReadTemp), withCrc(kTempReply), true},
-        {read("01 04 00 00 00 01"), withCrc("01 04 02 00 FD"), false},          // another function
-        {read("02 03 00 0A 00 01"), withCrc("02 03 02 00 FD"), false},          // another station
-        {read("01 03 03 34 00 02", 9), withCrc("01 03 04 00 04 93 E0"), false}, // two registers
-        {{frameOf(withCrc("01 06 00 04 00 0F")), 8, -1, 0}, withCrc("01 06 00 04 00 0F"), false},
-        {read(kReadTemp), withCrc("01 83 02"), false}, // an exception
+        {read(kReadTemp), withCrc(kTempReply), true, true},
+        {read("01 04 00 00 00 01"), withCrc("01 04 02 00 FD"), false, true}, // another function
+        {read("02 03 00 0A 00 01"), withCrc("02 03 02 00 FD"), false, true}, // another station
+        {read("01 03 03 34 00 02", 9), withCrc("01 03 04 00 04 93 E0"), false,
+         false}, // two registers
+        {{frameOf(withCrc("01 06 00 04 00 0F")), 8, -1, 0},
+         withCrc("01 06 00 04 00 0F"),
+         false,
+         false},
+        {read(kReadTemp), withCrc("01 83 02"), false, false}, // an exception
     };
     for (const Case& c : cases) {
         rig.answer(c.reply);
+        const qsizetype before = rig.transport.writtenAtUs().size();
         rig.submit(c.request);
         QVERIFY(rig.runUntilDone(rig.results.size() + 1));
         const Result& r = rig.results.back();
         QCOMPARE(r.settled, c.settles);
+        QCOMPARE(r.proven, c.proven);
         QCOMPARE(r.reply, frameOf(c.reply));
-        QCOMPARE(r.elapsedUs, 2000 + (c.settles ? 20'000 : 0));
+        const std::int64_t firstUs = rig.transport.writtenAtUs()[before];
+        const std::int64_t lastUs = rig.transport.writtenAtUs().back();
+        QCOMPARE(rig.transport.writtenAtUs().size() - before, qsizetype(c.proven ? 2 : 1));
+        // The settle time falls between the first answer and the second request.
+        QCOMPARE(lastUs - firstUs >= 20'000, c.settles);
+        QCOMPARE(r.elapsedUs, lastUs - firstUs + 2000);
     }
 }
 
@@ -613,16 +645,17 @@ void TestEngine::readsKeepClearOfTheAutoSendPace() {
     rig.submit(read("01 03 00 21 00 01"));
     QVERIFY(rig.runUntilDone());
     QVERIFY(rig.results[0].ok());
-    QCOMPARE(rig.results[0].attempts, 1);
+    QCOMPARE(rig.results[0].attempts, 2); // and its proof
     QCOMPARE(rig.results[0].reply, frameOf(withCrc("01 03 02 12 34")));
-    QCOMPARE(writesUs.size(), std::size_t{1});
+    QCOMPARE(writesUs.size(), std::size_t{2});
     QVERIFY2(writesUs[0] > 300'000 + 7 * kChar, qPrintable(QString::number(writesUs[0])));
-    QVERIFY(rig.clock.nowUs() < 340'000);             // done a settle time after its reply
-    rig.clock.advanceUs(340'000 - rig.clock.nowUs()); // the frame due at 400 ms is far off
+    // Both answers each a settle time, well before the frame due at 400 ms.
+    QVERIFY(rig.clock.nowUs() < 370'000);
+    rig.clock.advanceUs(420'000 - rig.clock.nowUs()); // the frame due at 500 ms is far off
     rig.submit(read("01 03 00 21 00 01"));
     QVERIFY(rig.runUntilDone(2));
-    QCOMPARE(writesUs.size(), std::size_t{2});
-    QVERIFY2(writesUs[1] < 341'000, qPrintable(QString::number(writesUs[1])));
+    QCOMPARE(writesUs.size(), std::size_t{4});
+    QVERIFY2(writesUs[2] < 421'000, qPrintable(QString::number(writesUs[2])));
 }
 
 // 3.5 characters at 9600 bit/s are 3.6 ms: the next request waits that long after the last
@@ -634,7 +667,9 @@ void TestEngine::silenceBetweenFrames() {
     rig.submit(read(kReadTemp));
     QVERIFY(rig.runUntilDone(2));
     QCOMPARE(rig.engine.silenceUs(), 3647);
-    QCOMPARE(rig.transport.writtenAtUs()[1] - rig.doneAtUs[0], 3647);
+    // Each read is asked twice (see completesAtTheLastByte).
+    QCOMPARE(rig.transport.writtenAtUs()[1] - (rig.transport.writtenAtUs()[0] + 10'000), 3647);
+    QCOMPARE(rig.transport.writtenAtUs()[2] - rig.doneAtUs[0], 3647);
 }
 
 void TestEngine::oneTransactionAtATime() {
@@ -647,9 +682,9 @@ void TestEngine::oneTransactionAtATime() {
     QCOMPARE(rig.transport.written().size(), 1);
     QVERIFY(rig.engine.busy());
     QVERIFY(rig.runUntilDone(3));
-    QCOMPARE(rig.transport.written().size(), 3);
+    QCOMPARE(rig.transport.written().size(), 6); // each with its proof
     for (int i = 1; i < 3; ++i) {
-        QVERIFY(rig.transport.writtenAtUs()[i] > rig.doneAtUs[std::size_t(i - 1)]);
+        QVERIFY(rig.transport.writtenAtUs()[2 * i] > rig.doneAtUs[std::size_t(i - 1)]);
     }
     QVERIFY(!rig.engine.busy());
 }
@@ -700,7 +735,7 @@ void TestEngine::heldUntilTheTransportHasOpened() {
         emit rig.transport.opened();
         QVERIFY(rig.runUntilDone());
         QCOMPARE(int(rig.results[0].failure), int(Failure::None));
-        QCOMPARE(rig.transport.writtenAtUs().size(), 1);
+        QCOMPARE(rig.transport.writtenAtUs().size(), 2); // and its proof
         QCOMPARE(rig.transport.writtenAtUs()[0], std::int64_t{2'000'000});
     }
     {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Values by name on virtual time: a module whose auto-send frame crosses one of the requests.
-// Nothing tells that frame from the reply before one has been heard unasked; the reads are
-// checked once the batch is done, and never end with the auto-send's value.
+// Nothing tells that frame from the reply by its shape; each read is proven by a second
+// request (client/engine.cpp), and never ends with the auto-send's value.
 
 #include "client/moduleclient.h"
 #include "testing/crcframe.h"
@@ -60,14 +60,14 @@ private slots:
 void TestModuleClient::autoSendCrossingARequestNeverGivesItsValue_data() {
     QTest::addColumn<int>("crossing");
     QTest::addColumn<int>("writes");
-    QTest::newRow("no auto-send: one settle time after the last read, nothing read again")
-        << 0 << 3;
-    // The frame is taken for the reply; the reply, 5 ms behind, for the next read's, and so
-    // on: the last reply comes unasked while the line is watched after the batch, and all
-    // three, taken before anything was heard, are read again, each with a settle time.
-    QTest::newRow("crosses the first read") << 1 << 6;
-    QTest::newRow("crosses the second read") << 2 << 6;
-    QTest::newRow("crosses the last read") << 3 << 6;
+    // Each read asked twice, the answers the same.
+    QTest::newRow("no auto-send: every read proven by a second request") << 0 << 6;
+    // The frame is taken as the candidate, the second request meets the reply 5 ms behind it,
+    // and the read goes on until two answers agree; the last request's own answer is waited
+    // for before the next read.
+    QTest::newRow("crosses the first read") << 1 << 7;
+    QTest::newRow("crosses the second read") << 2 << 8;
+    QTest::newRow("crosses the last read") << 3 << 7;
 }
 
 void TestModuleClient::autoSendCrossingARequestNeverGivesItsValue() {
@@ -92,10 +92,8 @@ void TestModuleClient::autoSendCrossingARequestNeverGivesItsValue() {
     QCOMPARE(rig.writes, writes);
     if (crossing == 0) {
         QVERIFY(!rig.engine.heardUnasked());
-        // Three replies 5 ms after their requests, 3.5 characters apart, then the settle time.
-        const Request last{catalogue::ReadRequest(*catalogue::Find("baud_rate"), 1), 7, -1, 0};
-        QVERIFY(doneAtUs < 3 * (5000 + 8 * FakeTransport::kCharacter9600Us + 4000) +
-                               rig.engine.settleUs(last));
+        // Six replies 5 ms after their requests, 3.5 characters apart, and nothing more.
+        QVERIFY(doneAtUs < 6 * (5000 + 8 * FakeTransport::kCharacter9600Us + 4000));
     }
 }
 

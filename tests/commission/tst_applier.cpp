@@ -122,8 +122,9 @@ void TestApplier::verifyReadsEachWriteBack() {
     ApplyOptions options;
     options.verify = true;
     QVERIFY(verified.apply(kSite, options).verified);
-    // One read more per value written; the restart's echo is its only check.
-    QCOMPARE(verified.module.heard.size(), plain.module.heard.size() + 6);
+    // One read more per value written, proven by a second request; the restart's echo is its
+    // only check.
+    QCOMPARE(verified.module.heard.size(), plain.module.heard.size() + 2 * 6);
 }
 
 void TestApplier::nothingDiffersNothingIsWritten() {
@@ -166,8 +167,9 @@ void TestApplier::moduleLostAfterRestart() {
 
 void TestApplier::moduleStopsAnsweringHalfway() {
     Rig rig;
-    // The hardware ID and the ten settings read, then two writes answered.
-    rig.module.answersLeft = 11 + 2;
+    // The hardware ID and the ten settings read, each proven by a second request, then two
+    // writes answered.
+    rig.module.answersLeft = 2 * 11 + 2;
     const ApplyReport r = rig.apply(kSite);
     QVERIFY(!r.verified);
     QVERIFY(!r.now.has_value());

@@ -144,7 +144,7 @@ void TestFinder::worstCaseIsTheLastTry() {
         missesUs += MissCostUs(s, FindOptions::kDefaultAllowanceUs);
     }
     QCOMPARE(firstLeftUs, missesUs);
-    // The stated worst case holds: the 59 misses, the hit and its four reads.
+    // The stated worst case holds: the 59 misses, the hit and its four reads, each proven.
     QVERIFY2(clock.nowUs() <= WorstCaseUs(LineSearchOrder(), FindOptions::kDefaultAllowanceUs),
              qPrintable(QString::number(clock.nowUs())));
     // Each miss waits at least the request's and the reply's wire time and the allowance.
@@ -251,8 +251,9 @@ void TestFinder::addressSweepFindsEveryStation() {
     QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));
     QCOMPARE(finder.hits().size(), std::size_t(1));
     QCOMPARE(int(finder.hits()[0].settings.station), 17);
-    // Every station asked once, none at station 0.
-    QCOMPARE(module.heard.size(), 1 + 4);
+    // Every station asked once, none at station 0; the hit and its four reads each again to
+    // prove their answers.
+    QCOMPARE(module.heard.size(), 2 * (1 + 4));
     QCOMPARE(module.opened.size(), 247);
 }
 

@@ -70,7 +70,9 @@ void TestClientE2e::readAndWriteBack() {
     // 2.5 V on 0-10 V: protocol 2 reads 16384, scaled by the sensor type read first.
     QCOMPARE((*many.value)[1].reading->raw, 16384);
     QCOMPARE((*many.value)[1].reading->scaled, std::optional<std::string>("2.500V"));
-    QCOMPARE((*many.value)[0].io.attempts, 1);
+    // Proven by a second request with the same answer.
+    QCOMPARE((*many.value)[0].io.attempts, 2);
+    QVERIFY((*many.value)[0].io.proven);
 
     Waiter<ValueResult> written;
     module.write(*catalogue::Find("upper_limit"), 1234, true, written.callback());

@@ -158,9 +158,10 @@ void TestCommissionE2e::findSweepsStations() {
     const Run r = ctl({"-b", "19200", "find", "--ports", com(sim), "--addresses", "1-20"});
     QCOMPARE(r.exit, 0);
     QVERIFY2(r.out.contains(com(sim) + ": 19200 8N1, station 12"), qPrintable(r.out + r.err));
-    // Stations 1 to 12 asked one by one, none at station 0, then the four details.
+    // Stations 1 to 12 asked one by one, none at station 0, then the four details; the hit
+    // and the details each once more to prove their answers.
     QCOMPARE(int(sim.log().count(" rx 00 ")), 0);
-    QCOMPARE(sim.heard(), 12 + 4);
+    QCOMPARE(sim.heard(), 12 + 4 + 5);
     const Run none = ctl({"-b", "19200", "find", "--ports", com(sim), "--addresses", "1-5"});
     QCOMPARE(none.exit, 3);
     QVERIFY(none.err.contains("no module found on " + com(sim) + " (stations 1-5)"));
@@ -258,8 +259,9 @@ void TestCommissionE2e::resetWindowPassed() {
 
 void TestCommissionE2e::moduleStopsAnsweringHalfway() {
     SimProcess sim;
-    // The hardware ID and ten settings are read, then three of the five writes answered.
-    QVERIFY(startSim(sim, {"--fault", "stop-halfway", "--answers", "14", "--id", "0x0C0C"}));
+    // The hardware ID and ten settings are read, each twice to prove its answer, then the
+    // first write, its read-back (twice) and the second write answered.
+    QVERIFY(startSim(sim, {"--fault", "stop-halfway", "--answers", "26", "--id", "0x0C0C"}));
     const QString site = write("site.json", kSiteProfile);
     const Run r = ctl({"-p", com(sim), "profile", "apply", site, "--verify"});
     QCOMPARE(r.exit, 3);
@@ -284,8 +286,9 @@ void TestCommissionE2e::portUnpluggedHalfway_data() {
            "sensor_type, offset; being written, not known whether taken: upper_limit; not "
            "written: baud_rate, station_address\n";
     // At 19200 bit/s and station 5: the follow's answer, then the reads back.
+    // After the look and its proof, the second value's first request.
     QTest::newRow("while reading back")
-        << " rx 05 03 " << 3
+        << " rx 05 03 " << 5
         << "NOT VERIFIED: the port %1 was lost while reading every value back (%2); written "
            "and read back: sensor_type, offset, upper_limit, baud_rate, station_address; after "
            "its restart the module answered at 19200 8N1, station 5\n";

@@ -382,7 +382,8 @@ void TestCtlE2e::watchLines() {
 // answers the first round only.
 void TestCtlE2e::watchCsvAndSummary() {
     SimProcess sim;
-    QVERIFY(startSim(sim, {"--fault", "stop-halfway", "--answers", "2"}));
+    // The first round: two values, each proven by a second request.
+    QVERIFY(startSim(sim, {"--fault", "stop-halfway", "--answers", "4"}));
     const Run r = ctl({"-p", sim.device(), "--csv", "watch", "temperature", "offset", "--interval",
                        "0.2", "--count", "3", "--summary"});
     QCOMPARE(r.exit, 0);
@@ -438,15 +439,20 @@ void TestCtlE2e::traceShowsFrames() {
     const Run r = ctl({"-p", sim.device(), "-v", "get", "temperature"});
     QCOMPARE(r.exit, 0);
     const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\s*\\d+\\.\\d{3} ms  > 01 03 00 0A 00 01 A4 08$"))
-                 .match(lines[0])
-                 .hasMatch(),
-             qPrintable(lines[0]));
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\s*\\d+\\.\\d{3} ms  < 01 03 02 00 FD 79 C5$"))
-                 .match(lines[1])
-                 .hasMatch(),
-             qPrintable(lines[1]));
+    // The request twice, the second proving the first's answer.
+    QCOMPARE(lines.size(), 4);
+    for (int i = 0; i < 4; i += 2) {
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\s*\\d+\\.\\d{3} ms  > 01 03 00 0A 00 01 A4 08$"))
+                .match(lines[i])
+                .hasMatch(),
+            qPrintable(lines[i]));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\s*\\d+\\.\\d{3} ms  < 01 03 02 00 FD 79 C5$"))
+                .match(lines[i + 1])
+                .hasMatch(),
+            qPrintable(lines[i + 1]));
+    }
 }
 
 void TestCtlE2e::portsListsTheModule() {

@@ -145,8 +145,9 @@ private slots:
         const Run r = ctl({"find", "--ports", address_, "--addresses", "1-6"});
         QVERIFY2(r.exit == 0, qPrintable(r.err));
         QCOMPARE(r.out, address_ + QStringLiteral(": 9600 8N1, station 4, hardware ID 0x1234\n"));
-        // Stations 1 to 4 asked one by one, then the four details.
-        QCOMPARE(sim_->heard(), 4 + 4);
+        // Stations 1 to 4 asked one by one, then the four details; on an RTU line the hit and
+        // the details each once more to prove their answers.
+        QCOMPARE(sim_->heard(), Kind(kind) == Kind::Gateway ? 4 + 4 : 4 + 4 + 5);
     }
 
     void refusedWhereTheLineIsTheServers_data() {
@@ -195,42 +196,43 @@ private slots:
                              "connection); ";
         const QString all = "written and read back: offset, baud_rate, station_address; ";
         const QString sent = "the restart was sent; where the module answers is not known";
-        // kNewRate: 11 reads, three writes each read back, the restart, a look, the reads back.
+        // kNewRate: 11 reads, three writes each read back, the restart, a look, the reads back;
+        // over RFC 2217 and raw TCP (RTU frames) each read is proven by a second request.
         QTest::newRow("reading the module, reset")
             << rfc << kNewRate << 3 << reset
             << "module (unknown): NOT APPLIED: " + lost.arg("reading the module") +
                    "nothing was written"
             << 0 << false;
         QTest::newRow("the first write, reset")
-            << rfc << kNewRate << 12 << reset
+            << rfc << kNewRate << 23 << reset
             << "module 0x0C0C: NOT APPLIED: " + lost.arg("writing") +
                    "written and read back: none; being written, not known whether taken: "
                    "offset; not written: baud_rate, station_address"
             << 0 << false;
         QTest::newRow("the second write, closed")
-            << rfc << kNewRate << 14 << close
+            << rfc << kNewRate << 26 << close
             << "module 0x0C0C: NOT APPLIED: " + lost.arg("writing") +
                    "written and read back: offset; being written, not known whether taken: "
                    "baud_rate; not written: station_address; no restart: line settings "
                    "written wait for the next one"
             << 1 << false;
         QTest::newRow("the restart, reset")
-            << rfc << kNewRate << 18 << reset
+            << rfc << kNewRate << 32 << reset
             << "module 0x0C0C: NOT APPLIED: " + lost.arg("restarting the module") + all + sent << 3
             << false;
         QTest::newRow("the follow, reset")
-            << rfc << kNewRate << 19 << reset
+            << rfc << kNewRate << 33 << reset
             << "module 0x0C0C: NOT APPLIED: " +
                    lost.arg("looking for the module after its restart") + all + sent
             << 4 << true;
         QTest::newRow("reading back, closed")
-            << rfc << kNewRate << 25 << close
+            << rfc << kNewRate << 45 << close
             << "module 0x0C0C: NOT VERIFIED: " + lost.arg("reading every value back") + all +
                    "after its restart the module answered at 19200 8N1, station 5"
             << 4 << true;
         // kNewAddress: 11 reads, two writes each read back, the restart, a look, ...
         QTest::newRow("tcp, the station's write, reset")
-            << int(Kind::Raw) << kNewAddress << 14 << reset
+            << int(Kind::Raw) << kNewAddress << 26 << reset
             << "module 0x0C0C: NOT APPLIED: " + lost.arg("writing") +
                    "written and read back: offset; being written, not known whether taken: "
                    "station_address; no restart: line settings written wait for the next one"
@@ -250,6 +252,8 @@ private slots:
         QFETCH(QString, said);
         QFETCH(int, writes);
         QFETCH(bool, restarted);
+        // The requests of the first reads: 11, twice each where the frames are RTU.
+        const int reads = Kind(kind) == Kind::Gateway ? 11 : 2 * 11;
         QVERIFY(serve(Kind(kind), {"--id", "0x0C0C"}));
         const QUrl served(address_);
         CuttingRelay relay(quint16(served.port()), cutAt, CuttingRelay::Cut(cut),
@@ -266,7 +270,7 @@ private slots:
         const qint64 ms = took.elapsed();
         QVERIFY(relay.cut());
         QCOMPARE(relay.resets(), CuttingRelay::Cut(cut) == CuttingRelay::Cut::Reset ? 1 : 0);
-        QCOMPARE(r.out, said + '\n' + (cutAt > 11 ? "recorded in " + record + '\n' : QString()));
+        QCOMPARE(r.out, said + '\n' + (cutAt > reads ? "recorded in " + record + '\n' : QString()));
         QCOMPARE(r.exit, 3);
         qInfo("cut at request %d: exit %d after %lld ms", cutAt, r.exit, ms);
         QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
@@ -275,7 +279,7 @@ private slots:
         QCOMPARE(sim_->heard(), cutAt - 1);
         QCOMPARE(int(log.count(QRegularExpression(" rx 0[157] 06 "))), writes);
         QCOMPARE(log.contains("restarted"), restarted);
-        if (cutAt <= 11) {
+        if (cutAt <= reads) {
             QVERIFY(!QFile::exists(record)); // no module known yet
             return;
         }
@@ -318,7 +322,8 @@ private slots:
     // why its hardware ID is missing is said.
     void findCutWhileReadingDetails() {
         QVERIFY(serve(Kind::Rfc2217, {"--id", "0x0042"}));
-        CuttingRelay relay(server_->port(), 2, CuttingRelay::Cut::Reset, true);
+        // The hit and its proof, then the first detail.
+        CuttingRelay relay(server_->port(), 3, CuttingRelay::Cut::Reset, true);
         QVERIFY(relay.listen());
         const QString via = QStringLiteral("rfc2217://127.0.0.1:%1").arg(relay.port());
         const Run r = ctlServed({"find", "--ports", via});
@@ -329,7 +334,7 @@ private slots:
                                        "connection)\n")
                             .arg(via));
         QCOMPARE(r.exit, 0);
-        QCOMPARE(sim_->heard(), 1);
+        QCOMPARE(sim_->heard(), 2);
     }
 
     // A bench line behind a network server: the server ends its connection when a module is

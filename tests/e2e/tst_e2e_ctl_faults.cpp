@@ -90,10 +90,12 @@ private slots:
         const QString kBoth = QStringLiteral("01 03 02 00 FD 79 C5 01 03 02 01 02 38 15");
         const QStringList noRetry{"--retries", "0", "get", "temperature"};
         const QString ok = QStringLiteral("temperature  25.3 °C\n");
-        // The timeout at 9600 bit/s is 307 ms after the request has left.
+        // The timeout at 9600 bit/s is 307 ms after the request has left. A value read is
+        // proven by a second request that gets the same answer (client/engine.cpp): two
+        // requests where one brings the value.
         QTest::newRow("delay 250, under the timeout")
             << "sim" << QStringList{"--fault", "delay", "--delay-ms", "250"} << noRetry << 1 << 0
-            << ok << "" << 1;
+            << ok << "" << 2;
         QTest::newRow("delay 360, over the timeout, no retry")
             << "sim" << QStringList{"--fault", "delay", "--delay-ms", "360"} << noRetry << 1 << 3
             << "temperature  no reply\n"
@@ -106,10 +108,10 @@ private slots:
             << 2;
         QTest::newRow("split 60 ms")
             << "sim" << QStringList{"--fault", "split-reply", "--gap-ms", "60"} << temp << 1 << 0
-            << ok << "" << 1;
+            << ok << "" << 2;
         QTest::newRow("split 250 ms, under the timeout")
             << "sim" << QStringList{"--fault", "split-reply", "--gap-ms", "250"} << noRetry << 1
-            << 0 << ok << "" << 1;
+            << 0 << ok << "" << 2;
         QTest::newRow("split 400 ms, over the timeout")
             << "sim" << QStringList{"--fault", "split-reply", "--gap-ms", "400"} << noRetry << 1
             << 3 << "temperature  reply too short: 01 03 02\n"
@@ -142,7 +144,7 @@ private slots:
         QTest::newRow("flood during a set and its read-back")
             << "sim" << QStringList{"--fault", "flood", "--flood-ms", "5"}
             << QStringList{"set", "offset=1.5"} << 1 << 0 << "offset  1.5  read back 1.5\n"
-            << "" << 2;
+            << "" << 3;
         QTest::newRow("another station answers") << "fake" << QStringList{"other-station"} << temp
                                                  << 1 << 3 << "temperature  reply from station 2\n"
                                                  << "kt26ctl: temperature: reply from station 2\n"
@@ -150,18 +152,19 @@ private slots:
         QTest::newRow("another station, then the right one")
             << "fake" << QStringList{"other-then-right"} << temp << 1 << 0
             << "temperature  25.8 °C\n"
-            << "" << 1;
+            << "" << 2;
         QTest::newRow("module vanishes mid-reply")
             << "fake" << QStringList{"vanish"} << QStringList{"get", "temperature", "hardware_id"}
             << 1 << 3 << "temperature  port lost\n"
             << "kt26ctl: temperature: port lost\n"
             << 1;
-        // Every try gets both: neither value is shown.
+        // Every try gets both: neither value is shown. Three more tries for the crossing, then
+        // the retry.
         QTest::newRow("auto-send with every reply")
             << "fake" << QStringList{"autosend-first"} << QStringList{"get", "hardware_id"} << 1
             << 3 << "hardware_id  two different replies: " + kBoth + "\n"
             << "kt26ctl: hardware_id: two different replies: " + kBoth + "\n"
-            << 2;
+            << 5;
         // kt26sim's auto-send every 100 ms crosses about one read in twenty (it answers 5 ms
         // after a request): never a wrong value, never a failure.
         QTest::newRow("auto-send every 100 ms, crossing reads")

@@ -138,8 +138,9 @@ private slots:
             }
             QVERIFY(lines[i].startsWith(QStringLiteral("{\"port\":")));
         }
-        // Two modules answer 600 ms late: one after the other would take 1.2 s and more.
-        QVERIFY2(ms < 2 * kDelayMs, qPrintable(QString::number(ms)));
+        // Two modules answer 600 ms late, each asked twice for the proof of its value: one
+        // after the other would take 2.4 s and more.
+        QVERIFY2(ms < 4 * kDelayMs, qPrintable(QString::number(ms)));
     }
 
     void portsTable() {

@@ -108,7 +108,9 @@ private slots:
         QCOMPARE(wrong, 0);
         QTest::qWait(100);
         const int requests = sim.heard();
-        QCOMPARE(requests, kValues + readings * kValues);
+        // Every value but the 32-bit CH1 reading has an auto-send frame's shape and is
+        // proven by a second request.
+        QCOMPARE(requests, (2 * kValues - 1) * (1 + readings));
 
         const qint64 endKb = rss.isEmpty() ? -1 : rss.back();
         qInfo("%d transactions in %lld ms; RSS %lld kB at the first sample, %lld kB after a "

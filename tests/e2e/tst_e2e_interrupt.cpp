@@ -80,7 +80,8 @@ private slots:
         f.write(kSiteProfile);
     }
 
-    // The module answers 40 ms late, so 1 s in is in the middle of the five writes.
+    // The module answers 40 ms late and every read is proven by a second request, so 1.6 s in
+    // is in the middle of the five writes.
     void duringApply_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << SIGINT;
@@ -93,7 +94,7 @@ private slots:
         const QString record = dir->filePath(QStringLiteral("record.csv"));
         const Run r = Interrupted({"-p", sim.device(), "profile", "apply",
                                    dir->filePath("site.json"), "--verify", "--record", record},
-                                  signal, 1000);
+                                  signal, 1600);
         QCOMPARE(r.exit, kInterrupted);
         const auto m = QRegularExpression(QStringLiteral("^module 0x1234: INTERRUPTED: written "
                                                          "and read back: ([a-z_, ]+)(;|\\n)"))

@@ -107,8 +107,9 @@ private slots:
         // The text ends with a line break: the first new line takes the empty last one.
         const QStringList lines = MonitorLines(*window).mid(before - 1);
         const int requests = int(tools::ReadAll::Buttons().size());
-        QCOMPARE(lines.count(QStringLiteral("发送: ")), requests);
-        QCOMPARE(lines.count(QStringLiteral("接收: ")), requests);
+        // Each read proven by a second request.
+        QCOMPARE(lines.count(QStringLiteral("发送: ")), 2 * requests);
+        QCOMPARE(lines.count(QStringLiteral("接收: ")), requests); // the answer taken
         const auto summary =
             QRegularExpression(
                 QStringLiteral("^全部读取: 读取 (\\d+) 项, 失败 0 项, 用时 (\\d+) ms$"))

@@ -121,8 +121,10 @@ private slots:
             const qsizetype sent = lines.count(QStringLiteral("发送:"));
             const qsizetype received = lines.count(QStringLiteral("接收:"));
             const auto m = summary.match(lines.value(lines.size() - 2));
+            // Each read proven by a second request: both sent, the answer taken shown.
             const bool whole = m.hasMatch() && m.captured(1).toInt() == values &&
-                               m.captured(2).toInt() == 0 && sent == values && received == values;
+                               m.captured(2).toInt() == 0 && sent == 2 * values &&
+                               received == values;
             if (!whole) {
                 ++lost;
                 if (lost == 1) {
@@ -166,7 +168,7 @@ private slots:
               lost, requests, meter.longestGapMs(), meter.ticks());
         QCOMPARE(wrong, 0);
         QCOMPARE(lost, 0);
-        QCOMPARE(requests, runs * values);
+        QCOMPARE(requests, 2 * runs * values);
         QVERIFY(messages.shown.empty());
         QVERIFY2(meter.longestGapMs() < kLongestPauseMs,
                  qPrintable(QString::number(meter.longestGapMs())));

@@ -173,7 +173,8 @@ public:
         t.request.timeoutUs = (options & 0x10) != 0 ? std::int64_t{in.byte()} * 1000 : 0;
         t.wire = rtu ? frame : pdu;
         const int retries = t.request.retries >= 0 ? t.request.retries : (t.isWrite ? 0 : 1);
-        t.maxAttempts = 1 + retries;
+        // A read an auto-send frame could answer may be asked again to prove its answer.
+        t.maxAttempts = (1 + retries) * (1 + Engine::kMostConfirmations);
         tracked.push_back(t);
         const std::size_t index = tracked.size() - 1;
         inSubmit = true;
@@ -399,18 +400,27 @@ private:
                        0);
             if (r.settled) {
                 FUZZ_CHECK(!exception && engine->unaskedCouldAnswer(t.request));
-                FUZZ_CHECK(clock.nowUs() - t.lastWriteUs >= engine->settleUs(t.request));
+                FUZZ_CHECK(r.elapsedUs >= engine->settleUs(t.request)); // before the proof
             } else {
-                FUZZ_CHECK(lastByteInUs == clock.nowUs());
+                // Later only while a reply is still owed.
+                FUZZ_CHECK(lastByteInUs <= clock.nowUs());
             }
+            // A one-register reply, the shape of an auto-send frame, was proven by a second
+            // request.
+            FUZZ_CHECK(r.proven || exception || !rtu || t.isWrite || t.request.replyLength != 7);
             break;
         }
-        case Failure::NoReply:
+        case Failure::NoReply: {
             FUZZ_CHECK(b.empty() && t.writes > 0);
-            FUZZ_CHECK(static_cast<std::size_t>(stream.size()) == t.streamAtLastWrite);
-            FUZZ_CHECK(clock.nowUs() ==
-                       t.lastWriteUs + t.wire.size() * characterUs + engine->timeoutFor(t.request));
-            break;
+            // At its timeout; later only while replies are owed by a module seen answering
+            // late, whose bytes may come meanwhile.
+            const std::int64_t timeoutAt =
+                t.lastWriteUs + t.wire.size() * characterUs + engine->timeoutFor(t.request);
+            FUZZ_CHECK(clock.nowUs() >= timeoutAt);
+            if (clock.nowUs() == timeoutAt) {
+                FUZZ_CHECK(static_cast<std::size_t>(stream.size()) == t.streamAtLastWrite);
+            }
+        } break;
         case Failure::WrongStation:
             FUZZ_CHECK(!b.empty() && station != 0 && r.station == b[0] && b[0] != station);
             break;

@@ -5,7 +5,6 @@
 #include "protocol/requesttable.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <utility>
 
 namespace kt26::tools {
@@ -92,15 +91,9 @@ void ReadAll::next() {
     std::string_view button;
     if (!lost_ && next_ < buttons.size()) {
         button = buttons[next_++];
-    } else if (!lost_ && !again_.empty()) {
-        button = again_.front().button;
-        rereading_ = again_.front().ok;
-        again_.pop_front();
-    } else if (lost_ || !checkUnsettled()) {
+    } else {
         // Off the engine's stack: the receiver may end this object.
         finishCall_ = clock_.callAfter(0, [this] { finish(); });
-        return;
-    } else {
         return;
     }
     // The button's own command: its reply kind awaited, its field blanked, its request.
@@ -111,49 +104,13 @@ void ReadAll::next() {
         return;
     }
     const client::Request request{*frame, replyLengthOf(*frame)};
-    engine_->submit(request, [this, button, request](const client::Result& result) {
-        onResult(button, request, result);
-    });
+    engine_->submit(request,
+                    [this, button](const client::Result& result) { onResult(button, result); });
 }
 
-// After the last read: the line is watched for a settle time when a reply that an auto-send
-// frame could have stood in for was taken before any was heard; those such a frame could
-// answer are then read again. True while that goes on.
-bool ReadAll::checkUnsettled() {
-    if (checked_) {
-        return false;
-    }
-    checked_ = true;
-    const auto unknown = std::find_if(unsettled_.begin(), unsettled_.end(), [this](const auto& u) {
-        return !engine_->unaskedCouldAnswer(u.request);
-    });
-    if (unknown == unsettled_.end()) {
-        queueAgain();
-        if (again_.empty()) {
-            return false;
-        }
-        next();
-        return true;
-    }
-    lingerCall_ = clock_.callAfter(engine_->settleUs(unknown->request), [this] {
-        lingerCall_.reset();
-        queueAgain();
-        next();
-    });
-    return true;
-}
-
-void ReadAll::queueAgain() {
-    for (const Taken& u : unsettled_) {
-        if (engine_->unaskedCouldAnswer(u.request)) {
-            again_.push_back(u);
-        }
-    }
-    unsettled_.clear();
-}
-
-void ReadAll::onResult(std::string_view button, const client::Request& request,
-                       const client::Result& result) {
+// The engine has decided whether the reply is the module's answer or a frame it sent by
+// itself (client/engine.cpp): only its answers reach the window's decoding.
+void ReadAll::onResult(std::string_view button, const client::Result& result) {
     // A whole frame with a good CRC goes to the window's decoding, as the button's reply
     // would: a value, or the module's exception.
     const bool whole = result.ok() || result.failure == client::Failure::Exception;
@@ -162,14 +119,6 @@ void ReadAll::onResult(std::string_view button, const client::Request& request,
         if (decoded.accepted) {
             receivers_.accepted(result.reply, decoded);
         }
-    }
-    // A read again replaces the first one in the counts.
-    const std::optional<bool> before = std::exchange(rereading_, std::nullopt);
-    if (before) {
-        (*before ? read_ : failed_) -= 1;
-    }
-    if (!before && client::MayBeUnaskedFrame(result)) {
-        unsettled_.push_back({button, request, result.ok()});
     }
     if (result.ok()) {
         ++read_;
@@ -228,6 +177,11 @@ QString ReadAll::FailureText(client::Failure failure) {
         return QCoreApplication::translate("kt26::tools::ReadAll", "回显不符");
     case F::VerifyMismatch:
         return QCoreApplication::translate("kt26::tools::ReadAll", "读回值不符");
+    case F::AutoSendUntold:
+        return QCoreApplication::translate("kt26::tools::ReadAll",
+                                           "模块正在自动发送，无法分辨此值与自动发送帧");
+    case F::OutOfRange:
+        return QCoreApplication::translate("kt26::tools::ReadAll", "数值超出范围");
     }
     return {};
 }

@@ -12,7 +12,6 @@
 
 #include <QObject>
 #include <QString>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,10 +55,7 @@ public:
 private:
     void begin();
     void next();
-    void onResult(std::string_view button, const client::Request& request,
-                  const client::Result& result);
-    bool checkUnsettled();
-    void queueAgain();
+    void onResult(std::string_view button, const client::Result& result);
     void finish();
 
     std::unique_ptr<client::Transport> transport_;
@@ -73,20 +69,7 @@ private:
     int failed_ = 0;
     std::int64_t startUs_ = 0;
     bool lost_ = false;
-    // Replies an auto-send frame could have stood in for, taken before one was heard; read
-    // again once one has been (see client/moduleclient.cpp).
-    struct Taken {
-        std::string_view button;
-        client::Request request;
-        bool ok; // counted as read, else as failed
-    };
-    std::vector<Taken> unsettled_;
-    std::deque<Taken> again_;
-    bool checked_ = false;
-    std::optional<bool> rereading_; // the first read's count, while reading again
-
     std::unique_ptr<client::PendingCall> finishCall_;
-    std::unique_ptr<client::PendingCall> lingerCall_;
 };
 
 } // namespace kt26::tools

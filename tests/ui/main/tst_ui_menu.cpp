@@ -200,7 +200,8 @@ private slots:
         QCOMPARE(linkWritesWhileLent, 0);
         QVERIFY(!linkOpenAtARequest);
         QCOMPARE(openedRate, 19200);
-        QCOMPARE(transport ? transport->written().size() : 0, 17);
+        // Seventeen reads, each proven by a second request (client/engine.cpp).
+        QCOMPARE(transport ? transport->written().size() : 0, 2 * 17);
         QVERIFY(f->serial.isOpen(3));
         QCOMPARE(f->serial.openCount(3), opens + 1);
         QCOMPARE(f->index("Combt"), 6);

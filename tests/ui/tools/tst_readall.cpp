@@ -53,7 +53,8 @@ private slots:
         run();
         const auto& buttons = tools::ReadAll::Buttons();
         QCOMPARE(buttons.front(), std::string_view("Command35"));
-        QCOMPARE(transport->written().size(), qsizetype(buttons.size()));
+        // Each reply has an auto-send frame's shape: each read is proven by a second request.
+        QCOMPARE(transport->written().size(), 2 * qsizetype(buttons.size()));
         // Station 1, the sensor type (register 7) first.
         QCOMPARE(transport->written().front(), WithCrc(QByteArray::fromHex("010300070001")));
         QCOMPARE(accepted, int(buttons.size()));
@@ -66,15 +67,15 @@ private slots:
         QCOMPARE(panel->text("Conversion_H"), std::string("100"));
         QCOMPARE(panel->listIndex("bt"), 5);
         QCOMPARE(panel->listIndex("usart_PS"), 2);
-        // Seventeen one-register reads at 9600 bit/s: 8 bytes out, 7 back, and the gaps.
-        QVERIFY2(elapsedUs < 600'000, qPrintable(QString::number(elapsedUs)));
+        // Seventeen one-register reads at 9600 bit/s, twice each: 8 bytes out, 7 back, and
+        // the gaps.
+        QVERIFY2(elapsedUs < 1'000'000, qPrintable(QString::number(elapsedUs)));
     }
 
-    // The module's auto-send frame (the temperature) crosses the hardware ID's request: it is
-    // taken for that reply, and each reply after it for the next request's, until the last
-    // comes unasked while the line is watched. Every value taken before is then read again:
-    // each field ends with its own value, and in the end nothing counts as failed.
-    void autoSendCrossingAReadIsReadAgain() {
+    // The module's auto-send frame (the temperature) crosses the hardware ID's request: the
+    // second request of its proof gets the module's answer instead, and the read goes on until
+    // two answers agree. Each field gets its own value, and nothing counts as failed.
+    void autoSendCrossingAReadNeverFillsAField() {
         transport->onWrite = [this](const QByteArray& request) {
             if (registerOf(request) == 0x0021 && !crossed) {
                 crossed = true;
@@ -93,10 +94,9 @@ private slots:
         QCOMPARE(panel->text("Conversion_H"), std::string("100"));
         QCOMPARE(panel->listIndex("bt"), 5);
         QCOMPARE(panel->listIndex("usart_PS"), 2);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join("|")));
         QCOMPARE(readCount, buttons);
         QCOMPARE(failedCount, 0);
-        // Said when it happened: the last read (by 04) met the reply to the one before.
-        QCOMPARE(failures, QStringList{"Command46: 应答与请求不符"});
     }
 
     // A reply that fails its CRC changes no field; the read goes on with the next value.

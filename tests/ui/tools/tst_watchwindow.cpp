@@ -130,7 +130,7 @@ private slots:
         window->choose({"temperature", "module_temperature"});
         // A silent read waits out two tries of 0.3 s: longer than a second.
         window->setIntervalMs(2000);
-        module->answersLeft = 4; // two rounds
+        module->answersLeft = 8; // two rounds, each value proven by a second request
         QVERIFY(window->startLog());
         QVERIFY(window->start());
         QVERIFY(clock.advanceUntil([&] { return window->rounds() == 5; }, 12'000'000));
@@ -193,7 +193,8 @@ private slots:
         QVERIFY(window->startLog());
         QVERIFY(window->start());
         QVERIFY(clock.advanceUntil([&] { return window->rounds() == 2; }, 5'000'000));
-        QVERIFY(clock.advanceUntil([&] { return module->heard.size() == 7; }, 1'000'000));
+        // The third round's first request: each value is asked twice.
+        QVERIFY(clock.advanceUntil([&] { return module->heard.size() == 13; }, 1'000'000));
         window->reject();
         QVERIFY(!window->running());
         QVERIFY(!transports.back()->isOpen());

@@ -987,6 +987,14 @@ Apply?</translation>
         <source>读回值不符</source>
         <translation>read-back value differs</translation>
     </message>
+    <message>
+        <source>模块正在自动发送，无法分辨此值与自动发送帧</source>
+        <translation>the module is sending by itself; this value could not be told from its auto-send frame</translation>
+    </message>
+    <message>
+        <source>数值超出范围</source>
+        <translation>value outside its range</translation>
+    </message>
 </context>
 <context>
     <name>kt26::tools::RecordsDialog</name>

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// A module that sends by itself while it answers badly or not at all, on virtual time: for
+// every fault and every phase of the auto-send frames against the requests, a value read is
+// the module's own or a failure, never the auto-send frame's temperature. A healthy module
+// still gives every value, with auto-send or without.
+
+#include "client/moduleclient.h"
+#include "testing/crcframe.h"
+#include "testing/faketransport.h"
+#include "testing/virtualclock.h"
+
+#include <QtTest>
+#include <map>
+#include <memory>
+
+using namespace kt26;
+using namespace kt26::client;
+using kt26::testing::FakeTransport;
+using kt26::testing::VirtualClock;
+using kt26::testing::WithCrc;
+
+namespace {
+
+constexpr std::int64_t kChar = FakeTransport::kCharacter9600Us;
+const QByteArray kAutoSend = WithCrc(QByteArray::fromHex("01030200FD")); // 25.3 °C
+
+enum class Fault { None, NoReply, Delay, Exception, BadCrc, Split };
+
+// Answers one-register reads from its registers a request's and a reply's wire time and
+// 3.5 characters after each request, misbehaving by `fault`; sends the auto-send frame every
+// `periodUs` from `phaseUs` on (none for 0).
+struct Module {
+    VirtualClock clock;
+    FakeTransport transport{clock};
+    Engine engine{transport, clock};
+    ModuleClient client{engine, 1};
+    std::map<int, std::uint16_t> regs{{0x21, 0x1234}, {0x3C, 1000}, {0x01, 0x0001}};
+    Fault fault = Fault::None;
+    std::int64_t delayUs = 100'000;
+    std::int64_t periodUs = 0;
+    std::unique_ptr<client::PendingCall> tick;
+
+    Module(Fault f, std::int64_t period, std::int64_t phase, std::int64_t delay)
+        : fault(f), delayUs(delay), periodUs(period) {
+        (void)transport.open();
+        transport.onWrite = [this](const QByteArray& b) { answer(b); };
+        if (periodUs > 0) {
+            tick = clock.callAfter(phase, [this] { autoSend(); });
+        }
+    }
+
+    void autoSend() {
+        transport.deliver(kAutoSend);
+        tick = clock.callAfter(periodUs, [this] { autoSend(); });
+    }
+
+    void answer(const QByteArray& b) {
+        const int reg = static_cast<std::uint8_t>(b[2]) * 256 + static_cast<std::uint8_t>(b[3]);
+        const std::uint16_t v = regs.at(reg);
+        QByteArray data = QByteArray::fromHex("010302");
+        data.append(static_cast<char>(v >> 8));
+        data.append(static_cast<char>(v & 0xFF));
+        QByteArray reply = WithCrc(data);
+        const std::int64_t soon = 8 * kChar + 4 * kChar + 7 * kChar;
+        switch (fault) {
+        case Fault::None:
+            transport.deliverAfter(soon, reply);
+            break;
+        case Fault::NoReply:
+            break;
+        case Fault::Delay:
+            transport.deliverAfter(delayUs, reply);
+            break;
+        case Fault::Exception:
+            transport.deliverAfter(soon, WithCrc(QByteArray::fromHex("018304")));
+            break;
+        case Fault::BadCrc:
+            reply[reply.size() - 1] = static_cast<char>(~reply[reply.size() - 1]);
+            transport.deliverAfter(soon, reply);
+            break;
+        case Fault::Split:
+            transport.deliverAfter(soon, reply.left(3));
+            transport.deliverAfter(soon + delayUs, reply.mid(3));
+            break;
+        }
+    }
+};
+
+} // namespace
+
+class TestAutoSend : public QObject {
+    Q_OBJECT
+
+private slots:
+    void neverTheAutoSendValue_data();
+    void neverTheAutoSendValue();
+    void repeatedReadCannotBeProvenByFramesAStepApart();
+};
+
+void TestAutoSend::neverTheAutoSendValue_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<std::int64_t>("periodUs"); // auto-send; 0: none
+    QTest::addColumn<std::int64_t>("delayUs");  // of a delayed reply, or between halves
+    QTest::addColumn<bool>("allRead");          // every value comes, at every phase
+
+    const auto row = [](const char* name, Fault f, std::int64_t period, std::int64_t delay,
+                        bool all) { QTest::newRow(name) << int(f) << period << delay << all; };
+    row("healthy, no auto-send", Fault::None, 0, 0, true);
+    row("healthy, auto-send every 100 ms", Fault::None, 100'000, 0, true);
+    row("healthy, auto-send every 1 s", Fault::None, 1'000'000, 0, true);
+    row("delay 250 ms, no auto-send", Fault::Delay, 0, 250'000, true);
+    // Past the timeout and its retry: the late answers are waited out, never taken for the
+    // next value's.
+    row("delay 650 ms, no auto-send", Fault::Delay, 0, 650'000, false);
+    row("delay 900 ms, no auto-send", Fault::Delay, 0, 900'000, false);
+    for (const std::int64_t period : {100'000, 1'000'000}) {
+        const bool fast = period == 100'000;
+        row(fast ? "no reply, auto-send 100 ms" : "no reply, auto-send 1 s", Fault::NoReply, period,
+            0, false);
+        row(fast ? "delay 100 ms, auto-send 100 ms" : "delay 100 ms, auto-send 1 s", Fault::Delay,
+            period, 100'000, false);
+        row(fast ? "exception, auto-send 100 ms" : "exception, auto-send 1 s", Fault::Exception,
+            period, 0, false);
+        row(fast ? "bad CRC, auto-send 100 ms" : "bad CRC, auto-send 1 s", Fault::BadCrc, period, 0,
+            false);
+        row(fast ? "split 200 ms, auto-send 100 ms" : "split 200 ms, auto-send 1 s", Fault::Split,
+            period, 200'000, false);
+    }
+}
+
+// Three values at 20 phases of the auto-send frames: a value shown is the register's.
+void TestAutoSend::neverTheAutoSendValue() {
+    QFETCH(int, fault);
+    QFETCH(std::int64_t, periodUs);
+    QFETCH(std::int64_t, delayUs);
+    QFETCH(bool, allRead);
+    constexpr int kPhases = 20;
+    int wrong = 0;
+    int failed = 0;
+    for (int p = 0; p < kPhases; ++p) {
+        const std::int64_t phase = periodUs > 0 ? periodUs * p / kPhases : 0;
+        Module m(static_cast<Fault>(fault), periodUs, phase, delayUs);
+        std::optional<std::vector<ValueResult>> got;
+        m.client.readMany({catalogue::Find("hardware_id"), catalogue::Find("upper_limit"),
+                           catalogue::Find("station_address")},
+                          [&](const std::vector<ValueResult>& r) { got = r; });
+        QVERIFY(m.clock.advanceUntil([&] { return got.has_value(); }, 60'000'000));
+        for (const ValueResult& v : *got) {
+            if (!v.ok()) {
+                ++failed;
+                if (allRead) {
+                    qWarning("phase %lld us: %s: %s", static_cast<long long>(phase),
+                             v.entry->name.data(), FailureName(v.io.failure).data());
+                }
+                continue;
+            }
+            if (v.reading->raw != m.regs.at(v.entry->reg)) {
+                ++wrong;
+                qWarning("phase %lld us: %s read as %lld", static_cast<long long>(phase),
+                         v.entry->name.data(), static_cast<long long>(v.reading->raw));
+            }
+        }
+    }
+    QCOMPARE(wrong, 0);
+    if (allRead) {
+        QCOMPARE(failed, 0);
+    }
+}
+
+// With nothing answering, the auto-send frames are identical and a whole number of steps
+// apart however the second request is timed: the read fails and says why.
+void TestAutoSend::repeatedReadCannotBeProvenByFramesAStepApart() {
+    Module m(Fault::NoReply, 100'000, 1000, 0);
+    std::optional<ValueResult> got;
+    m.client.read(*catalogue::Find("hardware_id"), std::nullopt,
+                  [&](const ValueResult& v) { got = v; });
+    QVERIFY(m.clock.advanceUntil([&] { return got.has_value(); }, 10'000'000));
+    QCOMPARE(int(got->io.failure), int(Failure::AutoSendUntold));
+    QCOMPARE(QByteArray(FailureName(got->io.failure).data()),
+             QByteArray("the module is sending by itself; this value could not be told from its "
+                        "auto-send frame"));
+    QCOMPARE(got->io.attempts, 1 + Engine::kMostConfirmations);
+    QVERIFY(Engine::spacingRulesOutAutoSend(10'000));
+    QVERIFY(Engine::spacingRulesOutAutoSend(350'000));
+    QVERIFY(!Engine::spacingRulesOutAutoSend(100'000));
+    QVERIFY(!Engine::spacingRulesOutAutoSend(315'000));
+    QVERIFY(!Engine::spacingRulesOutAutoSend(75'000));
+}
+
+QTEST_GUILESS_MAIN(TestAutoSend)
+#include "tst_autosend.moc"
