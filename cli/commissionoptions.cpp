@@ -54,9 +54,9 @@ Examples:
 
 // Options that take a value, for finding the command word.
 const QStringList kValued{
-    "-p",      "--port",    "-b",        "--baud",      "--parity",  "--stop",
-    "-a",      "--address", "--ports",   "--addresses", "--record",  "--certificate",
-    "--count", "--timeout", "--retries", "--wait",      "--interval"};
+    "-p",        "--port",  "-b",          "--baud",   "--parity",      "--stop",  "-a",
+    "--address", "--ports", "--addresses", "--record", "--certificate", "--count", "--timeout",
+    "--retries", "--wait",  "--interval",  "--lang",   "--customer",    "--site",  "--tag"};
 
 CommissionParsed refuse(const QString& m) {
     return {std::nullopt, ExitCode::Usage, m};
@@ -148,7 +148,14 @@ std::optional<QString> checkBelongs(const QCommandLineParser& p, const Commissio
           only("repeat", {C::ProfileApply}, "profile apply"),
           only("allow-commands", {C::ProfileApply}, "profile apply"),
           only("record", {C::ProfileApply, C::Record}, "profile apply and record"),
-          only("certificate", {C::ProfileApply, C::Record}, "profile apply and record")}) {
+          only("certificate", {C::ProfileApply, C::Record}, "profile apply and record"),
+          only("lang", {C::ProfileApply, C::Record}, "profile apply and record"),
+          only("customer", {C::ProfileSave, C::ProfileApply, C::Record},
+               "profile save, profile apply and record"),
+          only("site", {C::ProfileSave, C::ProfileApply, C::Record},
+               "profile save, profile apply and record"),
+          only("tag", {C::ProfileSave, C::ProfileApply, C::Record},
+               "profile save, profile apply and record")}) {
         if (e) {
             return e;
         }
@@ -209,6 +216,13 @@ CommissionParsed ParseCommissionLine(const QStringList& arguments) {
          "apply, record: the record file (default " + commission::DefaultRecordPath() + ").",
          "FILE"},
         {"certificate", "apply, record: also write a one-page PDF certificate.", "FILE.pdf"},
+        {"lang",
+         "apply, record: the certificate's language, zh or en (default: Chinese where "
+         "LC_ALL, LC_MESSAGES or LANG starts with zh, else English).",
+         "zh|en"},
+        {"customer", "save, apply, record: the customer, over the profile's \"job\".", "TEXT"},
+        {"site", "save, apply, record: the site, over the profile's \"job\".", "TEXT"},
+        {"tag", "save, apply, record: the tag, over the profile's \"job\".", "TEXT"},
         {"repeat", "apply: then wait for the next module on the port, and again."},
         {"count", "apply --repeat: stop after N modules.", "N"},
         {"json", "find, profile, record: JSON, one object a line."},
@@ -276,6 +290,15 @@ CommissionParsed ParseCommissionLine(const QStringList& arguments) {
         return refuse(
             QStringLiteral("--certificate %1: give a file ending in .pdf").arg(o.certificate));
     }
+    o.language = commission::LanguageOfLocale();
+    if (p.isSet("lang")) {
+        const auto language = commission::LanguageOfWord(p.value("lang"));
+        if (!language) {
+            return refuse(QStringLiteral("--lang %1: give zh or en").arg(p.value("lang")));
+        }
+        o.language = *language;
+    }
+    o.job = {p.value("customer"), p.value("site"), p.value("tag")};
     o.recordPath = p.value("record");
     if (o.recordPath.isEmpty() && (o.command == C::ProfileApply || o.command == C::Record)) {
         o.recordPath = commission::DefaultRecordPath();

@@ -6,6 +6,8 @@
 #include "cli/options.h"
 #include "cli/portline.h"
 #include "commission/linesettings.h"
+#include "commission/profile.h"
+#include "commission/valuelabels.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,8 @@ struct CommissionOptions {
     bool allowCommands = false;
     QString recordPath; // empty: none for save and diff, the default for apply and record
     QString certificate;
+    commission::Language language = commission::Language::English; // --lang, else the locale's
+    commission::Job job; // --customer, --site, --tag: over the profile's
     bool repeat = false;
     std::optional<int> count; // --repeat: stop after this many modules
     bool json = false;

@@ -3,6 +3,7 @@
 
 #include "cli/commissionjson.h"
 #include "cli/recordcommand.h"
+#include "commission/record.h"
 #include "link/networkport.h"
 
 #include <QCoreApplication>
@@ -119,11 +120,12 @@ void ProfileCommand::save() {
             const auto made =
                 commission::ProfileOfReadings(r, QCoreApplication::applicationVersion());
             commission::Profile p = *made.profile;
+            p.job = options().job;
             p.comments << QStringLiteral("read from module %1 on %2 at %3, %4")
                               .arg(
                                   commission::HardwareIdText(std::uint16_t(r.front().reading->raw)),
                                   connection().label(), commission::SettingsText(options().at),
-                                  QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+                                  commission::TimeText(QDateTime::currentDateTime()));
             if (auto why = commission::SaveProfile(options().file, p)) {
                 console().note(QStringLiteral("kt26ctl: ") + *why);
                 finish(ExitCode::Usage);
@@ -237,13 +239,12 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
         worst_ = code;
     }
     if (r.hardwareId) {
-        commission::RecordLine line;
-        line.time = QDateTime::currentDateTimeUtc();
-        line.user = commission::CurrentUser();
-        line.port = connection().label();
+        commission::RecordLine line = commission::NewRecordLine(connection().label());
+        commission::TakeProfile(line, options().file, *profile_, options().job);
         line.settings = r.now.value_or(r.start);
         line.hardwareId = r.hardwareId;
         line.values = r.finalValues;
+        line.found = r.foundValues;
         line.verify = r.verified ? QStringLiteral("verified") : r.message;
         CommissionOptions out = options();
         if (options().repeat && !out.certificate.isEmpty()) {

@@ -24,7 +24,7 @@ std::optional<QString> WriteOutputs(const CommissionOptions& options,
         return why;
     }
     if (!options.certificate.isEmpty()) {
-        return commission::WriteCertificate(options.certificate, line);
+        return commission::WriteCertificate(options.certificate, line, options.language);
     }
     return std::nullopt;
 }
@@ -62,13 +62,12 @@ void RecordCommand::onValues(const std::vector<client::ValueResult>& values) {
         finish(ExitCode::NoReply);
         return;
     }
-    commission::RecordLine line;
-    line.time = QDateTime::currentDateTimeUtc();
-    line.user = commission::CurrentUser();
-    line.port = connection().label();
+    commission::RecordLine line = commission::NewRecordLine(connection().label());
+    line.job = options().job;
     line.settings = options().at;
     line.hardwareId = static_cast<std::uint16_t>(values.front().reading->raw);
     line.values.assign(values.begin() + 1, values.end());
+    line.found = line.values; // nothing is written: as found is as left
     line.verify = QStringLiteral("recorded only (nothing applied)");
     if (auto why = WriteOutputs(options(), line)) {
         console().note(QStringLiteral("kt26ctl: ") + *why);

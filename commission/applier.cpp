@@ -213,6 +213,11 @@ void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
         }
     }
     report_.hardwareId = valueOf(readings, "hardware_id");
+    for (const client::ValueResult& r : readings) {
+        if (r.entry->name != "hardware_id") {
+            report_.foundValues.push_back(r);
+        }
+    }
     report_.before = Compare(profile_, readings);
     plan_ = Plan(report_.before);
     target_ = targetOf(readings);

@@ -45,6 +45,7 @@ struct ApplyReport {
     std::vector<Difference> before;
     std::vector<const catalogue::Entry*> written;
     std::vector<client::ValueResult> finalValues; // RecordEntries(), read at the end
+    std::vector<client::ValueResult> foundValues; // read before anything was written
 };
 
 class Applier : public QObject {

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <cstring>
 
 namespace kt26::commission {
 
@@ -24,33 +25,188 @@ constexpr int kResolution = 300;
 
 } // namespace
 
-QString CertificateHtml(const RecordLine& r) {
-    QString rows;
-    for (const client::ValueResult& v : r.values) {
-        QString text = v.ok() ? QString::fromStdString(v.reading->text) : QStringLiteral("—");
-        if (v.ok() && v.reading->scaled) {
-            text += QStringLiteral(" (%1)").arg(QString::fromStdString(*v.reading->scaled));
-        }
-        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                    .arg(qs(v.entry->name).toHtmlEscaped(), text.toHtmlEscaped(),
-                         qs(v.entry->unit).toHtmlEscaped());
+namespace {
+
+struct Words {
+    const char* title;
+    const char* customer;
+    const char* site;
+    const char* tag;
+    const char* profile;
+    const char* comments;
+    const char* module;
+    const char* port;
+    const char* line;
+    const char* date;
+    const char* tool;
+    const char* operatorName;
+    const char* outcome;
+    const char* values;
+    const char* value;
+    const char* found;
+    const char* left;
+    const char* unit;
+    const char* technician;
+    const char* customerSign;
+    const char* signDate;
+    const char* none;
+    const char* notRead;
+    const char* unknownId;
+    const char* station;
+    const char* verified;
+    const char* recordedOnly;
+    const char* notVerified;
+    const char* notApplied;
+    const char* interrupted;
+};
+
+constexpr Words kChinese{"KT26 调试证书",
+                         "客户",
+                         "现场",
+                         "位号",
+                         "档案",
+                         "备注",
+                         "模块 (硬件 ID)",
+                         "端口",
+                         "通信参数",
+                         "日期",
+                         "工具版本",
+                         "操作员",
+                         "验证结果",
+                         "模块的值",
+                         "值",
+                         "调试前 (读取)",
+                         "调试后 (读回)",
+                         "单位",
+                         "技术员签字",
+                         "客户签字",
+                         "日期",
+                         "—",
+                         "未读取",
+                         "未知",
+                         "站地址",
+                         "已验证：每个值读回均与档案一致",
+                         "仅记录：未写入任何值，所列为读取的值",
+                         "未通过验证",
+                         "未应用",
+                         "已中断"};
+constexpr Words kEnglish{"KT26 commissioning certificate",
+                         "Customer",
+                         "Site",
+                         "Tag",
+                         "Profile",
+                         "Comments",
+                         "Module (hardware ID)",
+                         "Port",
+                         "Line settings",
+                         "Date",
+                         "Tool version",
+                         "Operator",
+                         "Verification",
+                         "Values of the module",
+                         "Value",
+                         "As found",
+                         "As left (read back)",
+                         "Unit",
+                         "Technician",
+                         "Customer",
+                         "Date",
+                         "—",
+                         "not read",
+                         "unknown",
+                         "station",
+                         "Verified: every value read back as the profile gives it",
+                         "Recorded only: nothing was written; the values are as read",
+                         "Not verified",
+                         "Not applied",
+                         "Interrupted"};
+
+QString w(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The record's outcome in words; the detail after the first word is the tool's own message.
+QString outcomeWords(const QString& verify, const Words& words) {
+    if (verify == QLatin1String("verified")) {
+        return w(words.verified);
     }
-    const QString id = r.hardwareId ? HardwareIdText(*r.hardwareId) : QStringLiteral("unknown");
-    return QStringLiteral("<h1>KT26 commissioning certificate</h1>"
-                          "<table cellpadding='3'>"
-                          "<tr><td><b>Module (hardware ID)</b></td><td>%1</td></tr>"
-                          "<tr><td><b>Date</b></td><td>%2</td></tr>"
-                          "<tr><td><b>Commissioned by</b></td><td>%3</td></tr>"
-                          "<tr><td><b>Port</b></td><td>%4</td></tr>"
-                          "<tr><td><b>Line settings</b></td><td>%5</td></tr>"
-                          "<tr><td><b>Verification</b></td><td><b>%6</b></td></tr>"
-                          "</table>"
-                          "<h3>Values read back from the module</h3>"
-                          "<table border='1' cellspacing='0' cellpadding='3'>"
-                          "<tr><th>Value</th><th>Reading</th><th>Unit</th></tr>%7</table>")
-        .arg(id, r.time.toUTC().toString(Qt::ISODate), r.user.toHtmlEscaped(),
-             r.port.toHtmlEscaped(), SettingsText(r.settings).toHtmlEscaped(),
-             r.verify.toHtmlEscaped(), rows);
+    if (verify.startsWith(QLatin1String("recorded only"))) {
+        return w(words.recordedOnly);
+    }
+    for (const auto& [prefix, word] : {std::pair{"NOT VERIFIED: ", words.notVerified},
+                                       std::pair{"NOT APPLIED: ", words.notApplied},
+                                       std::pair{"INTERRUPTED: ", words.interrupted}}) {
+        if (verify.startsWith(QLatin1String(prefix))) {
+            return w(word) + QStringLiteral(": ") + verify.mid(qsizetype(strlen(prefix)));
+        }
+    }
+    return verify;
+}
+
+QString orNone(const QString& text, const Words& words) {
+    return text.trimmed().isEmpty() ? w(words.none) : text.toHtmlEscaped();
+}
+
+} // namespace
+
+QString CertificateHtml(const RecordLine& r, Language language) {
+    const Words& words = language == Language::Chinese ? kChinese : kEnglish;
+    QString rows;
+    const bool anyFound = !r.found.empty();
+    for (const catalogue::Entry* e : RecordEntries()) {
+        QString left = TextOf(r.values, e);
+        for (const client::ValueResult& v : r.values) {
+            if (v.entry == e && v.ok() && v.reading && v.reading->scaled) {
+                left += QStringLiteral(" (%1)").arg(QString::fromStdString(*v.reading->scaled));
+            }
+        }
+        const QString found = TextOf(r.found, e);
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(ValueLabel(*e, language).toHtmlEscaped(),
+                         found.isEmpty() ? (anyFound ? w(words.notRead) : w(words.none))
+                                         : found.toHtmlEscaped(),
+                         left.isEmpty() ? w(words.notRead) : left.toHtmlEscaped(),
+                         qs(e->unit).toHtmlEscaped());
+    }
+    const QString id = r.hardwareId ? HardwareIdText(*r.hardwareId) : w(words.unknownId);
+    const QString line = QStringLiteral("%1, %2 %3")
+                             .arg(LineText(r.settings.line), w(words.station))
+                             .arg(r.settings.station);
+    const QString who = !r.operatorName.isEmpty() ? r.operatorName
+                        : !r.user.isEmpty()       ? r.user
+                                                  : OperatorName();
+    const auto field = [](const char* name, const QString& html) {
+        return QStringLiteral("<tr><td width='30%'><b>%1</b></td><td>%2</td></tr>")
+            .arg(w(name), html);
+    };
+    QString fields =
+        field(words.customer, orNone(r.job.customer, words)) +
+        field(words.site, orNone(r.job.site, words)) + field(words.tag, orNone(r.job.tag, words)) +
+        field(words.profile, orNone(r.profile, words)) +
+        field(words.comments, r.comments.isEmpty()
+                                  ? w(words.none)
+                                  : r.comments.join(QLatin1Char('\n'))
+                                        .toHtmlEscaped()
+                                        .replace(QLatin1Char('\n'), QStringLiteral("<br>"))) +
+        field(words.module, id) + field(words.port, orNone(r.port, words)) +
+        field(words.line, line.toHtmlEscaped()) + field(words.date, TimeText(r.time)) +
+        field(words.tool, orNone(r.toolVersion, words)) +
+        field(words.operatorName, orNone(who, words)) +
+        field(words.outcome,
+              QStringLiteral("<b>%1</b>").arg(outcomeWords(r.verify, words).toHtmlEscaped()));
+    const QString sign =
+        QStringLiteral("<tr><td width='50%'><br><br>%1: ______________________</td>"
+                       "<td><br><br>%2: ______________</td></tr>");
+    // Joined, not filled in by arg(): a comment may hold "%1".
+    return QStringLiteral("<h2>") + w(words.title) + QStringLiteral("</h2>") +
+           QStringLiteral("<table cellpadding='2' width='100%'>") + fields +
+           QStringLiteral("</table><h3>") + w(words.values) + QStringLiteral("</h3>") +
+           QStringLiteral("<table border='1' cellspacing='0' cellpadding='2' width='100%'>") +
+           QStringLiteral("<tr><th>%1</th><th>%2</th><th>%3</th><th>%4</th></tr>")
+               .arg(w(words.value), w(words.found), w(words.left), w(words.unit)) +
+           rows + QStringLiteral("</table><table cellpadding='2' width='100%'>") +
+           sign.arg(w(words.technician), w(words.signDate)) +
+           sign.arg(w(words.customerSign), w(words.signDate)) + QStringLiteral("</table>");
 }
 
 std::optional<QString> CheckCertificatePath(const QString& path) {
@@ -70,7 +226,8 @@ std::optional<QString> CheckCertificatePath(const QString& path) {
     return std::nullopt;
 }
 
-std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line) {
+std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line,
+                                        Language language) {
     if (auto why = toolkit::NotARegularFile(path)) {
         return QStringLiteral("certificate %1 cannot be written: %2").arg(path, *why);
     }
@@ -81,10 +238,10 @@ std::optional<QString> WriteCertificate(const QString& path, const RecordLine& l
         QPdfWriter pdf(&buffer);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setResolution(kResolution);
-        pdf.setTitle(QStringLiteral("KT26 commissioning certificate"));
+        pdf.setTitle(language == Language::Chinese ? w(kChinese.title) : w(kEnglish.title));
         pdf.setCreator(QStringLiteral("kt26ctl"));
         QTextDocument doc;
-        doc.setHtml(CertificateHtml(line));
+        doc.setHtml(CertificateHtml(line, language));
         doc.print(&pdf);
     }
     if (auto why = toolkit::WriteWholeFile(path, buffer.data())) {

@@ -52,9 +52,9 @@ const Loaded& Plugin() {
 
 } // namespace
 
-QString CertificateHtml(const RecordLine& line) {
+QString CertificateHtml(const RecordLine& line, Language language) {
     const Loaded& p = Plugin();
-    return p.functions ? p.functions->html(line) : QString();
+    return p.functions ? p.functions->html(line, language) : QString();
 }
 
 std::optional<QString> CheckCertificatePath(const QString& path) {
@@ -65,12 +65,13 @@ std::optional<QString> CheckCertificatePath(const QString& path) {
     return p.functions->check(path);
 }
 
-std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line) {
+std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line,
+                                        Language language) {
     const Loaded& p = Plugin();
     if (!p.functions) {
         return QStringLiteral("certificate %1 cannot be written: %2").arg(path, p.error);
     }
-    return p.functions->write(path, line);
+    return p.functions->write(path, line, language);
 }
 
 // Without the plugin the run still starts, and its check of the certificate's path says why

@@ -9,9 +9,9 @@
 namespace kt26::commission {
 
 struct CertificateFunctions {
-    QString (*html)(const RecordLine&);
+    QString (*html)(const RecordLine&, Language);
     std::optional<QString> (*check)(const QString&);
-    std::optional<QString> (*write)(const QString&, const RecordLine&);
+    std::optional<QString> (*write)(const QString&, const RecordLine&, Language);
     std::unique_ptr<QCoreApplication> (*application)(int&, char**);
 };
 

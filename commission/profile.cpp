@@ -256,8 +256,8 @@ LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool all
         return refuse(file, *key, QStringLiteral("given twice; a profile names each key once"));
     }
     const QJsonObject o = doc.object();
-    static const QStringList kKeys{"comments",       "commands",     "format",
-                                   "format_version", "tool_version", "values"};
+    static const QStringList kKeys{"comments",     "commands", "format", "format_version",
+                                   "tool_version", "values",   "job"};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!kKeys.contains(it.key())) {
             return refuse(file, it.key(),
@@ -292,6 +292,29 @@ LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool all
     } else if (!comments.isUndefined()) {
         return refuse(file, QStringLiteral("comments"),
                       QStringLiteral("must be a text or a list of texts"));
+    }
+    if (o.contains("job")) {
+        if (!o.value("job").isObject()) {
+            return refuse(file, QStringLiteral("job"),
+                          QStringLiteral("must be an object: {\"customer\": \"...\", "
+                                         "\"site\": \"...\", \"tag\": \"...\"}"));
+        }
+        const QJsonObject job = o.value("job").toObject();
+        for (auto it = job.begin(); it != job.end(); ++it) {
+            const QString key = QStringLiteral("job.") + it.key();
+            QString* field = it.key() == QLatin1String("customer") ? &p.job.customer
+                             : it.key() == QLatin1String("site")   ? &p.job.site
+                             : it.key() == QLatin1String("tag")    ? &p.job.tag
+                                                                   : nullptr;
+            if (!field) {
+                return refuse(file, key,
+                              QStringLiteral("unknown key; a job has customer, site, tag"));
+            }
+            if (!it.value().isString()) {
+                return refuse(file, key, QStringLiteral("must be a text"));
+            }
+            *field = it.value().toString();
+        }
     }
     if (!o.value("values").isObject()) {
         return refuse(file, QStringLiteral("values"),
@@ -336,6 +359,11 @@ QByteArray ProfileJson(const Profile& p) {
         o.insert("comments", QJsonArray::fromStringList(p.comments));
     }
     o.insert("values", values);
+    if (!p.job.isEmpty()) {
+        o.insert(
+            "job",
+            QJsonObject{{"customer", p.job.customer}, {"site", p.job.site}, {"tag", p.job.tag}});
+    }
     QJsonArray commands;
     if (p.reset) {
         commands.append(QStringLiteral("reset"));

@@ -11,7 +11,8 @@
 //       "values": {"baud_rate": "19200", "offset": "-0.5", "sensor_type": "+4~+20MA"}
 //   }
 //
-// and, only where the user allows it, "commands": ["reset"] or ["restart"]. The keys of
+// and optionally "job": {"customer": "...", "site": "...", "tag": "..."}; and, only where the
+// user allows it, "commands": ["reset"] or ["restart"]. The keys of
 // those commands never appear in a profile: they come from the settings.
 
 #include "client/moduleclient.h"
@@ -36,9 +37,19 @@ struct ProfileValue {
     std::uint16_t value;
 };
 
+// Whom and where a module is commissioned for: the profile's optional "job" block
+// {"customer": "...", "site": "...", "tag": "..."}, or the command line's.
+struct Job {
+    QString customer;
+    QString site;
+    QString tag;
+    bool isEmpty() const { return customer.isEmpty() && site.isEmpty() && tag.isEmpty(); }
+};
+
 struct Profile {
     QString toolVersion;
     QStringList comments;
+    Job job;
     std::vector<ProfileValue> values; // in catalogue order
     bool reset = false;               // reset the line settings first (power-up window)
     bool restart = false;             // restart at the end even when no line setting changed

@@ -8,8 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace kt26::commission {
 
@@ -29,12 +35,36 @@ QString csvField(const QString& field) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString headerLine() {
+QString joinedHeader(const QStringList& columns) {
     QStringList fields;
-    for (const QString& c : RecordColumns()) {
+    for (const QString& c : columns) {
         fields << csvField(c);
     }
     return fields.join(QLatin1Char(','));
+}
+
+QString headerLine() {
+    return joinedHeader(RecordColumns());
+}
+
+// "19200 8E1" and "12" as LineText and the station column give them.
+std::optional<ModuleSettings> settingsOfText(const QString& line, const QString& station) {
+    static const QRegularExpression form(QStringLiteral("^(\\d+) 8([NOE])([12])$"));
+    const QRegularExpressionMatch m = form.match(line);
+    bool ok = false;
+    const int number = station.toInt(&ok);
+    if (!m.hasMatch() || !ok || number < 0 || number > 255) {
+        return std::nullopt;
+    }
+    ModuleSettings s;
+    s.line.rate = m.captured(1).toInt();
+    const QString parity = m.captured(2);
+    s.line.parity = parity == QLatin1String("N")   ? SerialSettings::Parity::None
+                    : parity == QLatin1String("O") ? SerialSettings::Parity::Odd
+                                                   : SerialSettings::Parity::Even;
+    s.line.stopBits = m.captured(3).toInt();
+    s.station = std::uint8_t(number);
+    return s;
 }
 
 } // namespace
@@ -49,7 +79,7 @@ std::vector<const catalogue::Entry*> RecordEntries() {
     return out;
 }
 
-QStringList RecordColumns() {
+QStringList FirstRecordColumns() {
     QStringList out{"time", "user", "port", "line", "station", "hardware_id"};
     for (const catalogue::Entry* e : RecordEntries()) {
         out << qs(e->name);
@@ -58,27 +88,128 @@ QStringList RecordColumns() {
     return out;
 }
 
+QStringList RecordColumns() {
+    QStringList out = FirstRecordColumns();
+    out << QStringList{"customer", "site",     "tag",         "profile",
+                       "comments", "operator", "tool_version"};
+    for (const catalogue::Entry* e : RecordEntries()) {
+        out << QStringLiteral("found_") + qs(e->name);
+    }
+    return out;
+}
+
+QString TextOf(const std::vector<client::ValueResult>& values, const catalogue::Entry* e) {
+    for (const client::ValueResult& v : values) {
+        if (v.entry == e && v.ok() && v.reading) {
+            return QString::fromStdString(v.reading->text);
+        }
+    }
+    return {};
+}
+
+QString TimeText(const QDateTime& time) {
+    const QDateTime local = time.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           QStringLiteral("%1%2:%3")
+               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString RecordCsv(const RecordLine& r) {
-    QStringList fields{r.time.toUTC().toString(Qt::ISODate),
+    QStringList fields{TimeText(r.time),
                        r.user,
                        r.port,
                        LineText(r.settings.line),
                        QString::number(r.settings.station),
                        r.hardwareId ? HardwareIdText(*r.hardwareId) : QString()};
-    for (const catalogue::Entry* e : RecordEntries()) {
-        QString text;
-        for (const client::ValueResult& v : r.values) {
-            if (v.entry == e && v.ok()) {
-                text = QString::fromStdString(v.reading->text);
-            }
-        }
-        fields << text;
+    const auto entries = RecordEntries();
+    for (const catalogue::Entry* e : entries) {
+        fields << TextOf(r.values, e);
     }
-    fields << r.verify;
+    fields << r.verify << r.job.customer << r.job.site << r.job.tag << r.profile
+           << r.comments.join(QLatin1Char('\n')) << r.operatorName << r.toolVersion;
+    for (const catalogue::Entry* e : entries) {
+        fields << TextOf(r.found, e);
+    }
     for (QString& f : fields) {
         f = csvField(f);
     }
     return fields.join(QLatin1Char(','));
+}
+
+RecordLine RecordLineOf(const QStringList& header, const QStringList& fields) {
+    const auto field = [&](const QString& column) {
+        const qsizetype i = header.indexOf(column);
+        return i >= 0 && i < fields.size() ? fields[i] : QString();
+    };
+    const auto value = [&](const catalogue::Entry* e, const QString& column) {
+        client::ValueResult v;
+        v.entry = e;
+        const QString text = field(column);
+        if (text.isEmpty()) {
+            v.io.failure = client::Failure::NoReply; // not read, or not recorded
+        } else {
+            catalogue::Reading reading;
+            reading.text = text.toStdString();
+            v.reading = reading;
+        }
+        return v;
+    };
+    RecordLine r;
+    r.time = QDateTime::fromString(field("time"), Qt::ISODate); // "Z" or an offset
+    r.user = field("user");
+    r.port = field("port");
+    if (const auto settings = settingsOfText(field("line"), field("station"))) {
+        r.settings = *settings;
+    }
+    bool ok = false;
+    const uint id = field("hardware_id").toUInt(&ok, 16);
+    if (ok && id <= 0xFFFF) {
+        r.hardwareId = std::uint16_t(id);
+    }
+    for (const catalogue::Entry* e : RecordEntries()) {
+        const QString name = qs(e->name);
+        r.values.push_back(value(e, name));
+        if (header.contains(QStringLiteral("found_") + name)) {
+            r.found.push_back(value(e, QStringLiteral("found_") + name));
+        }
+    }
+    r.verify = field("verify");
+    r.job = {field("customer"), field("site"), field("tag")};
+    r.profile = field("profile");
+    const QString comments = field("comments");
+    if (!comments.isEmpty()) {
+        r.comments = comments.split(QLatin1Char('\n'));
+    }
+    r.operatorName = field("operator");
+    r.toolVersion = field("tool_version");
+    return r;
+}
+
+RecordLine NewRecordLine(const QString& port) {
+    RecordLine r;
+    r.time = QDateTime::currentDateTime();
+    r.user = CurrentUser();
+    r.operatorName = OperatorName();
+    r.toolVersion = QStringLiteral(KT26_VERSION);
+    r.port = port;
+    return r;
+}
+
+void TakeProfile(RecordLine& line, const QString& path, const Profile& profile, const Job& given) {
+    line.profile = QFileInfo(path).completeBaseName();
+    line.comments = profile.comments;
+    line.job = profile.job;
+    for (const auto& [field, wanted] :
+         {std::pair{&line.job.customer, &given.customer}, std::pair{&line.job.site, &given.site},
+          std::pair{&line.job.tag, &given.tag}}) {
+        if (!wanted->isEmpty()) {
+            *field = *wanted;
+        }
+    }
 }
 
 QString DefaultRecordPath() {
@@ -93,7 +224,34 @@ QString CurrentUser() {
             return v;
         }
     }
-    return QStringLiteral("unknown");
+    return QString();
+}
+
+QString OperatorName() {
+#ifdef Q_OS_UNIX
+    const uid_t uid = getuid();
+    if (const passwd* pw = getpwuid(uid)) {
+        // GECOS: "Full Name,room,phone,...".
+        const QString full = QString::fromLocal8Bit(pw->pw_gecos ? pw->pw_gecos : "")
+                                 .section(QLatin1Char(','), 0, 0);
+        if (!full.trimmed().isEmpty()) {
+            return full.trimmed();
+        }
+        if (pw->pw_name && *pw->pw_name) {
+            return QString::fromLocal8Bit(pw->pw_name);
+        }
+    }
+    const QString login = CurrentUser();
+    if (!login.isEmpty()) {
+        return login;
+    }
+    return QStringLiteral("not known: user ID %1 has no account entry and none of $USER, "
+                          "$USERNAME, $LOGNAME is set")
+        .arg(uid);
+#else
+    const QString login = CurrentUser();
+    return login.isEmpty() ? QStringLiteral("not known: none of %USERNAME%, $USER is set") : login;
+#endif
 }
 
 std::optional<QString> RecordFile::existing(QByteArray& content) const {
@@ -122,7 +280,8 @@ std::optional<QString> RecordFile::existing(QByteArray& content) const {
     }
     const qsizetype end = content.indexOf('\n');
     const QByteArray header = content.left(end < 0 ? content.size() : end).trimmed();
-    if (QString::fromUtf8(header) != headerLine()) {
+    const QString given = QString::fromUtf8(header);
+    if (given != headerLine() && given != joinedHeader(FirstRecordColumns())) {
         return QStringLiteral("record %1 has other columns than this tool writes; give another "
                               "file with --record")
             .arg(path_);
@@ -171,7 +330,12 @@ std::optional<QString> RecordFile::append(const RecordLine& line) const {
     }
     if (content.isEmpty()) {
         content = headerLine().toUtf8() + '\n';
-    } else if (!content.endsWith('\n')) {
+    } else if (!content.startsWith(headerLine().toUtf8() + '\n')) {
+        // An older record: its header gains the new columns, its lines stay as they are.
+        const qsizetype end = content.indexOf('\n');
+        content = headerLine().toUtf8() + (end < 0 ? QByteArray("\n") : content.mid(end));
+    }
+    if (!content.endsWith('\n')) {
         content += '\n';
     }
     content += RecordCsv(line).toUtf8() + '\n';

@@ -5,6 +5,7 @@
 
 #include "client/moduleclient.h"
 #include "commission/linesettings.h"
+#include "commission/profile.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,26 +16,52 @@
 namespace kt26::commission {
 
 struct RecordLine {
-    QDateTime time;
+    QDateTime time; // written in local time with its offset
     QString user;
     QString port;
     ModuleSettings settings;
     std::optional<std::uint16_t> hardwareId;
-    std::vector<client::ValueResult> values; // RecordEntries(), read at the end
+    std::vector<client::ValueResult> values; // RecordEntries(), read at the end (as left)
     QString verify;                          // "verified", "FAILED: ...", "recorded only"
+    // Columns added after the first ones; empty in a line an older tool wrote.
+    Job job;
+    QString profile; // the profile's file base name
+    QStringList comments;
+    QString operatorName; // the account's full name, else its login
+    QString toolVersion;
+    std::vector<client::ValueResult> found; // read before anything was written (as found)
 };
 
 // Every readable value but the hardware ID, which has its own column; catalogue order.
 std::vector<const catalogue::Entry*> RecordEntries();
-// time, user, port, line, station, hardware_id, every value, verify.
+// time, user, port, line, station, hardware_id, every value, verify; then customer, site,
+// tag, profile, comments, operator, tool_version and found_ of every value.
 QStringList RecordColumns();
+// The first columns alone, as the record had them before the others were added.
+QStringList FirstRecordColumns();
 // One line without its line end, quoted where a field needs it.
 QString RecordCsv(const RecordLine& line);
+// A line of the record as its fields, by the header it was written under (older records
+// have fewer columns); the values' texts alone, unscaled.
+RecordLine RecordLineOf(const QStringList& header, const QStringList& fields);
+// The text of an entry's value among results, empty when it was not read.
+QString TextOf(const std::vector<client::ValueResult>& values, const catalogue::Entry* entry);
+
+// A line begun now on `port`: the time, the user, the operator and this tool's version.
+RecordLine NewRecordLine(const QString& port);
+// The profile's name (its file's base name), comments and job; the fields of `given` that
+// are set win over the profile's.
+void TakeProfile(RecordLine& line, const QString& path, const Profile& profile, const Job& given);
 
 // $XDG_DATA_HOME/kt26tool/records/commissioning.csv
 QString DefaultRecordPath();
 // The login name, for the user column.
 QString CurrentUser();
+// Who did it, for the certificate: the account's full name (passwd GECOS), else its login;
+// where neither is known, a text saying so and why.
+QString OperatorName();
+// Local time with its offset, as every text of the record gives it: 2027-01-02T17:05:00+01:00.
+QString TimeText(const QDateTime& time);
 
 class RecordFile {
 public:

@@ -10,6 +10,7 @@
 # Qt's linguist tools (lupdate, lrelease and their CMake functions) build the English
 # translation. qt6-base-private-dev lets the monitor's accessibility test switch accessibility
 # on without a screen reader. bash-completion gives the completion test its helpers.
+# poppler-utils (pdftotext, pdftoppm) reads the certificate back in its test.
 kt26_packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-private-dev qt6-serialport-dev qt6-svg-dev
@@ -21,6 +22,7 @@ kt26_packages=(
     clang-14 libclang-rt-14-dev clang-format clang-tidy
     xvfb xauth imagemagick
     bash-completion
+    poppler-utils
 )
 
 kt26_install_deps() {

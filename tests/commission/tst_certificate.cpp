@@ -1,30 +1,69 @@
 // SPDX-License-Identifier: MIT
-// The certificate: one PDF page naming the module, its values, the verification and the date.
+// The certificate: one PDF page naming the job, the module, every value as found and as left,
+// the verification, the time, the tool and the operator, with two signature lines; read back
+// with pdftotext in both languages.
 
 #include "commission/certificate.h"
 
 #include <QImage>
-#include <QPainter>
-#include <QTextDocument>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
+#include <map>
 
 using namespace kt26;
 using namespace kt26::commission;
 
+Q_DECLARE_METATYPE(kt26::commission::Language)
+
 namespace {
+
+client::ValueResult valueOf(const catalogue::Entry* e, std::int64_t raw) {
+    client::ValueResult v;
+    v.entry = e;
+    v.reading = catalogue::Decode(*e, raw, 0x42);
+    return v;
+}
+
+// A module as a technician leaves it: the stored value of a setting's text, else a reading.
+std::int64_t rawOf(const catalogue::Entry& e) {
+    static const std::map<std::string_view, const char*> kSettings{
+        {"station_address", "12"},  {"baud_rate", "19200"},    {"stop_bits", "1"},
+        {"parity", "EVEN"},         {"sensor_type", "4-20mA"}, {"offset", "-0.5"},
+        {"upper_limit", "150"},     {"lower_limit", "-50"},    {"auto_send_interval", "1"},
+        {"auto_send_protocol", "1"}};
+    if (const auto it = kSettings.find(e.name); it != kSettings.end()) {
+        if (const auto v = catalogue::ParseValue(e, it->second).value) {
+            // A read gives tenths signed.
+            return e.type == catalogue::Type::Tenths ? std::int64_t(std::int16_t(*v)) : *v;
+        }
+    }
+    return e.name.find("temperature") != std::string_view::npos ? 253 : 9876;
+}
 
 RecordLine sample(int values) {
     RecordLine r;
-    r.time = QDateTime(QDate(2026, 12, 31), QTime(10, 59, 51), Qt::UTC);
+    r.time = QDateTime(QDate(2026, 12, 31), QTime(10, 59, 51), Qt::OffsetFromUTC, 8 * 3600);
     r.user = "lin";
+    r.operatorName = "林工 Lin Gong";
+    r.toolVersion = "9.8.7";
     r.port = "COM3";
-    r.settings = {SerialSettings{19200, SerialSettings::Parity::Even, 2}, 12};
+    r.settings = {SerialSettings{19200, SerialSettings::Parity::Even, 1}, 12};
     r.hardwareId = 0x3A7C;
+    r.job = {"Acme Chemicals", "Tank farm east", "TT-301"};
+    r.profile = "line3";
+    r.comments = {"tank farm east, line 3", "50%1 spare"};
     for (const catalogue::Entry* e : RecordEntries()) {
-        client::ValueResult v;
-        v.entry = e;
-        v.reading = catalogue::Decode(*e, e->name == "sensor_type" ? 0x42 : 150, 0x42);
-        r.values.push_back(v);
+        r.values.push_back(valueOf(e, rawOf(*e)));
+        // As found the offset was 0.0 and the module at 9600 bit/s; the rest as left. A
+        // reading is not read before an apply.
+        if (e->name == "offset") {
+            r.found.push_back(valueOf(e, 0));
+        } else if (e->name == "baud_rate") {
+            r.found.push_back(valueOf(e, *catalogue::ParseValue(*e, "9600").value));
+        } else if (e->writable) {
+            r.found.push_back(r.values.back());
+        }
         if (int(r.values.size()) == values) {
             break;
         }
@@ -33,8 +72,8 @@ RecordLine sample(int values) {
     return r;
 }
 
-int pages(const QByteArray& pdf) {
-    auto it = QRegularExpression("/Type\\s*/Page[^s]").globalMatch(QString::fromLatin1(pdf));
+int matches(const QString& text, const QRegularExpression& re) {
+    auto it = re.globalMatch(text);
     int n = 0;
     while (it.hasNext()) {
         it.next();
@@ -43,51 +82,183 @@ int pages(const QByteArray& pdf) {
     return n;
 }
 
+int pages(const QByteArray& pdf) {
+    return matches(QString::fromLatin1(pdf), QRegularExpression("/Type\\s*/Page[^s]"));
+}
+
+// A tool of poppler-utils (scripts/deps.sh), run to its end.
+QByteArray run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+// Words pdftotext may break over two lines or space out: compared without white space.
+QString squeezed(QString text) {
+    return text.remove(QRegularExpression("\\s"));
+}
+
 } // namespace
 
 class TestCertificate : public QObject {
     Q_OBJECT
 
 private slots:
-    void namesTheModuleValuesAndVerification();
-    void everyValueFitsOnOnePage();
+    void initTestCase();
+    void everyFieldInTheText_data();
+    void everyFieldInTheText();
+    void outcomeInWords_data();
+    void outcomeInWords();
     void unwritablePlaceIsFoundBeforehand();
 };
 
-void TestCertificate::namesTheModuleValuesAndVerification() {
-    const RecordLine r = sample(100);
-    const QString html = CertificateHtml(r);
-    QVERIFY(html.contains("0x3A7C"));
-    QVERIFY(html.contains("2026-12-31T10:59:51Z"));
-    QVERIFY(html.contains("19200 8E2, station 12"));
-    QVERIFY(html.contains("<b>verified</b>"));
-    QVERIFY(html.contains("<td>sensor_type</td><td>+4~+20MA</td>"));
-    for (const catalogue::Entry* e : RecordEntries()) {
-        QVERIFY2(html.contains(QStringLiteral("<td>%1</td>").arg(e->name.data())), e->name.data());
-    }
-    QTextDocument doc;
-    doc.setHtml(CertificateHtml(sample(100)));
-    if (const QString shot = qEnvironmentVariable("KT26_CERTIFICATE_SHOT"); !shot.isEmpty()) {
-        QImage image(800, 1131, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        doc.setTextWidth(800);
-        doc.drawContents(&painter);
-        painter.end();
-        image.save(shot);
+void TestCertificate::initTestCase() {
+    for (const char* tool : {"pdftotext", "pdftoppm"}) {
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
+                 "poppler-utils is missing: scripts/deps.sh installs it");
     }
 }
 
-void TestCertificate::everyValueFitsOnOnePage() {
+void TestCertificate::everyFieldInTheText_data() {
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("zh") << Language::Chinese
+                        << QStringList{"KT26 调试证书", "客户",     "现场",       "位号",
+                                       "档案",          "备注",     "操作员",     "工具版本",
+                                       "调试前",        "调试后",   "技术员签字", "客户签字",
+                                       "已验证",        "站地址 12"}
+                        << "certificate-zh.png";
+    QTest::newRow("en") << Language::English
+                        << QStringList{"KT26 commissioning certificate",
+                                       "Customer",
+                                       "Site",
+                                       "Tag",
+                                       "Profile",
+                                       "Comments",
+                                       "Operator",
+                                       "Tool version",
+                                       "As found",
+                                       "As left",
+                                       "Technician",
+                                       "Verified: every "
+                                       "value read back",
+                                       "station 12"}
+                        << "certificate-en.png";
+}
+
+void TestCertificate::everyFieldInTheText() {
+    QFETCH(Language, language);
+    QFETCH(QStringList, words);
+    QFETCH(QString, shot);
     QTemporaryDir dir;
     const QString path = dir.filePath("m.pdf");
-    QVERIFY(!WriteCertificate(path, sample(100)));
+    const RecordLine r = sample(100);
+    QVERIFY(!WriteCertificate(path, r, language));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"m.pdf"});
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     QVERIFY(pdf.startsWith("%PDF-"));
     QCOMPARE(pages(pdf), 1);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"m.pdf"});
+
+    // NFKC: the PDF's ligatures ("ﬁ") read as their letters.
+    const QString text = QString::fromUtf8(run("pdftotext", {"-layout", path, "-"}))
+                             .normalized(QString::NormalizationForm_KC);
+    QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
+    const QString flat = squeezed(text);
+    QStringList expected = words;
+    expected << "Acme Chemicals"
+             << "Tank farm east"
+             << "TT-301"
+             << "line3"
+             << "tank farm east, line 3"
+             << "50%1 spare"
+             << "0x3A7C"
+             << "COM3"
+             << "19200 8E1"
+             << "林工 Lin Gong"
+             << "9.8.7" << TimeText(r.time);
+    for (const catalogue::Entry* e : RecordEntries()) {
+        expected << ValueLabel(*e, language);
+    }
+    for (const QString& word : expected) {
+        QVERIFY2(flat.contains(squeezed(word)), qPrintable(word + " not in:\n" + text));
+    }
+    // No catalogue key is shown.
+    QVERIFY2(!text.contains("sensor_type") && !text.contains("auto_send"), qPrintable(text));
+    // The offset's row: as found (0) beside as left (-0.5), as the catalogue shows them.
+    const catalogue::Entry& offset = *catalogue::Find("offset");
+    const QRegularExpression offsetRow(
+        QRegularExpression::escape(ValueLabel(offset, language)) + "\\s+" +
+        QRegularExpression::escape(QString::fromStdString(catalogue::Decode(offset, 0).text)) +
+        "\\s+" +
+        QRegularExpression::escape(
+            QString::fromStdString(catalogue::Decode(offset, rawOf(offset)).text)) +
+        "\\s");
+    QVERIFY2(text.contains(offsetRow), qPrintable(text));
+    // The time is local with its offset, the same instant.
+    const QString time = TimeText(r.time);
+    QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$")
+                 .match(time)
+                 .hasMatch(),
+             qPrintable(time));
+    QCOMPARE(QDateTime::fromString(time, Qt::ISODate), r.time);
+    // Two signature lines.
+    QCOMPARE(matches(text, QRegularExpression("_{10,}")), 4);
+
+    // The page as a picture: KT26_CERTIFICATE_SHOT names a folder to keep it in.
+    const QString png = dir.filePath("page");
+    run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", path, png});
+    const QImage image(png + ".png");
+    QVERIFY2(!image.isNull(), "pdftoppm made no picture");
+    QCOMPARE(image.width() < image.height(), true); // A4 upright
+    if (const QString keep = qEnvironmentVariable("KT26_CERTIFICATE_SHOT"); !keep.isEmpty()) {
+        QFile::remove(QDir(keep).filePath(shot));
+        QVERIFY(QFile::copy(png + ".png", QDir(keep).filePath(shot)));
+    }
+}
+
+void TestCertificate::outcomeInWords_data() {
+    QTest::addColumn<QString>("verify");
+    QTest::addColumn<QString>("zh");
+    QTest::addColumn<QString>("en");
+    QTest::newRow("verified") << "verified"
+                              << "已验证"
+                              << "Verified: every value read back";
+    QTest::newRow("recorded") << "recorded only (nothing applied)"
+                              << "仅记录"
+                              << "Recorded only: nothing was written";
+    QTest::newRow("not verified") << "NOT VERIFIED: offset: read back 1.0"
+                                  << "未通过验证: offset"
+                                  << "Not verified: offset: read back 1.0";
+    QTest::newRow("not applied") << "NOT APPLIED: the module no longer answers"
+                                 << "未应用"
+                                 << "Not applied: the module no longer answers";
+    QTest::newRow("interrupted") << "INTERRUPTED: nothing was written"
+                                 << "已中断"
+                                 << "Interrupted: nothing was written";
+}
+
+void TestCertificate::outcomeInWords() {
+    QFETCH(QString, verify);
+    QFETCH(QString, zh);
+    QFETCH(QString, en);
+    RecordLine r = sample(3);
+    r.verify = verify;
+    QVERIFY(CertificateHtml(r, Language::Chinese).contains(zh));
+    QVERIFY(CertificateHtml(r, Language::English).contains(en));
+    // An older line without operator, job or values as found still says something of each.
+    RecordLine old = r;
+    old.operatorName.clear();
+    old.job = {};
+    old.found.clear();
+    const QString html = CertificateHtml(old, Language::English);
+    QVERIFY(html.contains("<td>lin</td>"));
+    QVERIFY(!html.contains("not read") || r.values.size() < RecordEntries().size());
 }
 
 void TestCertificate::unwritablePlaceIsFoundBeforehand() {

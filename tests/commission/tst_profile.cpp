@@ -81,6 +81,13 @@ void TestProfile::refusedWhole_data() {
     // The first fault is the one named: keys are checked in order.
     QTest::newRow("first of two") << withValues(R"("lower_limit": "x", "offset": "99")")
                                   << "site.json: values.lower_limit:";
+    QTest::newRow("job not an object")
+        << withValues({}, R"(, "job": "Acme")") << "site.json: job: must be an object";
+    QTest::newRow("unknown key in the job")
+        << withValues({}, R"(, "job": {"customer": "Acme", "colour": "red"})")
+        << "site.json: job.colour: unknown key; a job has customer, site, tag";
+    QTest::newRow("job field not a text")
+        << withValues({}, R"(, "job": {"tag": 301})") << "site.json: job.tag: must be a text";
     // The same name in two objects, and text that only looks like a key, are no fault.
     QTest::newRow("twice, but in other objects")
         << withValues(R"("offset": "0.5")", R"(, "comments": ["{\"offset\": 1}"], "offset": 1)")
@@ -149,6 +156,23 @@ void TestProfile::savedAndReadBack() {
         QCOMPARE(back.profile->find(v.entry->name)->value, v.value);
     }
     QCOMPARE(ProfileJson(*back.profile), text);
+    // Without a job none is written, and the profile reads as before.
+    QVERIFY(!text.contains("\"job\""));
+    QVERIFY(back.profile->job.isEmpty());
+
+    p.job = {"Acme", "Tank farm east", "TT-301"};
+    QVERIFY(!SaveProfile(path, p));
+    const LoadedProfile withJob = LoadProfile(path, false);
+    QVERIFY2(withJob.profile, qPrintable(withJob.fault.text()));
+    QCOMPARE(withJob.profile->job.customer, QString("Acme"));
+    QCOMPARE(withJob.profile->job.site, QString("Tank farm east"));
+    QCOMPARE(withJob.profile->job.tag, QString("TT-301"));
+    // A job that gives only some fields keeps the others empty.
+    const LoadedProfile part =
+        ParseProfile(withValues({}, R"(, "job": {"tag": "TT-302"})"), "a.json", false);
+    QVERIFY2(part.profile, qPrintable(part.fault.text()));
+    QCOMPARE(part.profile->job.tag, QString("TT-302"));
+    QVERIFY(part.profile->job.customer.isEmpty());
 }
 
 void TestProfile::comparesValueByValue() {

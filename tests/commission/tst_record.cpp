@@ -37,6 +37,31 @@ RecordLine lineFor(std::uint16_t id, const QString& verify) {
     return r;
 }
 
+// One CSV line's fields, quoted ones with commas, doubled quotes and line breaks.
+QStringList csvFields(const QString& line) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            field += c;
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == ',') {
+            fields << field;
+            field.clear();
+        } else if (!quoted && c == '\n') {
+            break;
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
 QStringList linesOf(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -57,6 +82,9 @@ private slots:
     void foreignFileIsLeftAlone();
     void defaultPathIsUnderTheDataFolder();
     void writersAtOnceLoseNoLine();
+    void olderRecordReadsAndTakesNewLines();
+    void lineReadBackAsWritten();
+    void operatorIsNamedWithoutTheEnvironment();
 };
 
 void TestRecord::headerThenOneLinePerModule() {
@@ -69,11 +97,21 @@ void TestRecord::headerThenOneLinePerModule() {
     QCOMPARE(lines.size(), 4); // header, two lines, and the last line's end
     QCOMPARE(lines.last(), QString());
     QVERIFY(lines[0].startsWith("time,user,port,line,station,hardware_id,temperature,"));
-    QVERIFY(lines[0].endsWith(",verify"));
     QVERIFY(lines[0].contains(",sensor_type,offset,"));
+    // The columns added later come after the first ones, which end at verify.
+    QVERIFY(lines[0].startsWith(FirstRecordColumns().join(',') + ","));
+    QVERIFY(FirstRecordColumns().endsWith("verify"));
+    QVERIFY(lines[0].contains(",verify,customer,site,tag,profile,comments,operator,tool_version,"
+                              "found_temperature,"));
+    QCOMPARE(lines[0], RecordColumns().join(','));
     const QStringList first = lines[1].split(',');
     QCOMPARE(first.size(), RecordColumns().size());
-    QCOMPARE(first[0], QString("2026-12-31T10:41:07Z"));
+    // Local time with its offset, the same instant.
+    QVERIFY2(QRegularExpression("^2026-12-3\\dT\\d\\d:\\d\\d:07[+-]\\d\\d:\\d\\d$")
+                 .match(first[0])
+                 .hasMatch(),
+             qPrintable(first[0]));
+    QCOMPARE(QDateTime::fromString(first[0], Qt::ISODate), lineFor(1, {}).time);
     QCOMPARE(first[3], QString("19200 8E1"));
     QCOMPARE(first[4], QString("5"));
     QCOMPARE(first[5], QString("0x1234"));
@@ -81,7 +119,7 @@ void TestRecord::headerThenOneLinePerModule() {
     QCOMPARE(first[RecordColumns().indexOf("offset")], QString("-0.5"));
     QCOMPARE(first[RecordColumns().indexOf("baud_rate")], QString("19200"));
     QCOMPARE(first[RecordColumns().indexOf("temperature")], QString());
-    QCOMPARE(first.last(), QString("verified"));
+    QCOMPARE(first[RecordColumns().indexOf("verify")], QString("verified"));
     QVERIFY(lines[2].contains(",0xBEEF,"));
     // No temporary file is left beside it.
     QCOMPARE(QDir(dir.filePath("records")).entryList(QDir::Files), QStringList{"site.csv"});
@@ -89,7 +127,7 @@ void TestRecord::headerThenOneLinePerModule() {
 
 void TestRecord::fieldsAreQuotedWhereNeeded() {
     const QString csv = RecordCsv(lineFor(1, "NOT VERIFIED: offset: read back 1.0, \"x\""));
-    QVERIFY2(csv.endsWith(",\"NOT VERIFIED: offset: read back 1.0, \"\"x\"\"\""), qPrintable(csv));
+    QVERIFY2(csv.contains(",\"NOT VERIFIED: offset: read back 1.0, \"\"x\"\"\","), qPrintable(csv));
 }
 
 void TestRecord::unwritableRecordIsFoundBeforehand() {
@@ -143,6 +181,100 @@ void TestRecord::defaultPathIsUnderTheDataFolder() {
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     QCOMPARE(DefaultRecordPath(), dir.path() + "/kt26tool/records/commissioning.csv");
+}
+
+// A record an older tool wrote: its columns end at verify and its times are UTC "Z". It is
+// still taken; the next line brings the new columns, and both lines read back.
+void TestRecord::olderRecordReadsAndTakesNewLines() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.csv");
+    RecordLine old = lineFor(0x1111, "verified");
+    QStringList fields = RecordCsv(old).split(',').mid(0, FirstRecordColumns().size());
+    fields[0] = "2026-12-30T08:00:00Z";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write((FirstRecordColumns().join(',') + "\n" + fields.join(',') + "\n").toUtf8());
+    f.close();
+
+    const RecordFile file(path);
+    QVERIFY(!file.check());
+    RecordLine now = lineFor(0x2222, "verified");
+    now.job = {"Acme", "East, line 3", "TT-301"};
+    now.profile = "site";
+    now.comments = {"tank farm east", "line 3"};
+    now.operatorName = "Lin Gong";
+    now.toolVersion = "9.8.7";
+    now.found = now.values;
+    now.found[1] = {}; // one value not read as found
+    now.found[1].entry = now.values[1].entry;
+    now.found[1].io.failure = client::Failure::NoReply;
+    QVERIFY(!file.append(now));
+
+    QFile back(path);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(back.readAll());
+    // The header gains the new columns; the old line stays as it was.
+    const QString start = RecordColumns().join(',') + "\n" + fields.join(',') + "\n";
+    QVERIFY2(text.startsWith(start), qPrintable(text));
+    const QStringList header = RecordColumns();
+
+    const RecordLine first = RecordLineOf(header, fields);
+    QCOMPARE(first.time, QDateTime(QDate(2026, 12, 30), QTime(8, 0), Qt::UTC));
+    QCOMPARE(first.hardwareId, std::optional<std::uint16_t>(0x1111));
+    QCOMPARE(first.port, QString("COM3"));
+    QCOMPARE(first.settings.station, std::uint8_t(5));
+    QCOMPARE(first.settings.line.rate, 19200);
+    QCOMPARE(TextOf(first.values, catalogue::Find("offset")), QString("-0.5"));
+    QCOMPARE(first.verify, QString("verified"));
+    QVERIFY(first.job.isEmpty());
+    QVERIFY(first.operatorName.isEmpty());
+    QVERIFY(first.found.empty() || TextOf(first.found, catalogue::Find("offset")).isEmpty());
+
+    // The new line, its comments' line break quoted within it.
+    const RecordLine read = RecordLineOf(header, csvFields(text.mid(start.size())));
+    QVERIFY(text.endsWith("\n"));
+    QCOMPARE(read.hardwareId, std::optional<std::uint16_t>(0x2222));
+    QCOMPARE(read.time, now.time);
+    QCOMPARE(read.job.customer, QString("Acme"));
+    QCOMPARE(read.job.site, QString("East, line 3"));
+    QCOMPARE(read.job.tag, QString("TT-301"));
+    QCOMPARE(read.profile, QString("site"));
+    QCOMPARE(read.comments, now.comments);
+    QCOMPARE(read.operatorName, QString("Lin Gong"));
+    QCOMPARE(read.toolVersion, QString("9.8.7"));
+    QCOMPARE(TextOf(read.found, catalogue::Find("offset")), QString("-0.5"));
+    QVERIFY(TextOf(read.found, now.values[1].entry).isEmpty());
+    QCOMPARE(TextOf(read.values, catalogue::Find("sensor_type")), QString("+4~+20MA"));
+}
+
+void TestRecord::lineReadBackAsWritten() {
+    RecordLine r = lineFor(0xBEEF, "NOT VERIFIED: offset: read back 1.0, \"x\"");
+    r.job = {"A \"quoted\" customer", "", "T-1"};
+    const RecordLine back = RecordLineOf(RecordColumns(), csvFields(RecordCsv(r) + '\n'));
+    QCOMPARE(back.verify, r.verify);
+    QCOMPARE(back.job.customer, r.job.customer);
+    QCOMPARE(back.job.tag, r.job.tag);
+    QCOMPARE(RecordCsv(back).section(',', 1), RecordCsv(r).section(',', 1));
+    // A line cut short (a hand-edited record) reads as far as it goes.
+    const RecordLine cut = RecordLineOf(RecordColumns(), {"2026-12-31T10:41:07+01:00", "tech"});
+    QCOMPARE(cut.time, QDateTime(QDate(2026, 12, 31), QTime(9, 41, 7), Qt::UTC));
+    QVERIFY(!cut.hardwareId);
+    QVERIFY(TextOf(cut.values, catalogue::Find("offset")).isEmpty());
+}
+
+// The operator comes from the account, so a session without $USER still names someone.
+void TestRecord::operatorIsNamedWithoutTheEnvironment() {
+    const QByteArray user = qgetenv("USER");
+    const QByteArray logname = qgetenv("LOGNAME");
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    qunsetenv("USERNAME");
+    const QString name = OperatorName();
+    qputenv("USER", user);
+    qputenv("LOGNAME", logname);
+    QVERIFY(!name.isEmpty());
+    QVERIFY2(name != "unknown", qPrintable(name));
+    QVERIFY2(!name.startsWith("not known") || name.contains("no account entry"), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestRecord)

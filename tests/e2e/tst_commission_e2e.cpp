@@ -28,6 +28,24 @@ constexpr int kRunTimeoutMs = 60000;
 
 using Run = kt26::testing::CtlRun;
 
+// One line of the record as its fields: quoted ones may hold commas and doubled quotes.
+QStringList csvFields(const QString& line) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.last() += line[++i];
+        } else if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (!quoted && line[i] == ',') {
+            fields << QString();
+        } else {
+            fields.last() += line[i];
+        }
+    }
+    return fields;
+}
+
 Run ctl(const QStringList& args) {
     kt26::testing::CtlOptions options;
     options.timeoutMs = kRunTimeoutMs;
@@ -186,7 +204,8 @@ void TestCommissionE2e::saveDiffApplyFollowRecord() {
     QVERIFY(diff.out.contains("5 of 5 values differ"));
 
     const QString pdf = dir_->filePath("certs/m1.pdf");
-    const Run apply = ctl({"-p", port, "profile", "apply", site, "--verify", "--certificate", pdf});
+    const Run apply = ctl({"-p", port, "profile", "apply", site, "--verify", "--certificate", pdf,
+                           "--lang", "en", "--customer", "Acme, east", "--tag", "TT-301"});
     QCOMPARE(apply.exit, 0);
     QVERIFY2(apply.out.contains("module 0xBEEF: applied and verified: 5 of 5 values written "
                                 "(sensor_type, offset, upper_limit, baud_rate, station_address)"),
@@ -201,7 +220,7 @@ void TestCommissionE2e::saveDiffApplyFollowRecord() {
     const QStringList lines = recordLines(defaultRecord());
     QCOMPARE(lines.size(), 2);
     const QStringList header = lines[0].split(',');
-    const QStringList fields = lines[1].split(',');
+    const QStringList fields = csvFields(lines[1]);
     QCOMPARE(fields.size(), header.size());
     const auto field = [&](const char* name) { return fields[header.indexOf(name)]; };
     QVERIFY(QDateTime::fromString(field("time"), Qt::ISODate).isValid());
@@ -216,6 +235,16 @@ void TestCommissionE2e::saveDiffApplyFollowRecord() {
     QCOMPARE(field("baud_rate"), QString("19200"));
     QCOMPARE(field("station_address"), QString("5"));
     QCOMPARE(field("verify"), QString("verified"));
+    // The job from the command line, the profile's name and comments, what the module had.
+    QCOMPARE(field("customer"), QString("Acme, east"));
+    QCOMPARE(field("site"), QString());
+    QCOMPARE(field("tag"), QString("TT-301"));
+    QCOMPARE(field("profile"), QString("site"));
+    QCOMPARE(field("comments"), QString("tank farm, line 3"));
+    QVERIFY(!field("operator").isEmpty());
+    QCOMPARE(field("found_baud_rate"), QString("9600"));
+    QCOMPARE(field("found_offset"), QString("0"));
+    QVERIFY(QRegularExpression("[+-]\\d\\d:\\d\\d$").match(field("time")).hasMatch());
 
     QFile cert(pdf);
     QVERIFY(cert.open(QIODevice::ReadOnly));
@@ -224,13 +253,23 @@ void TestCommissionE2e::saveDiffApplyFollowRecord() {
     QCOMPARE(int(bytes.count("/Type /Page\n")) + int(bytes.count("/Type /Page\r")) +
                  int(bytes.count("/Type /Page ")) + int(bytes.count("/Type /Page/")),
              1);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(kRunTimeoutMs));
+    // NFKC: the PDF's ligatures ("ﬀ") read as their letters.
+    const QString words =
+        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    for (const char* word : {"commissioning", "Acme, east", "TT-301", "site", "tank farm, line 3",
+                             "0xBEEF", "As found", "Offset", "Technician"}) {
+        QVERIFY2(words.contains(QString::fromUtf8(word)), qPrintable(QString(word) + "\n" + words));
+    }
 
     // `record` alone adds a line at the new settings.
     const Run record = ctl({"-p", port, "-b", "19200", "-a", "5", "record"});
     QCOMPARE(record.exit, 0);
     const QStringList more = recordLines(defaultRecord());
     QCOMPARE(more.size(), 3);
-    QVERIFY(more[2].endsWith(",recorded only (nothing applied)"));
+    QVERIFY(more[2].contains(",recorded only (nothing applied),"));
 }
 
 void TestCommissionE2e::resetWindowPassed() {
@@ -368,7 +407,7 @@ void TestCommissionE2e::slowModuleFollowedAfterItsRestart() {
              qPrintable(r.out + r.err));
     const QStringList lines = recordLines(record);
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[1].contains(",19200 8N1,5,0x5150,") && lines[1].endsWith(",verified"),
+    QVERIFY2(lines[1].contains(",19200 8N1,5,0x5150,") && lines[1].contains(",verified,"),
              qPrintable(lines[1]));
 }
 
@@ -417,7 +456,7 @@ void TestCommissionE2e::repeatCommissionsABenchLine() {
         const QString id = QString::number(m, 16).toUpper().rightJustified(4, QLatin1Char('0'));
         QVERIFY2(lines[m].contains(QStringLiteral(",COM%1,19200 8N1,5,0x%2,").arg(number).arg(id)),
                  qPrintable(lines[m]));
-        QVERIFY(lines[m].endsWith(",verified"));
+        QVERIFY(lines[m].contains(",verified,"));
     }
     qInfo("%d modules, %lld record lines, all verified, in %lld ms", modules,
           static_cast<qint64>(lines.size() - 1), took.elapsed());

@@ -104,8 +104,8 @@ private slots:
             QVERIFY2(line.contains(QStringLiteral(",tech,%1,9600 8N1,7,0xBEEF,").arg(address_)),
                      qPrintable(line));
         }
-        QVERIFY(lines[1].endsWith(",verified"));
-        QVERIFY(lines[2].endsWith(",recorded only (nothing applied)"));
+        QVERIFY(lines[1].contains(",verified,"));
+        QVERIFY(lines[2].contains(",recorded only (nothing applied),"));
     }
 
     // Over RFC 2217 the follow sets the server's port to the new rate on the same connection.
@@ -291,7 +291,7 @@ private slots:
         QVERIFY2(
             lines[1].contains(QStringLiteral(",%1,9600 8N1,1,0x0C0C,,,,,,,,,,,,,,,,,\"").arg(via)),
             qPrintable(lines[1]));
-        QVERIFY2(lines[1].endsWith(",\"" + said.mid(said.indexOf("NOT ")) + '"'),
+        QVERIFY2(lines[1].contains(",\"" + said.mid(said.indexOf("NOT ")) + "\","),
                  qPrintable(lines[1]));
     }
 
@@ -402,7 +402,7 @@ private slots:
             QVERIFY2(
                 lines[m].contains(QStringLiteral(",%1,19200 8N1,5,0x000%2,").arg(address_).arg(m)),
                 qPrintable(lines[m]));
-            QVERIFY(lines[m].endsWith(",verified"));
+            QVERIFY(lines[m].contains(",verified,"));
         }
         qInfo("3 modules, 3 verified record lines, the connection made again twice, in %lld ms",
               took.elapsed());
@@ -445,7 +445,7 @@ private slots:
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split('\n');
         QCOMPARE(lines.size(), 2);
-        QVERIFY(lines[1].endsWith(",verified"));
+        QVERIFY(lines[1].contains(",verified,"));
     }
 
     // A server that cannot be reached is said as such, for every command.

@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(int(r.out.count(QStringLiteral("applied and verified"))), 1);
         const QStringList lines = Lines(record);
         QCOMPARE(lines.size(), 2);
-        QVERIFY(lines[1].endsWith(QStringLiteral(",verified")));
+        QVERIFY(lines[1].contains(QStringLiteral(",verified,")));
     }
 
     // SIGKILL at a random moment of a profile save, 100 times over the same file: it is
@@ -244,7 +244,9 @@ private slots:
             }
             QCOMPARE(lines.front(), Lines(path).front());
             QVERIFY(lines.front().startsWith(QStringLiteral("time,user,port,")));
-            QVERIFY2(lines.back().endsWith(QStringLiteral(",recorded only (nothing applied)")),
+            // Whole: every column there, none of them quoted in a line of `record`.
+            QVERIFY2(lines.back().contains(QStringLiteral(",recorded only (nothing applied),")) &&
+                         lines.back().count(',') == lines.front().count(','),
                      qPrintable(lines.back().right(80)));
         }
         qInfo("a line added by %d of 100 killed runs", added);

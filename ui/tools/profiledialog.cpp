@@ -333,13 +333,12 @@ void ProfileDialog::onApplied(const commission::ApplyReport& report) {
 
 void ProfileDialog::record(const commission::ApplyReport& report) {
     if (report.hardwareId) {
-        commission::RecordLine line;
-        line.time = QDateTime::currentDateTimeUtc();
-        line.user = commission::CurrentUser();
-        line.port = line_.label;
+        commission::RecordLine line = commission::NewRecordLine(line_.label);
+        commission::TakeProfile(line, profilePath_, *profile_, {});
         line.settings = report.now.value_or(report.start);
         line.hardwareId = report.hardwareId;
         line.values = report.finalValues;
+        line.found = report.foundValues;
         line.verify = report.verified ? QStringLiteral("verified") : report.message;
         if (const std::optional<QString> why = commission::RecordFile(recordPath_).append(line)) {
             say(tr("未能记录: %1").arg(*why));

@@ -4,6 +4,7 @@
 #include "commission/certificate.h"
 #include "commission/linesettings.h"
 #include "ui/tools/tablecells.h"
+#include "ui/tools/valuenames.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -64,6 +66,52 @@ QList<QStringList> ParseCsv(const QString& text) {
     return lines;
 }
 
+namespace {
+
+// A column of the record by the name the window gives it; an unknown one keeps its key.
+QString columnLabel(const QString& key) {
+    static const QList<std::pair<const char*, const char*>> kNames{
+        {"time", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "时间")},
+        {"user", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "用户")},
+        {"port", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "端口")},
+        {"line", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "通信参数")},
+        {"station", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "站地址")},
+        {"hardware_id", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "硬件 ID")},
+        {"verify", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "验证结果")},
+        {"customer", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "客户")},
+        {"site", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "现场")},
+        {"tag", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "位号")},
+        {"profile", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "档案")},
+        {"comments", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "备注")},
+        {"operator", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "操作员")},
+        {"tool_version", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "工具版本")},
+    };
+    for (const auto& [name, label] : kNames) {
+        if (key == QLatin1String(name)) {
+            return QCoreApplication::translate("kt26::tools::RecordsDialog", label);
+        }
+    }
+    const bool found = key.startsWith(QLatin1String("found_"));
+    const QString name = found ? key.mid(6) : key;
+    if (const catalogue::Entry* e = catalogue::Find(name.toStdString())) {
+        return found ? QCoreApplication::translate("kt26::tools::RecordsDialog", "%1 (调试前)")
+                           .arg(ValueLabel(*e))
+                     : ValueLabel(*e);
+    }
+    return key;
+}
+
+// The window is Chinese as written; its texts are English where the translation is in.
+commission::Language windowLanguage() {
+    static const char* const kMarker = QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "证书…");
+    return QCoreApplication::translate("kt26::tools::RecordsDialog", kMarker) ==
+                   QString::fromUtf8(kMarker)
+               ? commission::Language::Chinese
+               : commission::Language::English;
+}
+
+} // namespace
+
 RecordsDialog::RecordsDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
                              QString recordPath, QWidget* parent)
     : QDialog(parent), line_(std::move(line)),
@@ -78,11 +126,18 @@ RecordsDialog::RecordsDialog(LineLoan line, TransportMaker maker, client::Clock&
     setWindowTitle(tr("调试记录"));
     path_ = new QLabel(QDir::toNativeSeparators(record_.path()), this);
     path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("recordsFilter"));
+    filter_->setPlaceholderText(tr("按硬件 ID 筛选"));
+    filter_->setClearButtonEnabled(true);
+    connect(filter_, &QLineEdit::textChanged, this, [this](const QString& t) { setFilter(t); });
     table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("recordsTable"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
+    table_->setSortingEnabled(true);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("recordsStatus"));
     status_->setWordWrap(true);
@@ -91,7 +146,7 @@ RecordsDialog::RecordsDialog(LineLoan line, TransportMaker maker, client::Clock&
     recordButton_->setObjectName(QStringLiteral("recordsRecord"));
     certificate_ = box->addButton(tr("证书…"), QDialogButtonBox::ActionRole);
     certificate_->setObjectName(QStringLiteral("recordsCertificate"));
-    certificate_->setToolTip(tr("本窗口中最后记录的模块的调试证书 (PDF)"));
+    certificate_->setToolTip(tr("所选行 (未选时为最后一行) 的模块的调试证书 (PDF)"));
     QPushButton* close = box->addButton(QDialogButtonBox::Close);
     close->setText(tr("关闭"));
     connect(recordButton_, &QPushButton::clicked, this, [this] { recordModule(); });
@@ -99,6 +154,7 @@ RecordsDialog::RecordsDialog(LineLoan line, TransportMaker maker, client::Clock&
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(path_);
+    layout->addWidget(filter_);
     layout->addWidget(table_, 1);
     layout->addWidget(status_);
     layout->addWidget(box);
@@ -124,7 +180,7 @@ void RecordsDialog::say(const QString& line) {
 void RecordsDialog::setBusy(bool busy) {
     busy_ = busy;
     recordButton_->setEnabled(!busy);
-    certificate_->setEnabled(!busy && last_.has_value());
+    certificate_->setEnabled(!busy && shownRows() > 0);
 }
 
 void RecordsDialog::reload() {
@@ -132,19 +188,49 @@ void RecordsDialog::reload() {
     if (const std::optional<QByteArray> bytes = record_.read()) {
         lines = ParseCsv(QString::fromUtf8(*bytes));
     }
-    const QStringList header = lines.isEmpty() ? commission::RecordColumns() : lines.takeFirst();
-    table_->setColumnCount(int(header.size()));
-    table_->setHorizontalHeaderLabels(header);
+    header_ = lines.isEmpty() ? commission::RecordColumns() : lines.takeFirst();
+    lines_ = lines;
+    QStringList labels;
+    for (const QString& key : header_) {
+        labels << columnLabel(key);
+    }
+    table_->setSortingEnabled(false);
+    table_->clear();
+    table_->setColumnCount(int(header_.size()));
+    table_->setHorizontalHeaderLabels(labels);
     table_->setRowCount(int(lines.size()));
     for (int r = 0; r < int(lines.size()); ++r) {
-        for (int c = 0; c < int(lines[r].size()) && c < int(header.size()); ++c) {
-            table_->setItem(r, c, new QTableWidgetItem(lines[r][c]));
+        for (int c = 0; c < int(header_.size()); ++c) {
+            auto* item = ReadOnlyCell(c < int(lines[r].size()) ? lines[r][c] : QString());
+            item->setData(Qt::UserRole, r);
+            table_->setItem(r, c, item);
         }
     }
+    table_->setSortingEnabled(true);
     table_->resizeColumnsToContents();
+    setFilter(filter_->text());
     if (!lines.isEmpty()) {
         table_->scrollToBottom();
     }
+}
+
+void RecordsDialog::setFilter(const QString& text) {
+    if (filter_->text() != text) {
+        filter_->setText(text); // comes back here
+        return;
+    }
+    const int column = int(header_.indexOf(QStringLiteral("hardware_id")));
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        const QTableWidgetItem* id = column >= 0 ? table_->item(r, column) : nullptr;
+        table_->setRowHidden(r,
+                             !text.isEmpty() &&
+                                 !(id && id->text().contains(text.trimmed(), Qt::CaseInsensitive)));
+    }
+    setBusy(busy_);
+}
+
+void RecordsDialog::selectRow(int i) {
+    table_->selectRow(i);
 }
 
 void RecordsDialog::recordModule() {
@@ -174,39 +260,50 @@ void RecordsDialog::onValues(const std::vector<client::ValueResult>& values) {
                     commission::ModuleSettings{line_.line, line_.station})));
         return;
     }
-    commission::RecordLine line;
-    line.time = QDateTime::currentDateTimeUtc();
-    line.user = commission::CurrentUser();
-    line.port = line_.label;
+    commission::RecordLine line = commission::NewRecordLine(line_.label);
     line.settings = {line_.line, line_.station};
     line.hardwareId = static_cast<std::uint16_t>(values.front().reading->raw);
     line.values.assign(values.begin() + 1, values.end());
+    line.found = line.values; // nothing is written: as found is as left
     line.verify = QStringLiteral("recorded only (nothing applied)");
     if (const std::optional<QString> why = record_.append(line)) {
         say(tr("未能记录: %1").arg(*why));
         return;
     }
-    last_ = line;
     reload();
     setBusy(false);
     say(tr("已记录模块 %1").arg(commission::HardwareIdText(*line.hardwareId)));
 }
 
 void RecordsDialog::writeCertificate() {
-    if (!last_) {
+    int row = -1;
+    const QList<QTableWidgetItem*> selected = table_->selectedItems();
+    if (!selected.isEmpty() && !table_->isRowHidden(selected.first()->row())) {
+        row = selected.first()->row();
+    }
+    for (int r = table_->rowCount() - 1; row < 0 && r >= 0; --r) {
+        if (!table_->isRowHidden(r)) {
+            row = r;
+        }
+    }
+    const QTableWidgetItem* first = row >= 0 ? table_->item(row, 0) : nullptr;
+    if (!first) {
         return;
     }
-    const QString suggested =
-        QDir(QFileInfo(record_.path()).absolutePath())
-            .filePath(QStringLiteral("certificate-%1.pdf")
-                          .arg(commission::HardwareIdText(*last_->hardwareId)));
+    const QStringList& fields = lines_.at(first->data(Qt::UserRole).toInt());
+    const commission::RecordLine line = commission::RecordLineOf(header_, fields);
+    const QString id =
+        line.hardwareId ? commission::HardwareIdText(*line.hardwareId) : QStringLiteral("unknown");
+    const QString suggested = QDir(QFileInfo(record_.path()).absolutePath())
+                                  .filePath(QStringLiteral("certificate-%1.pdf").arg(id));
     const QString path = chooseFile_ ? chooseFile_(suggested)
                                      : QFileDialog::getSaveFileName(this, tr("保存证书"), suggested,
                                                                     tr("PDF 文件 (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }
-    if (const std::optional<QString> why = commission::WriteCertificate(path, *last_)) {
+    if (const std::optional<QString> why =
+            commission::WriteCertificate(path, line, windowLanguage())) {
         say(tr("未能写入证书: %1").arg(*why));
         return;
     }
@@ -215,6 +312,22 @@ void RecordsDialog::writeCertificate() {
 
 int RecordsDialog::rows() const {
     return table_->rowCount();
+}
+
+int RecordsDialog::shownRows() const {
+    int n = 0;
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        n += table_->isRowHidden(r) ? 0 : 1;
+    }
+    return n;
+}
+
+QStringList RecordsDialog::headers() const {
+    QStringList out;
+    for (int c = 0; c < table_->columnCount(); ++c) {
+        out << table_->horizontalHeaderItem(c)->text();
+    }
+    return out;
 }
 
 QStringList RecordsDialog::row(int i) const {

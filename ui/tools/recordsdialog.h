@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// 模块 → 调试记录…: the commissioning record as a table; the module on the window's line read
-// and recorded; a one-page certificate of a module recorded here.
+// 模块 → 调试记录…: the commissioning record as a table (sortable, filtered by hardware ID); the
+// module on the window's line read and recorded; a one-page certificate of any row, rebuilt
+// from its line of the record, in the window's language.
 
 #include "commission/connection.h"
 #include "commission/record.h"
@@ -12,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -32,15 +34,21 @@ public:
 
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
-    // 记录当前模块 and 证书…, as their buttons.
+    // 记录当前模块 and 证书…, as their buttons; the certificate is of the selected row, else
+    // of the last one shown.
     void recordModule();
     void writeCertificate();
     // The record file read again into the table.
     void reload();
+    // Only the rows whose hardware ID holds `text` (any case) are shown.
+    void setFilter(const QString& text);
+    void selectRow(int i);
 
     bool busy() const { return busy_; }
     int rows() const;
+    int shownRows() const;
     QStringList row(int i) const;
+    QStringList headers() const;
     QString status() const;
 
     void done(int result) override;
@@ -56,11 +64,13 @@ private:
     LineLoan line_;
     commission::Connection connection_;
     commission::RecordFile record_;
-    std::optional<commission::RecordLine> last_; // recorded here: the certificate's
+    QStringList header_;       // the record's own columns
+    QList<QStringList> lines_; // its lines, by the row's Qt::UserRole
     FileChooser chooseFile_;
     bool busy_ = false;
 
     QLabel* path_ = nullptr;
+    QLineEdit* filter_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* recordButton_ = nullptr;

@@ -999,6 +999,70 @@ Apply?</translation>
 <context>
     <name>kt26::tools::RecordsDialog</name>
     <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>用户</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>通信参数</source>
+        <translation>Line settings</translation>
+    </message>
+    <message>
+        <source>站地址</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>硬件 ID</source>
+        <translation>Hardware ID</translation>
+    </message>
+    <message>
+        <source>验证结果</source>
+        <translation>Verification</translation>
+    </message>
+    <message>
+        <source>客户</source>
+        <translation>Customer</translation>
+    </message>
+    <message>
+        <source>现场</source>
+        <translation>Site</translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>档案</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Comments</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工具版本</source>
+        <translation>Tool version</translation>
+    </message>
+    <message>
+        <source>%1 (调试前)</source>
+        <translation>%1 (as found)</translation>
+    </message>
+    <message>
+        <source>按硬件 ID 筛选</source>
+        <translation>Filter by hardware ID</translation>
+    </message>
+    <message>
         <source>调试记录</source>
         <translation>Commissioning records</translation>
     </message>
@@ -1011,8 +1075,8 @@ Apply?</translation>
         <translation>Certificate…</translation>
     </message>
     <message>
-        <source>本窗口中最后记录的模块的调试证书 (PDF)</source>
-        <translation>The commissioning certificate (PDF) of the module last recorded in this window</translation>
+        <source>所选行 (未选时为最后一行) 的模块的调试证书 (PDF)</source>
+        <translation>The commissioning certificate (PDF) of the module in the selected row (the last row when none is selected)</translation>
     </message>
     <message>
         <source>关闭</source>
