@@ -20,9 +20,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -341,6 +343,38 @@ private slots:
         QFile certificate(pdf);
         QVERIFY2(certificate.open(QIODevice::ReadOnly), qPrintable(dialog->status()));
         QVERIFY(certificate.read(5) == "%PDF-");
+        certificate.close();
+        // The columns by their names, not the record's keys.
+        const QStringList headers = dialog->headers();
+        QVERIFY2(headers.contains("硬件 ID") && headers.contains("传感器类型") &&
+                     headers.contains("客户") && !headers.contains("hardware_id"),
+                 qPrintable(headers.join('|')));
+
+        // A second line; sorted newest first, the earlier row's certificate is its own.
+        const QString first = dialog->row(0).first();
+        QTRY_VERIFY_WITH_TIMEOUT(commission::TimeText(QDateTime::currentDateTime()) > first, 5000);
+        dialog->recordModule();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kReplyTimeoutMs);
+        QCOMPARE(dialog->rows(), 2);
+        auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("recordsTable"));
+        QVERIFY(table);
+        table->sortItems(0, Qt::DescendingOrder);
+        const QString earlier = dialog->row(1).first();
+        QVERIFY(earlier < dialog->row(0).first());
+        dialog->selectRow(1);
+        dialog->writeCertificate();
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(words.contains(earlier) && words.contains("调试证书") && words.contains("0x1234"),
+                 qPrintable(words));
+        // Filtered by hardware ID.
+        dialog->setFilter("beef");
+        QCOMPARE(dialog->shownRows(), 0);
+        dialog->setFilter("0x12");
+        QCOMPARE(dialog->shownRows(), 2);
+        dialog->setFilter({});
         picture(dialog, "records");
 
         dialog->close();
