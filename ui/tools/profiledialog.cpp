@@ -204,16 +204,21 @@ void ProfileDialog::compare() {
     if (!profile_ || !openConnection()) {
         return;
     }
+    readProfileValues([this](const std::vector<client::ValueResult>& readings) {
+        setBusy(false);
+        showDifferences(commission::Compare(*profile_, readings), readings);
+    });
+}
+
+// What the module has of the profile's values, read with the dialog busy meanwhile.
+void ProfileDialog::readProfileValues(
+    std::function<void(const std::vector<client::ValueResult>&)> then) {
     std::vector<const catalogue::Entry*> entries;
     for (const commission::ProfileValue& v : profile_->values) {
         entries.push_back(v.entry);
     }
     setBusy(true);
-    commission::ReadProbed(connection_.module(), entries,
-                           [this](const std::vector<client::ValueResult>& readings) {
-                               setBusy(false);
-                               showDifferences(commission::Compare(*profile_, readings), readings);
-                           });
+    commission::ReadProbed(connection_.module(), entries, std::move(then));
 }
 
 void ProfileDialog::showDifferences(const std::vector<commission::Difference>& differences,
@@ -253,20 +258,14 @@ void ProfileDialog::apply() {
     if (!openConnection()) {
         return;
     }
-    std::vector<const catalogue::Entry*> entries;
-    for (const commission::ProfileValue& v : profile_->values) {
-        entries.push_back(v.entry);
-    }
-    setBusy(true);
     // The question waits for its answer in a loop of its own: not from inside the client's
     // completion.
-    commission::ReadProbed(connection_.module(), entries,
-                           [this](const std::vector<client::ValueResult>& readings) {
-                               asking_ = connection_.clock().callAfter(0, [this, readings] {
-                                   setBusy(false);
-                                   confirmApply(readings);
-                               });
-                           });
+    readProfileValues([this](const std::vector<client::ValueResult>& readings) {
+        asking_ = connection_.clock().callAfter(0, [this, readings] {
+            setBusy(false);
+            confirmApply(readings);
+        });
+    });
 }
 
 // The values that will change, as the module has them now and as the profile gives them; a

@@ -69,6 +69,7 @@ private:
     void showProfile();
     void showDifferences(const std::vector<commission::Difference>& differences,
                          const std::vector<client::ValueResult>& readings);
+    void readProfileValues(std::function<void(const std::vector<client::ValueResult>&)> then);
     void confirmApply(const std::vector<client::ValueResult>& readings);
     void startApply();
     void onApplied(const commission::ApplyReport& report);
