@@ -50,10 +50,22 @@ ReadAll::ReadAll(std::unique_ptr<client::Transport> transport, client::Clock& cl
 ReadAll::~ReadAll() {
     engine_.reset();
     transport_->close();
+    restorePending();
+}
+
+// The buttons' commands set the reply kind the window's own road awaits; once the port is the
+// window's again, it awaits what it did before, or a frame the module sends by itself would
+// be shown as the last value's reply.
+void ReadAll::restorePending() {
+    if (pendingBefore_) {
+        protocol_.PendingReply = *pendingBefore_;
+        pendingBefore_.reset();
+    }
 }
 
 bool ReadAll::start() {
     startUs_ = clock_.nowUs();
+    pendingBefore_ = protocol_.PendingReply;
     const client::Transport::OpenResult opened = transport_->open();
     if (opened == client::Transport::OpenResult::Failed) {
         return false;
@@ -145,6 +157,7 @@ void ReadAll::onResult(std::string_view button, const client::Result& result) {
 
 void ReadAll::finish() {
     transport_->close();
+    restorePending();
     receivers_.finished(read_, failed_, clock_.nowUs() - startUs_);
 }
 

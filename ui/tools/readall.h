@@ -57,6 +57,7 @@ private:
     void next();
     void onResult(std::string_view button, const client::Result& result);
     void finish();
+    void restorePending();
 
     std::unique_ptr<client::Transport> transport_;
     client::Clock& clock_;
@@ -68,6 +69,7 @@ private:
     int read_ = 0;
     int failed_ = 0;
     std::int64_t startUs_ = 0;
+    std::optional<ReplyKind> pendingBefore_; // until the port is the window's again
     bool lost_ = false;
     std::unique_ptr<client::PendingCall> finishCall_;
 };
