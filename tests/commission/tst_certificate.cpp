@@ -116,6 +116,9 @@ private slots:
 };
 
 void TestCertificate::initTestCase() {
+#ifdef Q_OS_WIN
+    return; // the PDF's text is read back on the Linux side, where poppler-utils is
+#endif
     for (const char* tool : {"pdftotext", "pdftoppm"}) {
         QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
                  "poppler-utils is missing: scripts/deps.sh installs it");
@@ -151,6 +154,9 @@ void TestCertificate::everyFieldInTheText_data() {
 }
 
 void TestCertificate::everyFieldInTheText() {
+#ifdef Q_OS_WIN
+    QSKIP("the PDF's text is read back with poppler-utils on the Linux side");
+#endif
     QFETCH(Language, language);
     QFETCH(QStringList, words);
     QFETCH(QString, shot);

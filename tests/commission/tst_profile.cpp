@@ -144,6 +144,7 @@ void TestProfile::savedAndReadBack() {
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
+    f.close(); // Windows replaces no file that is open
     // People read it: names and the values as the window shows them.
     QVERIFY(text.contains("\"sensor_type\": \"+4~+20MA\""));
     QVERIFY(text.contains("\"offset\": \"-0.5\""));

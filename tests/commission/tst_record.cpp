@@ -274,7 +274,12 @@ void TestRecord::operatorIsNamedWithoutTheEnvironment() {
     qputenv("LOGNAME", logname);
     QVERIFY(!name.isEmpty());
     QVERIFY2(name != "unknown", qPrintable(name));
+#ifdef Q_OS_WIN
+    // No account database to ask: the reason names the variables looked at.
+    QVERIFY2(!name.startsWith("not known") || name.contains("%USERNAME%"), qPrintable(name));
+#else
     QVERIFY2(!name.startsWith("not known") || name.contains("no account entry"), qPrintable(name));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestRecord)
