@@ -19,12 +19,6 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelW
     -DKT26_FUZZ=ON >/dev/null
 cmake --build "$build" --target kt26_fuzzers -j "$slots"
 
-# Container-overflow checks off: a vector copy whose code the linker took from a library
-# built without the vector annotations reports the bytes it has just allocated as past the
-# end (fuzz_client, std::vector::operator= inside Engine::accepted). Every other ASan and
-# UBSan check stays on, and _GLIBCXX_ASSERTIONS still stops an index past a vector's size.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_container_overflow=0"
-
 runs=$build/fuzz-runs
 rm -rf "$runs"
 mkdir -p "$runs"
