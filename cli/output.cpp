@@ -357,17 +357,6 @@ QString CommandText(catalogue::Command command, const client::ValueResult& v, in
                    : QStringLiteral("reset: done; the module is at station 1, 9600 bit/s 8N1\n");
 }
 
-QString WatchHeader(const std::vector<const catalogue::Entry*>& names, Format format) {
-    if (format != Format::Csv) {
-        return {};
-    }
-    QStringList fields{QStringLiteral("time")};
-    for (const catalogue::Entry* e : names) {
-        fields << qs(e->name);
-    }
-    return CsvLine(fields);
-}
-
 QString WatchLine(const QDateTime& at, const std::vector<client::ValueResult>& values,
                   Format format) {
     if (format == Format::Json) {
@@ -379,14 +368,6 @@ QString WatchLine(const QDateTime& at, const std::vector<client::ValueResult>& v
         }
         o[QStringLiteral("values")] = vs;
         return jsonLine(o);
-    }
-    if (format == Format::Csv) {
-        QStringList fields{timeText(at)};
-        for (const client::ValueResult& v : values) {
-            fields << (v.ok() && v.reading ? QString::fromStdString(v.reading->text)
-                                           : FailureText(v));
-        }
-        return CsvLine(fields);
     }
     QStringList parts{timeText(at)};
     for (const client::ValueResult& v : values) {

@@ -39,8 +39,7 @@ QString SetText(const std::vector<client::ValueResult>& results,
 // restart and reset after `tries` tries: done, or with --json also why not.
 QString CommandText(catalogue::Command command, const client::ValueResult& v, int tries,
                     Format format);
-// One line of watch; with CSV the header comes before the first.
-QString WatchHeader(const std::vector<const catalogue::Entry*>& names, Format format);
+// One line of watch as a table or JSON (its CSV is client/watchlog's).
 QString WatchLine(const QDateTime& at, const std::vector<client::ValueResult>& values,
                   Format format);
 // One frame the module sent by itself.

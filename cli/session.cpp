@@ -393,8 +393,9 @@ void Session::resetTry() {
 
 void Session::runWatch() {
     // The CSV has the window's log columns: one line per value read.
-    out(options_.format == Format::Csv ? client::WatchCsvHeader()
-                                       : WatchHeader(options_.names, options_.format));
+    if (options_.format == Format::Csv) {
+        out(client::WatchCsvHeader());
+    }
     // Ctrl+C ends a watch as --count does: the port closed, the summary printed.
     EndOnSignals([this](int) { endWatch(ExitCode::Interrupted); });
     watchStartUs_ = clock_.nowUs();
