@@ -5,7 +5,7 @@
 
 #include "cli/options.h"
 #include "client/moduleclient.h"
-#include "link/porttable.h"
+#include "port/porttable.h"
 
 #include <QDateTime>
 #include <QJsonObject>

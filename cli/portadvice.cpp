@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/portadvice.h"
 
-#include "link/networkaddress.h"
+#include "port/networkaddress.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 
 #include "cli/options.h"
 #include "client/transport.h"
-#include "link/porttable.h"
+#include "port/porttable.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "cli/commissionjson.h"
 #include "cli/recordcommand.h"
 #include "commission/record.h"
-#include "link/networkport.h"
+#include "port/networkport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

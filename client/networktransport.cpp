@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "client/networktransport.h"
 
-#include "link/networkport.h"
+#include "port/networkport.h"
 #include "toolkit/timesource.h"
 
 #include <QCoreApplication>

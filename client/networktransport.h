@@ -6,7 +6,7 @@
 
 #include "client/serialtransport.h"
 #include "client/transport.h"
-#include "link/networkaddress.h"
+#include "port/networkaddress.h"
 
 #include <QString>
 #include <memory>

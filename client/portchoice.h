@@ -4,8 +4,8 @@
 // ports, a device path, or a network address (tcp://, rfc2217://, modbus-tcp://), given
 // directly or held by the ports-folder entry of a number.
 
-#include "link/networkaddress.h"
-#include "link/porttable.h"
+#include "port/networkaddress.h"
+#include "port/porttable.h"
 
 #include <QString>
 #include <QStringList>

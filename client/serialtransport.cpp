@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "client/serialtransport.h"
 
-#include "link/portfailure.h"
-#include "link/portlock.h"
+#include "port/portfailure.h"
+#include "port/portlock.h"
 
 #include <QFileInfo>
 #include <QSerialPort>

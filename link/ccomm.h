@@ -4,9 +4,9 @@
 // writes frames, and collects received bytes with a 50 ms poll timer; bytes followed by more
 // than IdleTimeoutMs without a new byte make a frame, announced by OnComm.
 
-#include "link/linemode.h"
 #include "link/ratetable.h"
 #include "link/seriallibrary.h"
+#include "port/linemode.h"
 #include "toolkit/event.h"
 #include "toolkit/timer.h"
 #include "toolkit/timesource.h"

@@ -4,7 +4,6 @@
 namespace kt26 {
 
 Q_LOGGING_CATEGORY(lcLink, "kt26.link", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcNetwork, "kt26.link.network", QtInfoMsg)
 
 QByteArray HexForLog(const std::uint8_t* bytes, std::size_t count) {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes),

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The link's log categories. "kt26.link": its debug messages trace every frame written and
-// every read that got bytes; "kt26.link.network": each connection of a network port, its
-// line settings and why it failed. Debug is off unless QT_LOGGING_RULES turns it on
-// ("kt26.link.debug=true", "kt26.link.network.debug=true").
+// The link's log category "kt26.link": its debug messages trace every frame written and every
+// read that got bytes (the network ports' "kt26.link.network" is in port/networkport.cpp).
+// Debug is off unless QT_LOGGING_RULES turns it on ("kt26.link.debug=true").
 
 #include <QByteArray>
 #include <QLoggingCategory>
@@ -13,7 +12,6 @@
 namespace kt26 {
 
 Q_DECLARE_LOGGING_CATEGORY(lcLink)
-Q_DECLARE_LOGGING_CATEGORY(lcNetwork)
 
 // "01 03 00 0A": bytes as the monitor shows them, for log lines.
 QByteArray HexForLog(const std::uint8_t* bytes, std::size_t count);

@@ -6,9 +6,9 @@
 // opens too, so that the port list shows it, and fails its line setting with the address's
 // error: the operator then reads why it did not open.
 
-#include "link/networkport.h"
-#include "link/porttable.h"
 #include "link/seriallibrary.h"
+#include "port/networkport.h"
+#include "port/porttable.h"
 #include "toolkit/timesource.h"
 
 #include <map>

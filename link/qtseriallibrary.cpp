@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "link/qtseriallibrary.h"
 
-#include "link/portfailure.h"
-#include "link/portlock.h"
 #include "link/ratetable.h"
+#include "port/portfailure.h"
+#include "port/portlock.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 // once and reported as Lost. Numbers whose entry is a network address go to the network ports
 // (link/networklibrary.h).
 
-#include "link/linemode.h"
 #include "link/networklibrary.h"
-#include "link/porttable.h"
 #include "link/seriallibrary.h"
+#include "port/linemode.h"
+#include "port/porttable.h"
 
 #include <functional>
 #include <map>

@@ -3,39 +3,12 @@
 // The serial library as the link uses it: every operation takes the port number first and
 // returns 0 on success, unless it says otherwise.
 
+#include "port/porterror.h"
+
 #include <QString>
 #include <cstdint>
-#include <utility>
 
 namespace kt26 {
-
-// Why the last operation on a port failed, in terms a technician can act on.
-struct PortError {
-    enum class Kind {
-        None,
-        NoPermission,       // `group` names the device's group where it is known
-        InUse,              // held by another program
-        NoSuchDevice,       // no device behind the number, or its link points nowhere
-        UnsupportedSetting, // a rate, parity or stop bits that the device refuses
-        Lost,               // the device went away while open (unplugged, module ended)
-        Other,
-        NotSerial, // the number stands for something that is no serial device (/dev/null, a file)
-        Moved,     // the number stands for another device than at the last sweep; `now` names it
-    };
-    PortError() = default;
-    PortError(Kind k, QString dev, QString grp = {}, QString why = {}, QString help = {},
-              QString nowDevice = {})
-        : kind(k), device(std::move(dev)), group(std::move(grp)), detail(std::move(why)),
-          advice(std::move(help)), now(std::move(nowDevice)) {}
-
-    Kind kind = Kind::None;
-    QString device;    // path of the device behind the port number, when known
-    QString group;     // owning group of the device, for NoPermission
-    QString detail;    // the system's own words
-    QString advice;    // for NoPermission: why, and what grants access (empty when not known)
-    QString now;       // for Moved: the device the number stands for now, empty for none
-    qint64 holder = 0; // for InUse: PID of the program holding the device's lock, 0 unknown
-};
 
 // What a port number stands for, for the port list's tooltips.
 struct PortDescription {

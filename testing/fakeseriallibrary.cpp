@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "testing/fakeseriallibrary.h"
 
-#include "link/linemode.h"
 #include "link/ratetable.h"
+#include "port/linemode.h"
 
 #include <algorithm>
 

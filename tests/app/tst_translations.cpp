@@ -35,7 +35,8 @@ namespace {
 const QString kSourceDir = QStringLiteral(KT26_SOURCE_DIR);
 const QString kTsFile = kSourceDir + QStringLiteral("/ui/main/i18n/kt26tool_en.ts");
 // The folders whose code shows texts; the same list as ui/main/CMakeLists.txt gives lupdate.
-const QStringList kTextFolders{QStringLiteral("app"), QStringLiteral("ui"), QStringLiteral("link")};
+const QStringList kTextFolders{QStringLiteral("app"), QStringLiteral("ui"), QStringLiteral("link"),
+                               QStringLiteral("port")};
 
 // The language switch names each language in its own words, in either language.
 const QStringList kOwnNames{QStringLiteral("中文"), QStringLiteral("语言 / Language")};

@@ -5,7 +5,7 @@
 // a kt26ctl killed while it had the port, or before it wrote its PID, is taken over.
 
 #include "link/ccomm.h"
-#include "link/portlock.h"
+#include "port/portlock.h"
 #include "tests/e2e/ctlprocess.h"
 #include "tests/ui/main/ptyports.h"
 #include "toolkit/timesource.h"

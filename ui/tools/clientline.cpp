@@ -2,7 +2,7 @@
 #include "ui/tools/clientline.h"
 
 #include "client/networktransport.h"
-#include "link/networkaddress.h"
+#include "port/networkaddress.h"
 
 namespace kt26::tools {
 

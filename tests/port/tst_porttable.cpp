@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "link/porttable.h"
+#include "port/porttable.h"
 
 #include <QDir>
 #include <QFile>

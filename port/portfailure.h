@@ -3,7 +3,7 @@
 // Why a serial device did not open, in terms a technician can act on: the window's link and
 // the client's serial transport both ask here.
 
-#include "link/seriallibrary.h"
+#include "port/porterror.h"
 
 #include <QString>
 

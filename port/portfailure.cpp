@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "link/portfailure.h"
+#include "port/portfailure.h"
 
-#include "link/portaccess.h"
-#include "link/portlock.h"
+#include "port/portaccess.h"
+#include "port/portlock.h"
 
 #include <QFile>
 #include <QSerialPort>

@@ -14,9 +14,9 @@
 
 #include "codec/mbap.h"
 #include "codec/telnet.h"
-#include "link/linemode.h"
-#include "link/networkaddress.h"
-#include "link/seriallibrary.h"
+#include "port/linemode.h"
+#include "port/networkaddress.h"
+#include "port/porterror.h"
 #include "toolkit/event.h"
 #include "toolkit/timesource.h"
 

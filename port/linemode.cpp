@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "link/linemode.h"
+#include "port/linemode.h"
 
 namespace kt26 {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "link/networkaddress.h"
+#include "port/networkaddress.h"
 
 #include <QRegularExpression>
 

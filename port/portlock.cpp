@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "link/portlock.h"
+#include "port/portlock.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 // opens a serial device calls PreparePortLock() first and opens the device it gives. There are
 // no lock files on Windows: there the system refuses a second open itself.
 
-#include "link/seriallibrary.h"
+#include "port/porterror.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #pragma once
 // Port numbers for a system without COM numbers: links `comN` in the per-user ports folder pin
 // number N to the device they point at, and a one-line text file `comN` pins it to the
-// network address it holds (link/networkaddress.h); the system's serial devices that no link pins
+// network address it holds (port/networkaddress.h); the system's serial devices that no link pins
 // get the lowest free numbers in the natural order of their names (ttyS2 before ttyS10). On Windows
 // COMn is the system's COMn.
 

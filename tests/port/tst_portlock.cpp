@@ -3,7 +3,7 @@
 // ended, or killed before it wrote its PID) taken over, a held one left alone with its holder
 // named, and the window's link refusing a device another program holds.
 
-#include "link/portlock.h"
+#include "port/portlock.h"
 #include "tests/ui/main/ptyports.h"
 
 #include <QProcess>

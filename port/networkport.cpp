@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "link/networkport.h"
+#include "port/networkport.h"
 
-#include "link/logging.h"
-
+#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <utility>
 
 namespace kt26 {
 
 namespace {
+
+// Each connection, its line settings and why it failed; debug is off unless QT_LOGGING_RULES
+// turns it on ("kt26.link.network.debug=true").
+Q_LOGGING_CATEGORY(lcNetwork, "kt26.link.network", QtInfoMsg)
 
 std::uint8_t TelnetParity(Parity parity) {
     switch (parity) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "link/portaccess.h"
+#include "port/portaccess.h"
 
-#include "link/porttable.h"
+#include "port/porttable.h"
 
 #include <QCoreApplication>
 #include <QFile>
