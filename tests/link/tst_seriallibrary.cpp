@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -54,8 +55,6 @@ protected:
     virtual void peerSend(const Bytes& bytes) = 0;
     virtual Bytes peerReceived() = 0; // everything the far end has got so far
     virtual void peerGone() = 0;
-    // After peerGone: whether something else now stands behind the same device name.
-    virtual bool deviceReused() const { return false; }
     virtual SeenLine peerLine() = 0;
     virtual void stallPeer() = 0; // the far end stops taking bytes
     // Lets the far end and the clock move on until `done` holds, or gives up.
@@ -231,12 +230,8 @@ private slots:
         QVERIFY(waitFor([&] { return !comm.PortOpen(); }));
         QCOMPARE(lost.size(), std::size_t{1});
         QCOMPARE(lost[0].kind, PortError::Kind::Lost);
-        // The kernel hands a freed terminal number to the next program that asks, so a test
-        // running beside this one may have brought the link's target back to life.
-        if (!deviceReused()) {
-            QCOMPARE(comm.OpenComm(kPinned, 19200, 1, 2), kt26::OpenStatus::LibraryFailed);
-            QCOMPARE(comm.LastError().kind, PortError::Kind::NoSuchDevice);
-        }
+        QCOMPARE(comm.OpenComm(kPinned, 19200, 1, 2), kt26::OpenStatus::LibraryFailed);
+        QCOMPARE(comm.LastError().kind, PortError::Kind::NoSuchDevice);
     }
 };
 
@@ -313,6 +308,29 @@ private slots:
         QCOMPARE(e.group, QFileInfo(slave_).group());
     }
 
+    // The system tells of bytes, and the library's own read takes them before the notice is
+    // handled (one turn of the event loop runs both): the notice then reads nothing, as after
+    // a hang-up, but the device is still there.
+    void nothingLeftAfterTheNoticeIsNoLoss() {
+        QCOMPARE(library_->sio_open(kPinned), 0);
+        QCOMPARE(library_->sio_ioctl(kPinned, 12, 3), 0);
+        std::uint8_t buf[16] = {};
+        for (const QByteArray& frame : {kSeven, kOtherSeven}) {
+            peerSend(Hex(frame));
+            pollfd arrived{ownSlave_, POLLIN, 0};
+            QCOMPARE(::poll(&arrived, 1, kDeliveryTimeoutMs), 1);
+            int taken = 0;
+            QMetaObject::invokeMethod(
+                this, [&] { taken = library_->sio_read(kPinned, buf, sizeof buf); },
+                Qt::QueuedConnection);
+            QCoreApplication::processEvents();
+            QCOMPARE(HexOf(Bytes(buf, buf + std::max(taken, 0))), frame);
+            QCoreApplication::processEvents();
+            QCOMPARE(library_->sio_read(kPinned, buf, sizeof buf), 0);
+            QCOMPARE(library_->lastError(kPinned).kind, PortError::Kind::None);
+        }
+    }
+
 private:
     // How long the kernel may take to pass bytes between the two ends.
     static constexpr int kDeliveryTimeoutMs = 2000;
@@ -327,6 +345,9 @@ private:
         QCOMPARE(::grantpt(master_), 0);
         QCOMPARE(::unlockpt(master_), 0);
         slave_ = QString::fromLocal8Bit(::ptsname(master_));
+        // Opened before the library sets the terminal exclusive.
+        ownSlave_ = ::open(QFile::encodeName(slave_).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(ownSlave_ >= 0);
         const QString ports = configHome_->path() + QStringLiteral("/kt26tool/ports");
         QVERIFY(QDir().mkpath(ports));
         QVERIFY(QFile::link(slave_, ports + QStringLiteral("/com%1").arg(kPinned)));
@@ -339,6 +360,10 @@ private:
         library_.reset();
         clock_.reset();
         peerGone();
+        if (ownSlave_ >= 0) {
+            ::close(ownSlave_);
+            ownSlave_ = -1;
+        }
         qputenv("XDG_CONFIG_HOME", savedConfigHome_);
         configHome_.reset();
     }
@@ -357,13 +382,14 @@ private:
         }
         return received_;
     }
+    // The terminal's node goes with the master, but its number stays ours while a slave is
+    // open: no other program's new terminal can bring the link's target back to life.
     void peerGone() override {
         if (master_ >= 0) {
             ::close(master_);
             master_ = -1;
         }
     }
-    bool deviceReused() const override { return QFileInfo::exists(slave_); }
     // The master shares the slave's terminal settings.
     SeenLine peerLine() override {
         termios tio{};
@@ -408,6 +434,7 @@ private:
     QByteArray savedConfigHome_;
     std::unique_ptr<QTemporaryDir> configHome_;
     int master_ = -1;
+    int ownSlave_ = -1; // holds the terminal's number from setUpPort to tearDownPort
     QString slave_;
     Bytes received_;
     std::unique_ptr<VirtualTime> clock_;
