@@ -11,10 +11,12 @@ work=$(mktemp -d)
 case "$XDG_CONFIG_HOME" in "$HOME/.config" | "$HOME/.config/") echo "refusing the user's own config" && exit 1 ;; esac
 rm -rf "$ports" # the scratch folder of this scenario; an earlier run may have left links
 sim_pid=
+holder_pid=
 failures=0
 
 cleanup() {
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -284,6 +286,25 @@ kill_sim() {
     sim_pid=
 }
 
+# hold_terminal PTY: a terminal's number stays taken while a slave of it is open, so the link
+# a killed simulator leaves dangles and no other program's new terminal brings its target back
+# to life. Opened by a child, which cannot take the terminal as its controlling one.
+hold_terminal() {
+    sleep 600 <>"$1" &
+    holder_pid=$!
+    for _ in $(seq 400); do
+        [ "$(readlink "/proc/$holder_pid/fd/0")" = "$1" ] && return
+        sleep 0.05
+    done
+    fail "could not hold $1 open"
+}
+
+release_terminal() {
+    kill "$holder_pid" 2>/dev/null
+    wait "$holder_pid" 2>/dev/null
+    holder_pid=
+}
+
 links_to() {
     local n=0 l
     for l in "$ports"/com*; do
@@ -297,9 +318,11 @@ links_to() {
 scenario_rerun() {
     start_sim --com 7
     local first=$pty
+    hold_terminal "$first"
     kill_sim
     expect "link left by SIGKILL" "$(readlink "$ports/com7")" "$first"
     start_sim --com 7
+    release_terminal
     expect "--com 7 after SIGKILL" "$com" 7
     expect "link to the new terminal" "$(readlink "$ports/com7")" "$pty"
     local second=$pty
