@@ -155,10 +155,16 @@ void SerialTransport::onReadyRead() {
 }
 
 // A device that goes away gives ResourceError, or a ReadError storm while it stays open: the
-// first one ends it.
+// first one of a hung-up device ends it.
 void SerialTransport::onError(int code) {
     const auto error = static_cast<QSerialPort::SerialPortError>(code);
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) {
+        return;
+    }
+    if (!DeviceHungUp(*serial_)) {
+        // A read finds the port's notices stopped after a ResourceError and starts them again.
+        serial_->clearError();
+        onReadyRead();
         return;
     }
     error_ = {TransportError::Kind::Lost,

@@ -11,8 +11,6 @@
 #include <QSerialPortInfo>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <poll.h>
 #include <sys/stat.h>
 #endif
 
@@ -63,23 +61,6 @@ void Shut(QSerialPort& serial) {
     if (serial.isOpen()) {
         serial.close();
     }
-}
-
-// A read that found nothing after the system told of bytes is a loss only if the device hung
-// up: bytes taken in between (this library's own read in the same turn of the event loop,
-// another opener's flush) leave the same empty read on a device that is still there.
-bool HungUp(const QSerialPort& serial) {
-#ifdef Q_OS_UNIX
-    pollfd p{serial.handle(), POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&p, 1, 0);
-    } while (ready < 0 && errno == EINTR);
-    return ready != 0 && (ready < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
-#else
-    Q_UNUSED(serial);
-    return true;
-#endif
 }
 
 QString CanonicalOrSelf(const QString& path) {
@@ -320,7 +301,7 @@ void QtSerialLibrary::watchForLoss(int port, OpenPort& open) {
             if (!o || o->serial.get() != serial || o->lost) {
                 return;
             }
-            if (!HungUp(*serial)) {
+            if (!DeviceHungUp(*serial)) {
                 serial->clearError();
                 return;
             }

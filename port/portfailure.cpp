@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -101,6 +102,20 @@ PortError DescribeOpenFailure(const QSerialPort& serial, const QString& device) 
         break;
     }
     return e;
+}
+
+bool DeviceHungUp(const QSerialPort& serial) {
+#ifdef Q_OS_UNIX
+    pollfd p{serial.handle(), POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&p, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0 && (ready < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
+#else
+    Q_UNUSED(serial);
+    return true;
+#endif
 }
 
 } // namespace kt26
