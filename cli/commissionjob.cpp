@@ -11,7 +11,7 @@
 
 namespace kt26::cli {
 
-CommissionJob::CommissionJob(CommissionOptions options, QObject* parent)
+CommissionJob::CommissionJob(Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)), console_(clock_) {}
 
 CommissionJob::~CommissionJob() = default;
@@ -80,7 +80,7 @@ void CommissionJob::openConnection(std::function<void()> then) {
     }
     // Connected before the command begins, so that a server out of reach is said as such.
     client::Transport* transport =
-        connection_->open(options_.at) ? connection_->transport() : nullptr;
+        connection_->open(options_.at()) ? connection_->transport() : nullptr;
     if (transport == nullptr || transport->isOpen()) {
         then(); // the command says why it cannot open
         return;
@@ -93,7 +93,7 @@ void CommissionJob::openConnection(std::function<void()> then) {
             [this, transport](const client::TransportError& e) {
                 disconnect(transport, nullptr, this, nullptr);
                 console_.note(QStringLiteral("kt26ctl: ") +
-                              OpenFailureLine(connection_->label(), options_.at.line.rate, e));
+                              OpenFailureLine(connection_->label(), options_.line.rate, e));
                 finish(ExitCode::PortNotOpened);
             });
 }

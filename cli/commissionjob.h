@@ -3,8 +3,8 @@
 // What every commissioning command shares: the options, real time, the console, the port
 // as a connection that reopens at any setting, the module's keys, and the end of the run.
 
-#include "cli/commissionoptions.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "client/clock.h"
 #include "commission/connection.h"
 
@@ -18,7 +18,7 @@ class CommissionJob : public QObject {
     Q_OBJECT
 
 public:
-    explicit CommissionJob(CommissionOptions options, QObject* parent = nullptr);
+    explicit CommissionJob(Options options, QObject* parent = nullptr);
     ~CommissionJob() override;
     // Runs the command; the event loop ends with its exit code.
     virtual void start() = 0;
@@ -45,13 +45,13 @@ protected:
     void openConnection(std::function<void()> then);
     void finish(ExitCode code);
 
-    const CommissionOptions& options() const { return options_; }
+    const Options& options() const { return options_; }
     Console& console() { return console_; }
     client::Clock& clock() { return clock_; }
     commission::Connection& connection() { return *connection_; }
 
 private:
-    CommissionOptions options_;
+    Options options_;
     client::RealClock clock_;
     Console console_;
     std::unique_ptr<commission::Connection> connection_;

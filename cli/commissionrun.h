@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The commissioning commands of kt26ctl, run from its main.
+// The commissioning commands of kt26ctl: find, profile save|diff|apply, record.
 
-#include <QStringList>
+#include "cli/options.h"
 
 namespace kt26::cli {
 
-// Whether the command line asks for find, profile or record.
-bool IsCommissionRun(int argc, char** argv);
-// Runs it to its end and gives the exit code.
-int RunCommission(int argc, char** argv);
+// Runs one to its end on the event loop and gives the exit code.
+int RunCommission(const Options& options);
 
 } // namespace kt26::cli

@@ -40,8 +40,8 @@ std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& error
         const PortLine own = i < qsizetype(options().portLines.size())
                                  ? options().portLines[std::size_t(i)]
                                  : PortLine{};
-        commission::SerialSettings line = options().at.line;
-        std::uint8_t station = options().at.station;
+        commission::SerialSettings line = options().line;
+        std::uint8_t station = options().station;
         own.applyTo(line, station);
         Port port = portOf(name);
         if (!port.error.isEmpty()) {
@@ -98,7 +98,7 @@ void FindCommand::run(std::vector<commission::PortSearch> searches, bool sweep) 
     commission::FindOptions fo;
     fo.all = options().all;
     fo.eachPort = options().eachPort;
-    if (options().csv && !csvHeaderShown_) {
+    if (options().csv() && !csvHeaderShown_) {
         csvHeaderShown_ = true;
         console().out(HitCsvHeader());
     }
@@ -136,16 +136,16 @@ void FindCommand::onFound(const commission::FindHit& hit) {
     if (options().addresses && !swept_.contains(hit.port)) {
         lineHits_.push_back(hit);
         // The sweep prints the stations; the line search only finds where to sweep.
-        if (!options().json) {
+        if (!options().json()) {
             console().note(QStringLiteral("line settings found: ") + commission::HitText(hit));
         }
         return;
     }
     ++found_;
     hitPorts_ << hit.port;
-    console().out(options().json  ? HitJson(hit)
-                  : options().csv ? HitCsv(hit)
-                                  : commission::HitText(hit));
+    console().out(options().json()  ? HitJson(hit)
+                  : options().csv() ? HitCsv(hit)
+                                    : commission::HitText(hit));
 }
 
 void FindCommand::onFinished(bool sweep) {

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 // kt26ctl: the module's values by name from the shell.
 
-#include "cli/commissionrun.h"
-#include "cli/fanout.h"
 #include "cli/options.h"
-#include "cli/session.h"
+#include "cli/subcommands.h"
+#include "commission/certificate.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
-    if (kt26::cli::IsCommissionRun(argc, argv)) {
-        return kt26::cli::RunCommission(argc, argv);
-    }
-    QCoreApplication app(argc, argv);
+    // Qt GUI, for the certificate's layout, only where a certificate is written.
+    const std::unique_ptr<QCoreApplication> app =
+        kt26::cli::WantsCertificate(argc, argv)
+            ? kt26::commission::CertificateApplication(argc, argv)
+            : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kt26ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KT26_VERSION));
     const kt26::cli::Parsed parsed = kt26::cli::ParseCommandLine(QCoreApplication::arguments());
@@ -27,12 +27,5 @@ int main(int argc, char** argv) {
         }
         return static_cast<int>(parsed.exit);
     }
-    if (!parsed.options->ports.isEmpty()) {
-        kt26::cli::Fanout fanout(*parsed.options);
-        QTimer::singleShot(0, &fanout, [&fanout] { fanout.start(); });
-        return QCoreApplication::exec();
-    }
-    kt26::cli::Session session(*parsed.options);
-    QTimer::singleShot(0, &session, [&session] { session.start(); });
-    return QCoreApplication::exec();
+    return kt26::cli::SubcommandOf(parsed.options->command).run(*parsed.options);
 }

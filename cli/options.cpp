@@ -1,36 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "cli/options.h"
 
+#include "cli/subcommands.h"
 #include "commission/linesettings.h"
+#include "commission/record.h"
 #include "protocol/sensoraliases.h"
 #include "protocol/sensortable.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <cmath>
+#include <functional>
 
 namespace kt26::cli {
 
 namespace {
 
-const char* const kDescription = R"(Reads and sets a KT26 temperature transmitter module by name.
+const char* const kValuesHead = R"(Reads and sets a KT26 temperature transmitter module by name.
 
-Commands:
-  ports                      list the ports as COM numbers with their devices
-  get [NAME...]              read values (all readable ones when no name is given)
-  set NAME=VALUE...          write values; each is checked by its echo and read back
-  restart                    restart the module (it takes its stored line settings)
-  reset [--wait SECONDS]     reset the line settings to station 1, 9600 8N1; the module
-                             takes it only in its first 2 s after power-up, so --wait
-                             keeps trying that long while you switch it on
-  watch [NAME...] [--interval S] [--count N] [--summary]
-                             read the values again and again, a timestamped line each;
-                             --summary adds each value's count, min, max, mean and
-                             failures by kind at the end (on standard error)
-  listen [--count N]         decode the frames the module sends by itself (auto-send)
-  find, profile save|diff|apply FILE, record
-                             commissioning: find a module, profiles, the record
-                             (kt26ctl find --help)
+)";
 
+const char* const kValuesTail = R"(
 Exit codes:
   0  success
   1  usage: an unknown name, a bad value, a name that cannot be a port, conflicting flags
@@ -51,6 +43,31 @@ Examples:
   kt26ctl --ports plant.txt --json get temperature
 
 Names:
+)";
+
+const char* const kCommissioningHead =
+    R"(Commissioning: find a module, save, compare and apply profiles, keep a record.
+
+)";
+
+const char* const kCommissioningTail = R"(
+Exit codes:
+  0  success (apply: verified; diff: no difference)
+  1  usage, a bad profile, a record or certificate that cannot be written;
+     nothing was sent to the module
+  2  the port could not be opened or is not there now
+  3  no module found, or the module no longer answers
+  4  the module answered with an exception
+  5  not verified (a value did not read back as the profile gives; diff: a
+     difference)
+
+Examples:
+  kt26ctl find --ports all
+  kt26ctl find --each-port --csv > modules.csv
+  kt26ctl -p COM3 -b 19200 --parity even -a 5 profile save site.json
+  kt26ctl -p COM3 profile diff site.json
+  kt26ctl -p COM3 profile apply site.json --verify --certificate m1.pdf
+  kt26ctl -p COM3 profile apply site.json --verify --repeat
 )";
 
 QString namesHelp() {
@@ -117,24 +134,6 @@ Parsed usage(const QString& message) {
     return {std::nullopt, ExitCode::Usage, message};
 }
 
-std::optional<Command> commandOf(const QString& word) {
-    static const std::array<std::pair<const char*, Command>, 7> kCommands{{
-        {"ports", Command::Ports},
-        {"get", Command::Get},
-        {"set", Command::Set},
-        {"restart", Command::Restart},
-        {"reset", Command::Reset},
-        {"watch", Command::Watch},
-        {"listen", Command::Listen},
-    }};
-    for (const auto& [name, command] : kCommands) {
-        if (word == QLatin1String(name)) {
-            return command;
-        }
-    }
-    return std::nullopt;
-}
-
 // A positive number of seconds, as "0.5" or "30".
 std::optional<double> seconds(const QString& text) {
     bool ok = false;
@@ -142,119 +141,168 @@ std::optional<double> seconds(const QString& text) {
     return ok && std::isfinite(v) && v > 0 ? std::optional<double>(v) : std::nullopt;
 }
 
-struct Flags {
-    QCommandLineOption port{{"p", "port"},
-                            "COM number (COM3), device path, or network address: "
-                            "tcp://HOST:PORT, rfc2217://HOST:PORT, "
-                            "modbus-tcp://HOST:PORT[?unit=N].",
-                            "PORT"};
-    QCommandLineOption portsFile{"ports",
-                                 "get, set, restart: run on every port or address in FILE (one a "
-                                 "line, # comments, each maybe with its own -a, -b, --parity, "
-                                 "--stop) side by side, one result line per port.",
-                                 "FILE"};
-    QCommandLineOption baud{{"b", "baud"}, "PC-side rate in bit/s (default 9600).", "RATE"};
-    QCommandLineOption parity{"parity", "none, odd or even (default none).", "PARITY"};
-    QCommandLineOption stop{"stop", "1 or 2 stop bits (default 1).", "BITS"};
-    QCommandLineOption address{
-        {"a", "address"}, "Station address 0-247; 0 reaches any one module (default 1).", "N"};
-    QCommandLineOption timeout{
-        "timeout", "Milliseconds to wait beyond the reply's wire time (default 300).", "MS"};
-    QCommandLineOption retries{"retries",
-                               "Tries after a failed one (default 1 for reads, 0 for "
-                               "writes).",
-                               "N"};
-    QCommandLineOption json{"json", "One JSON object (one a line for watch and listen)."};
-    QCommandLineOption csv{"csv", "Comma-separated values with a header line."};
-    QCommandLineOption verbose{{"v", "verbose"},
-                               "Print every frame sent and received, in hex with milliseconds, "
-                               "on standard error."};
-    QCommandLineOption wait{"wait", "reset: keep trying for this many seconds.", "SECONDS"};
-    QCommandLineOption interval{"interval", "watch: seconds between readings (default 1).", "S"};
-    QCommandLineOption count{"count", "watch, listen: stop after N readings or frames.", "N"};
-    QCommandLineOption summary{"summary",
-                               "watch: at the end (--count, Ctrl+C, a lost port), each value's "
-                               "count, min, max, mean and failures by kind, on standard error."};
-};
+std::optional<int> wholeFrom(const QString& text, int least) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n >= least ? std::optional<int>(n) : std::nullopt;
+}
 
-std::optional<QString> checkLine(const QCommandLineParser& p, const Flags& f, Options& o) {
+// Every option of every command, in the order --help lists them; the line's come from
+// LineFlags(), after -p and --ports.
+std::vector<QCommandLineOption> allOptions() {
+    std::vector<QCommandLineOption> out{
+        {{"p", "port"},
+         "COM number (COM3), device path, or network address: tcp://HOST:PORT, "
+         "rfc2217://HOST:PORT, modbus-tcp://HOST:PORT[?unit=N].",
+         "PORT"},
+        {"ports",
+         "get, set, restart: run on every port or address in FILE (one a line, # comments, each "
+         "maybe with its own -a, -b, --parity, --stop) side by side, one result line per port. "
+         "find: the ports to search side by side: COM1,COM3, such a file, or all (default).",
+         "FILE"},
+    };
+    for (const LineFlag& f : LineFlags()) {
+        out.emplace_back(f.names, f.description, f.valueName);
+    }
+    const std::vector<QCommandLineOption> rest{
+        {"timeout", "Milliseconds to wait beyond the reply's wire time (default 300).", "MS"},
+        {"retries", "Tries after a failed one (default 1 for reads, 0 for writes).", "N"},
+        {"json", "One JSON object (one a line for watch, listen, find and apply --repeat)."},
+        {"csv", "Comma-separated values with a header line (find: a table of the modules found)."},
+        {{"v", "verbose"},
+         "Print every frame sent and received, in hex with milliseconds, on standard error."},
+        {"wait", "reset: keep trying for this many seconds.", "SECONDS"},
+        {"interval", "watch: seconds between readings (default 1).", "S"},
+        {"count",
+         "watch, listen: stop after N readings or frames; apply --repeat: after N modules.", "N"},
+        {"summary", "watch: at the end (--count, Ctrl+C, a lost port), each value's count, min, "
+                    "max, mean and failures by kind, on standard error."},
+        {"all", "find: go on after the first answer."},
+        {"each-port", "find: the first module of every port (each port stops at its own)."},
+        {"addresses", "find: sweep these station addresses, e.g. 1-247.", "RANGE"},
+        {"verify", "apply: read each value back right after writing it."},
+        {"allow-commands", "apply: let the profile ask for a reset or a restart."},
+        {"record",
+         "apply, record: the record file (default " + commission::DefaultRecordPath() + ").",
+         "FILE"},
+        {"certificate", "apply, record: also write a one-page PDF certificate.", "FILE.pdf"},
+        {"lang",
+         "apply, record: the certificate's language, zh or en (default: Chinese where LC_ALL, "
+         "LC_MESSAGES or LANG starts with zh, else English).",
+         "zh|en"},
+        {"customer", "save, apply, record: the customer, over the profile's \"job\".", "TEXT"},
+        {"site", "save, apply, record: the site, over the profile's \"job\".", "TEXT"},
+        {"tag", "save, apply, record: the tag, over the profile's \"job\".", "TEXT"},
+        {"repeat", "apply: then wait for the next module on the port, and again."},
+    };
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+// The options every command takes; the others belong to the commands that list them.
+bool shared(const QString& name) {
+    static const QStringList kShared = [] {
+        QStringList names{"port", "json", "verbose", "help", "version"};
+        for (const LineFlag& f : LineFlags()) {
+            names << f.names.back();
+        }
+        return names;
+    }();
+    return kShared.contains(name);
+}
+
+QString helpText(QCommandLineParser& p, HelpPage page) {
+    p.setApplicationDescription(page == HelpPage::Values
+                                    ? QString::fromUtf8(kValuesHead) + CommandsHelp(page) +
+                                          QString::fromUtf8(kValuesTail) + namesHelp()
+                                    : QString::fromUtf8(kCommissioningHead) + CommandsHelp(page) +
+                                          QString::fromUtf8(kCommissioningTail));
+    return p.helpText();
+}
+
+QString commandNames() {
+    QStringList names;
+    for (const Subcommand& s : Subcommands()) {
+        const QString first = s.name.section(QLatin1Char(' '), 0, 0);
+        if (!names.contains(first)) {
+            names << first;
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// The shared line options, for every command.
+std::optional<QString> checkLine(const QCommandLineParser& p, Options& o) {
     PortLine given;
-    for (const auto& [flag, name] : {std::pair{&f.baud, "-b"}, std::pair{&f.parity, "--parity"},
-                                     std::pair{&f.stop, "--stop"}, std::pair{&f.address, "-a"}}) {
-        if (p.isSet(*flag)) {
-            if (auto e = TakeLineFlag(QLatin1String(name), p.value(*flag), given)) {
+    for (const LineFlag& f : LineFlags()) {
+        if (p.isSet(f.names.back())) {
+            if (auto e = f.take(f.shown(), p.value(f.names.back()), given)) {
                 return e;
             }
         }
     }
     given.applyTo(o.line, o.station);
-    if (p.isSet(f.timeout)) {
-        bool ok = false;
-        const int ms = p.value(f.timeout).toInt(&ok);
-        if (!ok || ms < 1 || ms > 60000) {
-            return QStringLiteral("--timeout %1: allowed 1 to 60000 ms").arg(p.value(f.timeout));
+    o.lineGiven = given.lineGiven();
+    return std::nullopt;
+}
+
+// An option set for a command that does not take it.
+std::optional<QString> checkBelongs(const QCommandLineParser& p, const Subcommand& s,
+                                    const std::vector<QCommandLineOption>& options) {
+    for (const QCommandLineOption& option : options) {
+        const QString name = option.names().back();
+        if (p.isSet(name) && !shared(name) && !s.options.contains(name)) {
+            return QStringLiteral("--%1 goes with %2 only").arg(name, CommandsTaking(name));
         }
-        o.allowanceMs = ms;
     }
-    if (p.isSet(f.retries)) {
-        bool ok = false;
-        const int n = p.value(f.retries).toInt(&ok);
-        if (!ok || n < 0 || n > 10) {
-            return QStringLiteral("--retries %1: allowed 0 to 10").arg(p.value(f.retries));
-        }
-        o.retries = n;
+    if (s.command == Command::ProfileApply && p.isSet("count") && !p.isSet("repeat")) {
+        return QStringLiteral("--count goes with --repeat only");
     }
     return std::nullopt;
 }
 
-// Flags that belong to one command only.
-std::optional<QString> checkCommandFlags(const QCommandLineParser& p, const Flags& f, Options& o) {
-    const auto only = [&](const QCommandLineOption& flag, std::initializer_list<Command> commands,
-                          const char* names) -> std::optional<QString> {
-        if (p.isSet(flag) &&
-            std::find(commands.begin(), commands.end(), o.command) == commands.end()) {
-            return QStringLiteral("--%1 goes with %2 only").arg(flag.names().last(), names);
+// The values of the options that are not the line's.
+std::optional<QString> checkValues(const QCommandLineParser& p, Options& o) {
+    if (p.isSet("timeout")) {
+        bool ok = false;
+        const int ms = p.value("timeout").toInt(&ok);
+        if (!ok || ms < 1 || ms > 60000) {
+            return QStringLiteral("--timeout %1: allowed 1 to 60000 ms").arg(p.value("timeout"));
         }
-        return std::nullopt;
-    };
-    if (auto e = only(f.wait, {Command::Reset}, "reset")) {
-        return e;
+        o.allowanceMs = ms;
     }
-    if (auto e = only(f.interval, {Command::Watch}, "watch")) {
-        return e;
+    if (p.isSet("retries")) {
+        bool ok = false;
+        const int n = p.value("retries").toInt(&ok);
+        if (!ok || n < 0 || n > 10) {
+            return QStringLiteral("--retries %1: allowed 0 to 10").arg(p.value("retries"));
+        }
+        o.retries = n;
     }
-    if (auto e = only(f.count, {Command::Watch, Command::Listen}, "watch and listen")) {
-        return e;
-    }
-    if (auto e = only(f.summary, {Command::Watch}, "watch")) {
-        return e;
-    }
-    o.summary = p.isSet(f.summary);
-    if (p.isSet(f.wait)) {
-        const auto s = seconds(p.value(f.wait));
+    if (p.isSet("wait")) {
+        const auto s = seconds(p.value("wait"));
         if (!s || *s > 3600) {
             return QStringLiteral("--wait %1: allowed more than 0 up to 3600 seconds")
-                .arg(p.value(f.wait));
+                .arg(p.value("wait"));
         }
         o.waitSeconds = *s;
     }
-    if (p.isSet(f.interval)) {
-        const auto s = seconds(p.value(f.interval));
+    if (p.isSet("interval")) {
+        const auto s = seconds(p.value("interval"));
         if (!s || *s < 0.05 || *s > 86400) {
             return QStringLiteral("--interval %1: allowed 0.05 to 86400 seconds")
-                .arg(p.value(f.interval));
+                .arg(p.value("interval"));
         }
         o.intervalSeconds = *s;
     }
-    if (p.isSet(f.count)) {
-        bool ok = false;
-        const int n = p.value(f.count).toInt(&ok);
-        if (!ok || n < 1) {
+    if (p.isSet("count")) {
+        o.count = wholeFrom(p.value("count"), 1);
+        if (!o.count) {
             return QStringLiteral("--count %1: allowed a whole number from 1")
-                .arg(p.value(f.count));
+                .arg(p.value("count"));
         }
-        o.count = n;
     }
+    o.summary = p.isSet("summary");
     return std::nullopt;
 }
 
@@ -312,16 +360,11 @@ std::optional<QString> checkAssignments(const QStringList& words, Options& o) {
     }
     return std::nullopt;
 }
-
-// Lines of ports and addresses, each maybe with its own settings.
-std::optional<QString> readPortsFile(const QString& path, bool portGiven, Options& o) {
+// --ports FILE for get, set and restart: lines of ports and addresses, each maybe with its own
+// settings.
+std::optional<QString> takePortsFile(const QString& path, bool portGiven, Options& o) {
     if (portGiven) {
         return QStringLiteral("-p and --ports together: give one port, or a file of them");
-    }
-    const bool oneShot =
-        o.command == Command::Get || o.command == Command::Set || o.command == Command::Restart;
-    if (!oneShot) {
-        return QStringLiteral("--ports goes with get, set and restart only");
     }
     if (o.format == Format::Csv) {
         return QStringLiteral("--ports prints one line per port: use the table or --json");
@@ -337,6 +380,109 @@ std::optional<QString> readPortsFile(const QString& path, bool portGiven, Option
     return std::nullopt;
 }
 
+std::optional<QString> checkFind(const QCommandLineParser& p, Options& o) {
+    o.all = p.isSet("all");
+    o.eachPort = p.isSet("each-port");
+    if (o.all && o.eachPort) {
+        return QStringLiteral("--all and --each-port together: --all already goes through every "
+                              "port");
+    }
+    if (p.isSet("ports")) {
+        const QString v = p.value("ports");
+        if (v.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+            o.allPorts = true;
+        } else if (QFileInfo(v).isFile()) {
+            // A file of ports, one a line, as get and set take it.
+            PortsFile file = ReadPortsFile(v);
+            if (!file.error.isEmpty()) {
+                return file.error;
+            }
+            for (const PortLine& line : file.ports) {
+                o.ports << line.port;
+            }
+            o.portLines = std::move(file.ports);
+        } else {
+            o.ports = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (o.ports.isEmpty()) {
+                return QStringLiteral("--ports %1: give COM1,COM3 or all").arg(v);
+            }
+        }
+    } else if (!o.port.isEmpty()) {
+        o.ports = QStringList{o.port};
+    } else {
+        o.allPorts = true;
+    }
+    if (p.isSet("addresses")) {
+        static const QRegularExpression range(QStringLiteral("^(\\d+)(?:-(\\d+))?$"));
+        const auto m = range.match(p.value("addresses"));
+        const int first = m.hasMatch() ? m.captured(1).toInt() : 0;
+        const int last = m.hasMatch() && m.hasCaptured(2) ? m.captured(2).toInt() : first;
+        if (!m.hasMatch() || first < 1 || last > 247 || first > last) {
+            return QStringLiteral("--addresses %1: give a range within 1-247, e.g. 1-32")
+                .arg(p.value("addresses"));
+        }
+        o.addresses = std::pair{first, last};
+    }
+    return std::nullopt;
+}
+
+// What the commands of a profile and the record take beyond the line.
+std::optional<QString> checkCommissioning(const QCommandLineParser& p, Options& o) {
+    o.verify = p.isSet("verify");
+    o.allowCommands = p.isSet("allow-commands");
+    o.repeat = p.isSet("repeat");
+    o.certificate = p.value("certificate");
+    if (!o.certificate.isEmpty() &&
+        !o.certificate.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        return QStringLiteral("--certificate %1: give a file ending in .pdf").arg(o.certificate);
+    }
+    o.language = commission::LanguageOfLocale();
+    if (p.isSet("lang")) {
+        const auto language = commission::LanguageOfWord(p.value("lang"));
+        if (!language) {
+            return QStringLiteral("--lang %1: give zh or en").arg(p.value("lang"));
+        }
+        o.language = *language;
+    }
+    o.job = {p.value("customer"), p.value("site"), p.value("tag")};
+    o.recordPath = p.value("record");
+    if (o.recordPath.isEmpty() &&
+        (o.command == Command::ProfileApply || o.command == Command::Record)) {
+        o.recordPath = commission::DefaultRecordPath();
+    }
+    if (o.station == 0 && o.command == Command::ProfileApply) {
+        // A write to station 0 would reach every module on the line at once.
+        return QStringLiteral("-a 0: an apply needs the module's own station address "
+                              "(kt26ctl find tells it)");
+    }
+    return std::nullopt;
+}
+
+// The words after the command: names, assignments, a profile, or none.
+std::optional<QString> checkWords(const Subcommand& s, const QStringList& words, Options& o) {
+    switch (s.command) {
+    case Command::Get:
+    case Command::Watch:
+        return checkNames(words, o);
+    case Command::Set:
+        return checkAssignments(words, o);
+    case Command::ProfileSave:
+    case Command::ProfileDiff:
+    case Command::ProfileApply:
+        if (words.size() != 1) {
+            return QStringLiteral("%1: give one file").arg(s.name);
+        }
+        o.file = words.front();
+        return std::nullopt;
+    default:
+        if (!words.isEmpty()) {
+            return QStringLiteral("%1 takes no arguments, got \"%2\"")
+                .arg(s.name, words.join(QLatin1Char(' ')));
+        }
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 Options ForPort(const Options& all, qsizetype index) {
@@ -350,13 +496,23 @@ Options ForPort(const Options& all, qsizetype index) {
     return one;
 }
 
+bool WantsCertificate(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--certificate" || a.startsWith("--certificate=")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Parsed ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser p;
-    p.setApplicationDescription(QString::fromUtf8(kDescription) + namesHelp());
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    const Flags f;
-    p.addOptions({f.port, f.portsFile, f.baud, f.parity, f.stop, f.address, f.timeout, f.retries,
-                  f.json, f.csv, f.verbose, f.wait, f.interval, f.count, f.summary});
+    const std::vector<QCommandLineOption> options = allOptions();
+    for (const QCommandLineOption& option : options) {
+        p.addOption(option);
+    }
     const QCommandLineOption help = p.addHelpOption();
     // -v is --verbose here, so the version has its long name only.
     const QCommandLineOption version(QStringLiteral("version"),
@@ -367,63 +523,72 @@ Parsed ParseCommandLine(const QStringList& arguments) {
     if (!p.parse(arguments)) {
         return usage(p.errorText() + QStringLiteral(" (kt26ctl --help lists the options)"));
     }
+    QStringList words = p.positionalArguments();
+    qsizetype taken = 0;
+    const Subcommand* s = SubcommandAt(words, &taken);
     if (p.isSet(help)) {
-        return {std::nullopt, ExitCode::Ok, p.helpText()};
+        // "kt26ctl profile --help" is the page of profile save, diff and apply.
+        HelpPage page = HelpPage::Values;
+        for (const Subcommand& one : Subcommands()) {
+            if (!words.isEmpty() && one.name.section(QLatin1Char(' '), 0, 0) == words.front()) {
+                page = one.page;
+            }
+        }
+        return {std::nullopt, ExitCode::Ok, helpText(p, page)};
     }
     if (p.isSet(version)) {
         return {std::nullopt, ExitCode::Ok,
                 QStringLiteral("kt26ctl ") + QCoreApplication::applicationVersion() +
                     QLatin1Char('\n')};
     }
-    QStringList words = p.positionalArguments();
     if (words.isEmpty()) {
-        return usage(QStringLiteral("no command: give one of ports, get, set, restart, reset, "
-                                    "watch, listen (kt26ctl --help)"));
+        return usage(
+            QStringLiteral("no command: give one of %1 (kt26ctl --help)").arg(commandNames()));
     }
+    if (s == nullptr) {
+        if (words.front() == QLatin1String("profile")) {
+            return usage(QStringLiteral("profile %1: give save, diff or apply and a file")
+                             .arg(words.value(1)));
+        }
+        return usage(
+            QStringLiteral("%1: not a command; allowed %2").arg(words.front(), commandNames()));
+    }
+    words.remove(0, taken);
     Options o;
-    const auto command = commandOf(words.front());
-    if (!command) {
-        return usage(QStringLiteral("%1: not a command; allowed ports, get, set, restart, reset, "
-                                    "watch, listen")
-                         .arg(words.front()));
-    }
-    o.command = *command;
-    const QString commandWord = words.takeFirst();
-    if (p.isSet(f.json) && p.isSet(f.csv)) {
+    o.command = s->command;
+    o.port = p.value("port");
+    if (p.isSet("json") && p.isSet("csv")) {
         return usage(QStringLiteral("--json and --csv together: choose one"));
     }
-    o.format = p.isSet(f.json) ? Format::Json : (p.isSet(f.csv) ? Format::Csv : Format::Table);
-    o.verbose = p.isSet(f.verbose);
-    if (auto e = checkLine(p, f, o)) {
+    o.format = p.isSet("json") ? Format::Json : (p.isSet("csv") ? Format::Csv : Format::Table);
+    o.verbose = p.isSet("verbose");
+    for (const auto& check : std::initializer_list<std::function<std::optional<QString>()>>{
+             [&] { return checkBelongs(p, *s, options); },
+             [&] { return checkLine(p, o); },
+             [&] { return checkValues(p, o); },
+             [&] { return checkWords(*s, words, o); },
+         }) {
+        if (auto e = check()) {
+            return usage(*e);
+        }
+    }
+    if (o.command == Command::Find) {
+        if (auto e = checkFind(p, o)) {
+            return usage(*e);
+        }
+        return {std::move(o), ExitCode::Ok, {}};
+    }
+    if (p.isSet("ports")) {
+        if (auto e = takePortsFile(p.value("ports"), p.isSet("port"), o)) {
+            return usage(*e);
+        }
+    }
+    if (auto e = checkCommissioning(p, o)) {
         return usage(*e);
-    }
-    if (auto e = checkCommandFlags(p, f, o)) {
-        return usage(*e);
-    }
-    o.port = p.value(f.port);
-    const bool takesNames = o.command == Command::Get || o.command == Command::Watch;
-    if (!takesNames && o.command != Command::Set && !words.isEmpty()) {
-        return usage(QStringLiteral("%1 takes no arguments, got \"%2\"")
-                         .arg(commandWord, words.join(QLatin1Char(' '))));
-    }
-    if (takesNames) {
-        if (auto e = checkNames(words, o)) {
-            return usage(*e);
-        }
-    }
-    if (o.command == Command::Set) {
-        if (auto e = checkAssignments(words, o)) {
-            return usage(*e);
-        }
-    }
-    if (p.isSet(f.portsFile)) {
-        if (auto e = readPortsFile(p.value(f.portsFile), p.isSet(f.port), o)) {
-            return usage(*e);
-        }
     }
     if (o.command != Command::Ports && o.port.isEmpty() && o.ports.isEmpty()) {
         return usage(QStringLiteral("no port: give -p COM3 or -p /dev/ttyUSB0 (kt26ctl ports "
-                                    "lists them)"));
+                                    "lists them; kt26ctl find tells where the module is)"));
     }
     return {std::move(o), ExitCode::Ok, {}};
 }

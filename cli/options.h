@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// kt26ctl's command line: what to do, on which port and line, and how to print it. Every
-// check happens here, before a port is opened, so bad input sends nothing.
+// kt26ctl's command line, one for every command: what to do, on which port and line, and how
+// to print it. Every check happens here, before a port is opened, so bad input sends nothing.
 
 #include "cli/portline.h"
 #include "client/serialtransport.h"
+#include "commission/linesettings.h"
+#include "commission/profile.h"
+#include "commission/valuelabels.h"
 #include "protocol/catalogue.h"
 
 #include <QString>
@@ -25,7 +28,21 @@ enum class ExitCode {
     Interrupted = 130, // SIGINT or SIGTERM; 128 + 2, as shells report an interrupt
 };
 
-enum class Command { Ports, Get, Set, Restart, Reset, Watch, Listen };
+enum class Command {
+    Ports,
+    Get,
+    Set,
+    Restart,
+    Reset,
+    Watch,
+    Listen,
+    // commissioning
+    Find,
+    ProfileSave,
+    ProfileDiff,
+    ProfileApply,
+    Record,
+};
 enum class Format { Table, Json, Csv };
 
 struct Assignment {
@@ -41,6 +58,7 @@ struct Options {
     std::vector<PortLine> portLines; // the same, with the settings each line gives
     client::SerialSettings line;
     std::uint8_t station = 1;
+    bool lineGiven = false; // any of -b, --parity, --stop
     Format format = Format::Table;
     bool verbose = false;
     std::int64_t allowanceMs = 300;
@@ -49,8 +67,27 @@ struct Options {
     std::vector<Assignment> assignments;        // set
     double waitSeconds = 0;                     // reset
     double intervalSeconds = 1;                 // watch
-    std::optional<int> count;                   // watch, listen: stop after this many
-    bool summary = false;                       // watch: the statistics at the end
+    std::optional<int> count; // watch, listen: stop after this many; apply --repeat: modules
+    bool summary = false;     // watch: the statistics at the end
+
+    // find
+    bool allPorts = false;                        // --ports all, or none given
+    bool all = false;                             // go on after the first answer
+    bool eachPort = false;                        // stop each port at its first answer
+    std::optional<std::pair<int, int>> addresses; // --addresses 1-247
+    // profile, record
+    QString file; // the profile
+    bool verify = false;
+    bool allowCommands = false;
+    QString recordPath; // empty: none for save and diff, the default for apply and record
+    QString certificate;
+    commission::Language language = commission::Language::English; // --lang, else the locale's
+    commission::Job job; // --customer, --site, --tag: over the profile's
+    bool repeat = false;
+
+    commission::ModuleSettings at() const { return {line, station}; }
+    bool json() const { return format == Format::Json; }
+    bool csv() const { return format == Format::Csv; }
 };
 
 struct Parsed {
@@ -60,6 +97,9 @@ struct Parsed {
 };
 
 Parsed ParseCommandLine(const QStringList& arguments);
+// Whether the run writes a PDF certificate, and so needs the GUI module: asked of the words
+// before the application that parses them is made.
+bool WantsCertificate(int argc, char** argv);
 // The run on the port at `index` of --ports: its own settings over the command line's.
 Options ForPort(const Options& all, qsizetype index);
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace kt26::cli {
 
@@ -28,45 +29,92 @@ void PortLine::applyTo(client::SerialSettings& line, std::uint8_t& stationOut) c
     stationOut = station.value_or(stationOut);
 }
 
+namespace {
+
+std::optional<QString> takeRate(const QString& shown, const QString& value, PortLine& into) {
+    bool ok = false;
+    const int rate = value.toInt(&ok);
+    if (!ok || !commission::PcCanUse(rate)) {
+        return QStringLiteral("%1 %2: not a rate the port can use; allowed %3")
+            .arg(shown, value, rateList());
+    }
+    into.rate = rate;
+    return std::nullopt;
+}
+
+std::optional<QString> takeParity(const QString& shown, const QString& value, PortLine& into) {
+    static const QStringList kNames{"none", "odd", "even"};
+    const auto at = kNames.indexOf(value.toLower());
+    if (at < 0) {
+        return QStringLiteral("%1 %2: allowed none, odd, even").arg(shown, value);
+    }
+    into.parity = static_cast<client::SerialSettings::Parity>(at);
+    return std::nullopt;
+}
+
+std::optional<QString> takeStop(const QString& shown, const QString& value, PortLine& into) {
+    if (value != QLatin1String("1") && value != QLatin1String("2")) {
+        return QStringLiteral("%1 %2: allowed 1, 2 (the PC side has no 1.5; a module at 1.5 "
+                              "answers 2)")
+            .arg(shown, value);
+    }
+    into.stopBits = value.toInt();
+    return std::nullopt;
+}
+
+std::optional<QString> takeStation(const QString& shown, const QString& value, PortLine& into) {
+    bool ok = false;
+    const int a = value.toInt(&ok);
+    if (!ok || a < 0 || a > 247) {
+        return QStringLiteral("%1 %2: allowed 0 to 247").arg(shown, value);
+    }
+    into.station = static_cast<std::uint8_t>(a);
+    return std::nullopt;
+}
+
+} // namespace
+
+QString LineFlag::shown() const {
+    const QString& first = names.front();
+    return (first.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + first;
+}
+
+const std::vector<LineFlag>& LineFlags() {
+    static const std::vector<LineFlag> kFlags{
+        {{"b", "baud"}, "RATE", "PC-side rate in bit/s (default 9600).", takeRate},
+        {{"parity"}, "PARITY", "none, odd or even (default none).", takeParity},
+        {{"stop"}, "BITS", "1 or 2 stop bits (default 1).", takeStop},
+        {{"a", "address"},
+         "N",
+         "Station address 0-247; 0 reaches any one module (default 1).",
+         takeStation},
+    };
+    return kFlags;
+}
+
 std::optional<QString> TakeLineFlag(const QString& flag, const QString& value, PortLine& into) {
-    if (flag == QLatin1String("-b") || flag == QLatin1String("--baud")) {
-        bool ok = false;
-        const int rate = value.toInt(&ok);
-        if (!ok || !commission::PcCanUse(rate)) {
-            return QStringLiteral("-b %1: not a rate the port can use; allowed %2")
-                .arg(value, rateList());
+    for (const LineFlag& f : LineFlags()) {
+        for (const QString& name : f.names) {
+            if (flag == (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name) {
+                return f.take(f.shown(), value, into);
+            }
         }
-        into.rate = rate;
-        return std::nullopt;
     }
-    if (flag == QLatin1String("--parity")) {
-        static const QStringList kNames{"none", "odd", "even"};
-        const auto at = kNames.indexOf(value.toLower());
-        if (at < 0) {
-            return QStringLiteral("--parity %1: allowed none, odd, even").arg(value);
-        }
-        into.parity = static_cast<client::SerialSettings::Parity>(at);
-        return std::nullopt;
+    // In the order of their names: -a, -b, --parity, --stop.
+    std::vector<const LineFlag*> flags;
+    for (const LineFlag& f : LineFlags()) {
+        flags.push_back(&f);
     }
-    if (flag == QLatin1String("--stop")) {
-        if (value != QLatin1String("1") && value != QLatin1String("2")) {
-            return QStringLiteral("--stop %1: allowed 1, 2 (the PC side has no 1.5; a module at "
-                                  "1.5 answers 2)")
-                .arg(value);
-        }
-        into.stopBits = value.toInt();
-        return std::nullopt;
+    std::sort(flags.begin(), flags.end(), [](const LineFlag* x, const LineFlag* y) {
+        return x->names.front() < y->names.front();
+    });
+    QStringList shown;
+    for (const LineFlag* f : flags) {
+        shown << f->shown();
     }
-    if (flag == QLatin1String("-a") || flag == QLatin1String("--address")) {
-        bool ok = false;
-        const int a = value.toInt(&ok);
-        if (!ok || a < 0 || a > 247) {
-            return QStringLiteral("-a %1: allowed 0 to 247").arg(value);
-        }
-        into.station = static_cast<std::uint8_t>(a);
-        return std::nullopt;
-    }
-    return QStringLiteral("%1: a port's line takes -a, -b, --parity and --stop only").arg(flag);
+    const QString last = shown.takeLast();
+    return QStringLiteral("%1: a port's line takes %2 and %3 only")
+        .arg(flag, shown.join(QStringLiteral(", ")), last);
 }
 
 PortsFile ReadPortsFile(const QString& path) {

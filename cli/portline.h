@@ -6,6 +6,7 @@
 #include "client/serialtransport.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -24,8 +25,21 @@ struct PortLine {
     void applyTo(client::SerialSettings& line, std::uint8_t& station) const;
 };
 
-// One of -b/--baud, --parity, --stop, -a/--address and its value into `into`, or why not:
-// "-b 56000: not a rate the port can use; allowed 300, 600, ...".
+// The options that set a port's line, taken alike on the command line (for every command)
+// and on a --ports file's line. A new one is a row of LineFlags() and a field of PortLine.
+struct LineFlag {
+    QStringList names; // the short name first where there is one: {"b", "baud"}
+    QString valueName;
+    QString description; // for --help
+    // `value` into `into`, or why not, the message naming the option as `shown`.
+    std::optional<QString> (*take)(const QString& shown, const QString& value, PortLine& into);
+    // "-b", "--parity": how messages name it, whichever name was typed.
+    QString shown() const;
+};
+const std::vector<LineFlag>& LineFlags();
+
+// One of the line options ("-b", "--baud", "--parity", ...) and its value into `into`, or why
+// not: "-b 56000: not a rate the port can use; allowed 300, 600, ...".
 std::optional<QString> TakeLineFlag(const QString& flag, const QString& value, PortLine& into);
 
 // A file of ports, one a line, each maybe with its own settings after it; blank lines and

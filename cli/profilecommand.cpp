@@ -35,7 +35,7 @@ ExitCode exitOf(const commission::ApplyReport& r) {
 } // namespace
 
 void ProfileCommand::start() {
-    using C = CommissionCommand;
+    using C = Command;
     if (options().command != C::ProfileSave) {
         const commission::LoadedProfile loaded =
             commission::LoadProfile(options().file, options().allowCommands);
@@ -76,7 +76,7 @@ void ProfileCommand::start() {
 // A profile that changes the line settings cannot be applied where they are the server's.
 bool ProfileCommand::fixedLineAllows() {
     const Port port = portOf(options().port);
-    const auto line = commission::LineChangeOf(*profile_, options().at.line);
+    const auto line = commission::LineChangeOf(*profile_, options().line);
     if (port.serverLine.isEmpty() || !line) {
         return true;
     }
@@ -89,11 +89,11 @@ bool ProfileCommand::fixedLineAllows() {
 }
 
 bool ProfileCommand::openAtStart() {
-    if (connection().open(options().at)) {
+    if (connection().open(options().at())) {
         return true;
     }
     console().note(QStringLiteral("kt26ctl: %1 cannot be opened at %2: %3")
-                       .arg(connection().label(), commission::LineText(options().at.line),
+                       .arg(connection().label(), commission::LineText(options().line),
                             connection().error().detail));
     finish(ExitCode::PortNotOpened);
     return false;
@@ -112,7 +112,7 @@ void ProfileCommand::save() {
                     console().note(QStringLiteral("kt26ctl: %1 could not be read at %2: %3; no "
                                                   "profile was written")
                                        .arg(qs(v.entry->name),
-                                            commission::SettingsText(options().at), IoText(v)));
+                                            commission::SettingsText(options().at()), IoText(v)));
                     finish(ExitCode::NoReply);
                     return;
                 }
@@ -124,20 +124,20 @@ void ProfileCommand::save() {
             p.comments << QStringLiteral("read from module %1 on %2 at %3, %4")
                               .arg(
                                   commission::HardwareIdText(std::uint16_t(r.front().reading->raw)),
-                                  connection().label(), commission::SettingsText(options().at),
+                                  connection().label(), commission::SettingsText(options().at()),
                                   commission::TimeText(QDateTime::currentDateTime()));
             if (auto why = commission::SaveProfile(options().file, p)) {
                 console().note(QStringLiteral("kt26ctl: ") + *why);
                 finish(ExitCode::Usage);
                 return;
             }
-            console().out(options().json ? SavedJson(std::uint16_t(r.front().reading->raw),
-                                                     int(p.values.size()), options().file)
-                                         : QStringLiteral("saved %1 values of module %2 to %3")
-                                               .arg(p.values.size())
-                                               .arg(commission::HardwareIdText(
-                                                        std::uint16_t(r.front().reading->raw)),
-                                                    options().file));
+            console().out(options().json() ? SavedJson(std::uint16_t(r.front().reading->raw),
+                                                       int(p.values.size()), options().file)
+                                           : QStringLiteral("saved %1 values of module %2 to %3")
+                                                 .arg(p.values.size())
+                                                 .arg(commission::HardwareIdText(
+                                                          std::uint16_t(r.front().reading->raw)),
+                                                      options().file));
             finish(ExitCode::Ok);
         });
 }
@@ -154,7 +154,7 @@ void ProfileCommand::diff() {
         connection().module(), entries, [this](std::vector<client::ValueResult> r) {
             if (!r.front().ok()) {
                 console().note(QStringLiteral("kt26ctl: no module answers at %1 on %2 (%3)")
-                                   .arg(commission::SettingsText(options().at),
+                                   .arg(commission::SettingsText(options().at()),
                                         connection().label(), IoText(r.front())));
                 finish(ExitCode::NoReply);
                 return;
@@ -164,7 +164,7 @@ void ProfileCommand::diff() {
             int differing = 0;
             const std::vector<commission::Difference> differences =
                 commission::Compare(*profile_, r);
-            if (options().json) {
+            if (options().json()) {
                 console().out(DiffJson(id, differences, r));
             } else {
                 console().out(
@@ -181,7 +181,7 @@ void ProfileCommand::diff() {
                     module = commission::ShownValue(*d.entry, *d.module);
                 }
                 differing += d.differs() ? 1 : 0;
-                if (options().json) {
+                if (options().json()) {
                     continue;
                 }
                 console().out(QStringLiteral("%1 %2 %3%4")
@@ -190,7 +190,7 @@ void ProfileCommand::diff() {
                                   .arg(commission::ShownValue(*d.entry, d.wanted),
                                        d.differs() ? QStringLiteral("   differs") : QString()));
             }
-            if (!options().json) {
+            if (!options().json()) {
                 console().out(
                     differing == 0
                         ? QStringLiteral("the module has every value of the profile")
@@ -213,7 +213,7 @@ void ProfileCommand::applyOne() {
     connect(applier_.get(), &commission::Applier::step, this,
             [this](const QString& s) { console().progress(s); });
     connect(applier_.get(), &commission::Applier::finished, this, &ProfileCommand::onApplied);
-    applier_->start(options().at);
+    applier_->start(options().at());
 }
 
 // In the middle of an apply, the applier stops and its report is recorded as any other,
@@ -231,7 +231,7 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
     ++modules_;
     const QString who =
         r.hardwareId ? commission::HardwareIdText(*r.hardwareId) : QStringLiteral("(unknown)");
-    if (!options().json) {
+    if (!options().json()) {
         console().out(QStringLiteral("module %1: %2").arg(who, r.message));
     }
     const ExitCode code = exitOf(r);
@@ -246,7 +246,7 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
         line.values = r.finalValues;
         line.found = r.foundValues;
         line.verify = r.verified ? QStringLiteral("verified") : r.message;
-        CommissionOptions out = options();
+        Options out = options();
         if (options().repeat && !out.certificate.isEmpty()) {
             // One certificate per module: m.pdf becomes m-0x1234.pdf.
             out.certificate.insert(out.certificate.size() - 4, QLatin1Char('-') + who);
@@ -256,11 +256,11 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
             finish(ExitCode::Usage);
             return;
         }
-        if (!options().json) {
+        if (!options().json()) {
             console().out(QStringLiteral("recorded in %1").arg(options().recordPath));
         }
     }
-    if (options().json) {
+    if (options().json()) {
         console().out(ApplyJson(r, r.hardwareId ? options().recordPath : QString()));
     }
     lastId_ = r.hardwareId;
@@ -272,7 +272,7 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
         finish(options().repeat ? worst_ : code);
         return;
     }
-    if (!options().json) {
+    if (!options().json()) {
         console().out(QStringLiteral("next module"));
     }
     presence_ = std::make_unique<commission::Presence>(connection());
@@ -294,8 +294,8 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
 
 void ProfileCommand::waitForNext() {
     console().progress(QStringLiteral("waiting for the next module on %1 at %2")
-                           .arg(connection().label(), commission::SettingsText(options().at)));
-    presence_->waitNew(options().at, lastId_);
+                           .arg(connection().label(), commission::SettingsText(options().at())));
+    presence_->waitNew(options().at(), lastId_);
 }
 
 } // namespace kt26::cli

@@ -8,7 +8,7 @@
 
 namespace kt26::cli {
 
-std::optional<QString> CheckOutputs(const CommissionOptions& options) {
+std::optional<QString> CheckOutputs(const Options& options) {
     if (auto why = commission::RecordFile(options.recordPath).check()) {
         return why;
     }
@@ -18,8 +18,7 @@ std::optional<QString> CheckOutputs(const CommissionOptions& options) {
     return std::nullopt;
 }
 
-std::optional<QString> WriteOutputs(const CommissionOptions& options,
-                                    const commission::RecordLine& line) {
+std::optional<QString> WriteOutputs(const Options& options, const commission::RecordLine& line) {
     if (auto why = commission::RecordFile(options.recordPath).append(line)) {
         return why;
     }
@@ -39,7 +38,7 @@ void RecordCommand::start() {
 }
 
 void RecordCommand::readValues() {
-    if (!connection().open(options().at)) {
+    if (!connection().open(options().at())) {
         console().note(QStringLiteral("kt26ctl: %1 cannot be opened: %2")
                            .arg(connection().label(), connection().error().detail));
         finish(ExitCode::PortNotOpened);
@@ -57,14 +56,14 @@ void RecordCommand::onValues(const std::vector<client::ValueResult>& values) {
     if (!values.front().ok()) {
         console().note(QStringLiteral("kt26ctl: no module answers at %1 on %2 (%3); nothing "
                                       "was recorded")
-                           .arg(commission::SettingsText(options().at), connection().label(),
+                           .arg(commission::SettingsText(options().at()), connection().label(),
                                 IoText(values.front())));
         finish(ExitCode::NoReply);
         return;
     }
     commission::RecordLine line = commission::NewRecordLine(connection().label());
     line.job = options().job;
-    line.settings = options().at;
+    line.settings = options().at();
     line.hardwareId = static_cast<std::uint16_t>(values.front().reading->raw);
     line.values.assign(values.begin() + 1, values.end());
     line.found = line.values; // nothing is written: as found is as left
@@ -74,10 +73,10 @@ void RecordCommand::onValues(const std::vector<client::ValueResult>& values) {
         finish(ExitCode::Usage);
         return;
     }
-    console().out(options().json ? RecordJson(line, options().recordPath)
-                                 : QStringLiteral("recorded module %1 in %2")
-                                       .arg(commission::HardwareIdText(*line.hardwareId),
-                                            options().recordPath));
+    console().out(options().json() ? RecordJson(line, options().recordPath)
+                                   : QStringLiteral("recorded module %1 in %2")
+                                         .arg(commission::HardwareIdText(*line.hardwareId),
+                                              options().recordPath));
     finish(ExitCode::Ok);
 }
 

@@ -10,9 +10,9 @@
 namespace kt26::cli {
 
 // The record and the certificate of a run must be writable before anything is sent.
-[[nodiscard]] std::optional<QString> CheckOutputs(const CommissionOptions& options);
+[[nodiscard]] std::optional<QString> CheckOutputs(const Options& options);
 // Appends the line and writes the certificate; what failed, in words.
-[[nodiscard]] std::optional<QString> WriteOutputs(const CommissionOptions& options,
+[[nodiscard]] std::optional<QString> WriteOutputs(const Options& options,
                                                   const commission::RecordLine& line);
 
 class RecordCommand final : public CommissionJob {

@@ -286,7 +286,7 @@ void Session::runCommand() {
     case Command::Listen:
         runListen();
         break;
-    case Command::Ports:
+    default: // ports is done in start(); the commissioning commands are not a session's
         break;
     }
 }
