@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // kt26ctl against a module that misbehaves, one table: kt26sim's named faults beyond those
-// tst_ctl_e2e covers (delays either side of the timeout, splits, every kind of exception,
+// tst_e2e_ctl covers (delays either side of the timeout, splits, every kind of exception,
 // writes under faults), and a fake module on a pseudo-terminal for
 // what kt26sim does not do (another station answering, a module that vanishes mid-reply,
 // auto-send frames with the reply). Each row: exit code, exact output, exact errors.

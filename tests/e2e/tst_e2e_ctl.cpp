@@ -470,4 +470,4 @@ void TestCtlE2e::portsListsTheModule() {
 }
 
 QTEST_GUILESS_MAIN(TestCtlE2e)
-#include "tst_ctl_e2e.moc"
+#include "tst_e2e_ctl.moc"

@@ -379,4 +379,4 @@ void TestLineFaults::portHeldByAnotherProgram() {
 }
 
 QTEST_MAIN(TestLineFaults)
-#include "tst_linefaults.moc"
+#include "tst_e2e_linefaults.moc"

@@ -500,4 +500,4 @@ void TestCommissionE2e::badInputSendsNothing() {
 }
 
 QTEST_GUILESS_MAIN(TestCommissionE2e)
-#include "tst_commission_e2e.moc"
+#include "tst_e2e_commission.moc"

@@ -15,7 +15,7 @@
 // tool takes the port; polling it reads nothing, so every byte still goes to the tool.
 //
 // KT26_SOAK_CYCLES sets the number of reads (default 300, the CTest run); the full soak is
-//   KT26_SOAK_CYCLES=10000 ASAN_OPTIONS=detect_leaks=1 build-robust-asan/tests/robust/tst_soak
+//   KT26_SOAK_CYCLES=10000 ASAN_OPTIONS=detect_leaks=1 build-robust-asan/tests/robust/tst_e2e_soak
 
 #include "link/qtseriallibrary.h"
 #include "tests/e2e/procstatus.h"
@@ -173,4 +173,4 @@ void TestSoak::readCycles() {
 }
 
 QTEST_MAIN(TestSoak)
-#include "tst_soak.moc"
+#include "tst_e2e_soak.moc"

@@ -109,4 +109,4 @@ void TestDetectEndToEnd::cleanupTestCase() {
 }
 
 QTEST_GUILESS_MAIN(TestDetectEndToEnd)
-#include "tst_detect_e2e.moc"
+#include "tst_e2e_detect.moc"

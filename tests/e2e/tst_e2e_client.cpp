@@ -108,4 +108,4 @@ void TestClientE2e::openFailureSaysWhy() {
 }
 
 QTEST_GUILESS_MAIN(TestClientE2e)
-#include "tst_client_e2e.moc"
+#include "tst_e2e_client.moc"
