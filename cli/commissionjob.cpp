@@ -89,13 +89,12 @@ void CommissionJob::openConnection(std::function<void()> then) {
         disconnect(transport, nullptr, this, nullptr);
         then();
     });
-    connect(transport, &client::Transport::failed, this,
-            [this, transport](const client::TransportError& e) {
-                disconnect(transport, nullptr, this, nullptr);
-                console_.note(QStringLiteral("kt26ctl: ") +
-                              OpenFailureLine(connection_->label(), options_.line.rate, e));
-                finish(ExitCode::PortNotOpened);
-            });
+    connect(transport, &client::Transport::failed, this, [this, transport](const PortError& e) {
+        disconnect(transport, nullptr, this, nullptr);
+        console_.note(QStringLiteral("kt26ctl: ") +
+                      OpenFailureLine(connection_->label(), options_.line.rate, e));
+        finish(ExitCode::PortNotOpened);
+    });
 }
 
 void CommissionJob::interrupt() {

@@ -10,9 +10,9 @@ namespace kt26::cli {
 
 namespace {
 
-using Kind = client::TransportError::Kind;
+using Kind = PortError::Kind;
 
-QString reason(qint32 rate, const client::TransportError& e, bool& detailShown) {
+QString reason(qint32 rate, const PortError& e, bool& detailShown) {
     const QString device = e.device;
     switch (e.kind) {
     case Kind::NoPermission:
@@ -50,6 +50,15 @@ QString reason(qint32 rate, const client::TransportError& e, bool& detailShown) 
                               "other settings")
             .arg(device)
             .arg(rate);
+    case Kind::Moved:
+        if (e.now.isEmpty()) {
+            return QStringLiteral("%1 is gone and its number stands for no device now; check "
+                                  "which port the module is on")
+                .arg(device);
+        }
+        return QStringLiteral("the number of %1 stands for another device now (%2); check which "
+                              "port the module is on")
+            .arg(device, e.now);
     case Kind::Unreachable:
     case Kind::Other:
     case Kind::None:
@@ -82,7 +91,7 @@ ExitCode PortChoiceExit(const QString& name, const PortTable& table) {
     return path && !QFileInfo::exists(name) ? ExitCode::PortNotOpened : ExitCode::Usage;
 }
 
-QString OpenFailureLine(const QString& label, qint32 rate, const client::TransportError& error) {
+QString OpenFailureLine(const QString& label, qint32 rate, const PortError& error) {
     bool detailShown = false;
     const QString where = error.device.isEmpty() || error.device == label
                               ? label

@@ -12,7 +12,7 @@ namespace kt26::cli {
 
 // "cannot open COM3 (/dev/ttyUSB0): no permission; the device belongs to group dialout: run
 // sudo usermod -aG dialout $USER, then log in again".
-QString OpenFailureLine(const QString& label, qint32 rate, const client::TransportError& error);
+QString OpenFailureLine(const QString& label, qint32 rate, const PortError& error);
 
 // The exit code for a port name that did not lead to a port (client::ChoosePort's error):
 // one that is not there now (COM55 not listed, a pinned link whose device is gone, a device

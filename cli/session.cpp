@@ -256,14 +256,13 @@ void Session::whenOpen() {
         }
         runCommand();
     });
-    connect(transport_.get(), &client::Transport::failed, this,
-            [this](const client::TransportError& e) {
-                disconnect(transport_.get(), nullptr, this, nullptr);
-                stderr_ << "kt26ctl: " << OpenFailureLine(transport_->name(), options_.line.rate, e)
-                        << '\n';
-                stderr_.flush();
-                finish(ExitCode::PortNotOpened);
-            });
+    connect(transport_.get(), &client::Transport::failed, this, [this](const PortError& e) {
+        disconnect(transport_.get(), nullptr, this, nullptr);
+        stderr_ << "kt26ctl: " << OpenFailureLine(transport_->name(), options_.line.rate, e)
+                << '\n';
+        stderr_.flush();
+        finish(ExitCode::PortNotOpened);
+    });
 }
 
 void Session::runCommand() {
@@ -498,13 +497,11 @@ void Session::runListen() {
             finish(ExitCode::Ok);
         }
     });
-    connect(transport_.get(), &client::Transport::failed, this,
-            [this](const client::TransportError& e) {
-                stderr_ << "kt26ctl: listen: " << transport_->name() << " went away: " << e.detail
-                        << '\n';
-                stderr_.flush();
-                finish(ExitCode::NoReply);
-            });
+    connect(transport_.get(), &client::Transport::failed, this, [this](const PortError& e) {
+        stderr_ << "kt26ctl: listen: " << transport_->name() << " went away: " << e.detail << '\n';
+        stderr_.flush();
+        finish(ExitCode::NoReply);
+    });
 }
 
 } // namespace kt26::cli

@@ -71,11 +71,11 @@ Transport::OpenResult NetworkTransport::open() {
 // A connection that never came to be is unreachable; one that was up and went is lost.
 void NetworkTransport::onFailed() {
     const bool wasOpen = port_->connectMs() >= 0;
-    error_ = {wasOpen ? TransportError::Kind::Lost : TransportError::Kind::Unreachable,
+    error_ = {wasOpen ? PortError::Kind::Lost : PortError::Kind::Unreachable,
               address_.text(),
               {},
               port_->cause()};
-    const TransportError e = error_;
+    const PortError e = error_;
     close();
     emit failed(e);
 }
@@ -101,7 +101,7 @@ bool NetworkTransport::isOpen() const {
 
 bool NetworkTransport::write(const QByteArray& bytes) {
     if (!port_ || port_->state() == NetworkPort::State::Failed) {
-        error_ = {TransportError::Kind::Other, address_.text(), {}, QStringLiteral("not open")};
+        error_ = {PortError::Kind::Other, address_.text(), {}, QStringLiteral("not open")};
         return false;
     }
     return port_->write(reinterpret_cast<const std::uint8_t*>(bytes.constData()),

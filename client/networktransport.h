@@ -34,7 +34,7 @@ public:
     void close() override;
     bool isOpen() const override;
     bool write(const QByteArray& bytes) override;
-    TransportError error() const override { return error_; }
+    PortError error() const override { return error_; }
     // The far line's character time for raw TCP and RFC 2217; 0 behind a gateway, which
     // keeps the line's silences itself.
     std::int64_t characterTimeUs() const override;
@@ -63,7 +63,7 @@ private:
     // Closed ports, kept until no event of theirs is on the stack: deleted by the event loop
     // or, at the latest, with the transport, so a run that ends on a failure leaks none.
     std::vector<std::unique_ptr<NetworkPort>> retired_;
-    TransportError error_;
+    PortError error_;
     int bytesId_ = 0;
     int openedId_ = 0;
     int failedId_ = 0;

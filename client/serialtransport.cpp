@@ -23,31 +23,6 @@ QSerialPort::Parity QtParity(SerialSettings::Parity parity) {
     return QSerialPort::NoParity;
 }
 
-TransportError::Kind KindOf(PortError::Kind kind) {
-    using K = PortError::Kind;
-    using T = TransportError::Kind;
-    switch (kind) {
-    case K::None:
-        return T::None;
-    case K::NoPermission:
-        return T::NoPermission;
-    case K::InUse:
-        return T::InUse;
-    case K::NoSuchDevice:
-        return T::NoSuchDevice;
-    case K::UnsupportedSetting:
-        return T::UnsupportedSetting;
-    case K::Lost:
-        return T::Lost;
-    case K::NotSerial:
-        return T::NotSerial;
-    case K::Moved:
-    case K::Other:
-        break;
-    }
-    return T::Other;
-}
-
 QString DeviceBehind(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
@@ -69,9 +44,7 @@ Transport::OpenResult SerialTransport::open() {
     // The device behind a comN link, under the device's own lock as the window takes it.
     const PortLock lock = PreparePortLock(device_);
     if (lock.held()) {
-        const PortError e = InUseError(lock);
-        error_ = {KindOf(e.kind), e.device, {}, e.detail};
-        error_.holder = e.holder;
+        error_ = InUseError(lock);
         return OpenResult::Failed;
     }
     serial_ = std::make_unique<QSerialPort>();
@@ -93,9 +66,7 @@ Transport::OpenResult SerialTransport::open() {
         ok = serial.open(QIODevice::ReadWrite);
     }
     if (!ok) {
-        const PortError e = DescribeOpenFailure(serial, DeviceBehind(device_));
-        error_ = {KindOf(e.kind), e.device, e.group, e.detail, e.advice};
-        error_.holder = e.holder;
+        error_ = DescribeOpenFailure(serial, DeviceBehind(device_));
         serial_.reset();
         return OpenResult::Failed;
     }
@@ -127,11 +98,11 @@ bool SerialTransport::isOpen() const {
 
 bool SerialTransport::write(const QByteArray& bytes) {
     if (!isOpen()) {
-        error_ = {TransportError::Kind::Other, device_, {}, QStringLiteral("port not open")};
+        error_ = {PortError::Kind::Other, device_, {}, QStringLiteral("port not open")};
         return false;
     }
     if (serial_->write(bytes) != bytes.size()) {
-        error_ = {TransportError::Kind::Other, device_, {}, serial_->errorString()};
+        error_ = {PortError::Kind::Other, device_, {}, serial_->errorString()};
         return false;
     }
     // Out now, not at the next turn of the event loop.
@@ -167,13 +138,13 @@ void SerialTransport::onError(int code) {
         onReadyRead();
         return;
     }
-    error_ = {TransportError::Kind::Lost,
+    error_ = {PortError::Kind::Lost,
               DeviceBehind(device_),
               {},
               error == QSerialPort::ResourceError
                   ? serial_->errorString()
                   : QStringLiteral("read failed: the device went away")};
-    const TransportError lost = error_;
+    const PortError lost = error_;
     close();
     emit failed(lost);
 }

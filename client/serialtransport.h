@@ -37,7 +37,7 @@ public:
     void close() override;
     bool isOpen() const override;
     bool write(const QByteArray& bytes) override;
-    TransportError error() const override { return error_; }
+    PortError error() const override { return error_; }
     std::int64_t characterTimeUs() const override;
     QString name() const override;
 
@@ -51,7 +51,7 @@ private:
     QString label_;
     SerialSettings settings_;
     std::unique_ptr<QSerialPort> serial_;
-    TransportError error_;
+    PortError error_;
 };
 
 } // namespace kt26::client

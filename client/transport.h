@@ -11,38 +11,17 @@
 // strips Modbus TCP's MBAP header (transaction id, protocol 0, length) itself, and the
 // engine neither adds nor checks a CRC.
 
+#include "port/porterror.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <utility>
 
 namespace kt26::client {
 
-struct TransportError {
-    enum class Kind {
-        None,
-        NoPermission,       // `group` names the device's group where it is known
-        InUse,              // held by another program
-        NoSuchDevice,       // no device behind the name, or its link points nowhere
-        UnsupportedSetting, // a rate, parity or stop bits that the device refuses
-        Lost,               // went away while open (unplugged, module ended, peer closed)
-        Unreachable,        // a network peer that refused or did not answer
-        NotSerial,          // a path that is no serial device (/dev/null, a plain file)
-        Other,
-    };
-    TransportError() = default;
-    TransportError(Kind k, QString dev, QString grp = {}, QString why = {}, QString help = {})
-        : kind(k), device(std::move(dev)), group(std::move(grp)), detail(std::move(why)),
-          advice(std::move(help)) {}
-
-    Kind kind = Kind::None;
-    QString device;    // what was opened: "/dev/ttyUSB0", "192.168.1.5:502"
-    QString group;     // owning group of the device, for NoPermission
-    QString detail;    // the system's own words
-    QString advice;    // for NoPermission: why, and what grants access, as the window words it
-    qint64 holder = 0; // for InUse: PID of the program holding the device's lock, 0 unknown
-};
+// The engine's name for the port failure; one type with the link's.
+using TransportError = PortError;
 
 class Transport : public QObject {
     Q_OBJECT
@@ -61,7 +40,7 @@ public:
     virtual bool isOpen() const = 0;
     // Hands the bytes to the system without waiting; false when they cannot go (error()).
     [[nodiscard]] virtual bool write(const QByteArray& bytes) = 0;
-    virtual TransportError error() const = 0;
+    virtual PortError error() const = 0;
     // Microseconds one character takes on the wire: start bit, 8 data bits, parity, stop
     // bits at the line's rate (1042 at 9600 8N1); 0 when the transport has no wire of its own.
     virtual std::int64_t characterTimeUs() const = 0;
@@ -73,7 +52,7 @@ signals:
     // Bytes as they arrive, in order; never emitted while nothing arrives.
     void received(const QByteArray& bytes);
     // A pending open failed, or an open transport went away; it is closed now.
-    void failed(const kt26::client::TransportError& error);
+    void failed(const kt26::PortError& error);
 };
 
 } // namespace kt26::client

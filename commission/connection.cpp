@@ -53,13 +53,13 @@ namespace {
 // A serial transport that ended itself because its device went away.
 bool SerialGone(const client::Transport* t) {
     return t && !dynamic_cast<const client::NetworkTransport*>(t) && !t->isOpen() &&
-           t->error().kind == client::TransportError::Kind::Lost;
+           t->error().kind == PortError::Kind::Lost;
 }
 
 } // namespace
 
 bool Connection::deviceLost() const {
-    return deviceLost_.kind != client::TransportError::Kind::None || SerialGone(transport());
+    return deviceLost_.kind != PortError::Kind::None || SerialGone(transport());
 }
 
 QString Connection::lostText(const QString& when) const {
@@ -69,19 +69,18 @@ QString Connection::lostText(const QString& when) const {
         if (!deviceLost()) {
             return {};
         }
-        const client::TransportError e =
-            SerialGone(transport()) ? transport()->error() : deviceLost_;
+        const PortError e = SerialGone(transport()) ? transport()->error() : deviceLost_;
         const QString where = e.device.isEmpty() || e.device == label_
                                   ? label_
                                   : QStringLiteral("%1 (%2)").arg(label_, e.device);
         const QString why = e.detail.isEmpty() ? QStringLiteral("the device is gone") : e.detail;
         return QStringLiteral("the port %1 was lost%2 (%3)").arg(where, at, why);
     }
-    const client::TransportError e = net->error();
+    const PortError e = net->error();
     const QString address = net->address().text();
     const QString where =
         label_ == address ? address : QStringLiteral("%1 (%2)").arg(label_, address);
-    return e.kind == client::TransportError::Kind::Unreachable
+    return e.kind == PortError::Kind::Unreachable
                ? QStringLiteral("the connection to %1 could not be made%2 (%3)")
                      .arg(where, at, e.detail)
                : QStringLiteral("the connection to %1 was lost%2 (%3)").arg(where, at, e.detail);
@@ -101,7 +100,7 @@ bool Connection::keep(const ModuleSettings& settings) {
     }
     if (!SameLine(settings_.line, settings.line)) {
         if (!fixedLine_.isEmpty() || !net.setSettings(settings.line)) {
-            error_ = {client::TransportError::Kind::UnsupportedSetting,
+            error_ = {PortError::Kind::UnsupportedSetting,
                       label_,
                       {},
                       fixedLine_.isEmpty() ? QStringLiteral("the line settings are the server's")
@@ -132,15 +131,15 @@ bool Connection::open(const ModuleSettings& settings) {
     auto next = std::make_unique<Open>();
     next->transport = factory_(settings.line);
     if (!next->transport) {
-        error_ = {client::TransportError::Kind::NoSuchDevice, label_, {}, {}};
+        error_ = {PortError::Kind::NoSuchDevice, label_, {}, {}};
         return false;
     }
     const auto opened = next->transport->open();
     if (opened == client::Transport::OpenResult::Failed) {
         error_ = next->transport->error();
         // The device was there when this port opened before: it has gone since.
-        if (opened_ && error_.kind == client::TransportError::Kind::NoSuchDevice &&
-            deviceLost_.kind == client::TransportError::Kind::None) {
+        if (opened_ && error_.kind == PortError::Kind::NoSuchDevice &&
+            deviceLost_.kind == PortError::Kind::None) {
             deviceLost_ = error_;
         }
         return false;

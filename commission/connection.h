@@ -42,7 +42,7 @@ public:
 
     const ModuleSettings& settings() const { return settings_; }
     const QString& label() const { return label_; }
-    client::TransportError error() const { return error_; }
+    PortError error() const { return error_; }
     client::Clock& clock() const { return clock_; }
 
     // For every engine made from now on; 0 retries suits a search.
@@ -80,9 +80,9 @@ private:
     client::Clock& clock_;
     ModuleKeys keys_;
     ModuleSettings settings_;
-    client::TransportError error_;
-    client::TransportError deviceLost_; // a serial device that went away, until it opens again
-    bool opened_ = false;               // a serial port has opened once: its device was there
+    PortError error_;
+    PortError deviceLost_; // a serial device that went away, until it opens again
+    bool opened_ = false;  // a serial port has opened once: its device was there
     std::int64_t allowanceUs_ = client::Engine::kDefaultAllowanceUs;
     int readRetries_ = client::Engine::kDefaultReadRetries;
     int writeRetries_ = client::Engine::kDefaultWriteRetries;

@@ -13,11 +13,11 @@ const catalogue::Entry& entry(std::string_view name) {
 }
 
 // Open failures that concern one setting only; the others end the port's search.
-bool settingOnly(client::TransportError::Kind kind) {
-    return kind == client::TransportError::Kind::UnsupportedSetting;
+bool settingOnly(PortError::Kind kind) {
+    return kind == PortError::Kind::UnsupportedSetting;
 }
 
-QString openFailure(const QString& label, const client::TransportError& e) {
+QString openFailure(const QString& label, const PortError& e) {
     QString why = e.detail.isEmpty() ? QStringLiteral("cannot be opened") : e.detail;
     return QStringLiteral("%1: %2").arg(label, why);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Why an operation on a port failed, as the serial library, the network ports and the lock
-// report it.
+// Why an operation on a port failed, as the window's serial library, the client's transports,
+// the network ports and the lock report it.
 
 #include <QString>
 #include <utility>
@@ -16,10 +16,11 @@ struct PortError {
         InUse,              // held by another program
         NoSuchDevice,       // no device behind the number, or its link points nowhere
         UnsupportedSetting, // a rate, parity or stop bits that the device refuses
-        Lost,               // the device went away while open (unplugged, module ended)
+        Lost,               // went away while open (unplugged, module ended, peer closed)
         Other,
-        NotSerial, // the number stands for something that is no serial device (/dev/null, a file)
-        Moved,     // the number stands for another device than at the last sweep; `now` names it
+        NotSerial,   // something that is no serial device (/dev/null, a plain file)
+        Moved,       // the number stands for another device than at the last sweep; `now` names it
+        Unreachable, // a network peer that refused or did not answer
     };
     PortError() = default;
     PortError(Kind k, QString dev, QString grp = {}, QString why = {}, QString help = {},
@@ -28,7 +29,8 @@ struct PortError {
           advice(std::move(help)), now(std::move(nowDevice)) {}
 
     Kind kind = Kind::None;
-    QString device;    // path of the device behind the port number, when known
+    QString device;    // the device behind the port number when known, or what was opened:
+                       // "/dev/ttyUSB0", "192.168.1.5:502"
     QString group;     // owning group of the device, for NoPermission
     QString detail;    // the system's own words
     QString advice;    // for NoPermission: why, and what grants access (empty when not known)

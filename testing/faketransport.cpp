@@ -24,10 +24,8 @@ void FakeTransport::completeOpen() {
 
 bool FakeTransport::write(const QByteArray& bytes) {
     if (!open_ || refuseWrites) {
-        error_ = {client::TransportError::Kind::Other,
-                  QStringLiteral("fake"),
-                  {},
-                  QStringLiteral("write refused")};
+        error_ = {
+            PortError::Kind::Other, QStringLiteral("fake"), {}, QStringLiteral("write refused")};
         return false;
     }
     written_.append(bytes);
@@ -48,8 +46,7 @@ void FakeTransport::deliverAfter(std::int64_t delayUs, const QByteArray& bytes) 
 
 void FakeTransport::lose() {
     open_ = false;
-    error_ = {
-        client::TransportError::Kind::Lost, QStringLiteral("fake"), {}, QStringLiteral("gone")};
+    error_ = {PortError::Kind::Lost, QStringLiteral("fake"), {}, QStringLiteral("gone")};
     emit failed(error_);
 }
 

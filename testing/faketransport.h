@@ -30,7 +30,7 @@ public:
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
     bool write(const QByteArray& bytes) override;
-    client::TransportError error() const override { return error_; }
+    PortError error() const override { return error_; }
     std::int64_t characterTimeUs() const override { return characterUs_; }
     QString name() const override { return QStringLiteral("fake"); }
 
@@ -38,7 +38,7 @@ public:
     std::function<void(const QByteArray&)> onWrite;
     // What open() gives; a failure reports `error`.
     OpenResult openResult = OpenResult::Open;
-    client::TransportError openError;
+    PortError openError;
     bool refuseWrites = false;
 
     // Bytes as they would arrive, now or after a delay on the virtual clock.
@@ -58,7 +58,7 @@ private:
     Framing framing_;
     std::int64_t characterUs_;
     bool open_ = false;
-    client::TransportError error_;
+    PortError error_;
     QList<QByteArray> written_;
     QList<std::int64_t> writtenAt_;
     std::vector<std::unique_ptr<client::PendingCall>> deliveries_;

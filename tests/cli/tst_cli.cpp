@@ -10,7 +10,7 @@
 
 using namespace kt26;
 using namespace kt26::cli;
-using Kind = client::TransportError::Kind;
+using Kind = PortError::Kind;
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -18,6 +18,8 @@ class TestCli : public QObject {
 private slots:
     void openFailureLine_data();
     void openFailureLine();
+    void movedPortLine_data();
+    void movedPortLine();
     void parsesWhatItIsGiven();
     void sensorTypesAsWritten_data();
     void sensorTypesAsWritten();
@@ -91,8 +93,30 @@ void TestCli::openFailureLine() {
     const QString advice = QString(QTest::currentDataTag()).contains("advice")
                                ? QStringLiteral("没有访问 /dev/ttyS0 的权限: 只有 root 能打开它")
                                : QString();
-    const client::TransportError e{static_cast<Kind>(kind), device, group, detail, advice};
+    const PortError e{static_cast<Kind>(kind), device, group, detail, advice};
     QCOMPARE(OpenFailureLine(QStringLiteral("COM3"), 57600, e), line);
+}
+
+// A number that stands for another device than it did keeps its own reason, with what it is now.
+void TestCli::movedPortLine_data() {
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("another device") << "/dev/ttyS0"
+                                    << "cannot open COM3 (/dev/pts/3): the number of /dev/pts/3 "
+                                       "stands for another device now (/dev/ttyS0); check which "
+                                       "port the module is on (stale)";
+    QTest::newRow("nothing now") << ""
+                                 << "cannot open COM3 (/dev/pts/3): /dev/pts/3 is gone and its "
+                                    "number stands for no device now; check which port the "
+                                    "module is on (stale)";
+}
+
+void TestCli::movedPortLine() {
+    QFETCH(QString, now);
+    QFETCH(QString, line);
+    const PortError e{Kind::Moved, QStringLiteral("/dev/pts/3"), {}, QStringLiteral("stale"), {},
+                      now};
+    QCOMPARE(OpenFailureLine(QStringLiteral("COM3"), 9600, e), line);
 }
 
 void TestCli::parsesWhatItIsGiven() {

@@ -220,17 +220,15 @@ void TestFinder::allGoesOnAfterTheFirstAnswer() {
 void TestFinder::aPortThatCannotOpenEndsOnlyItsOwnSearch() {
     ::testing::VirtualClock clock;
     FakeModule module(clock, {SerialSettings{19200, P::None, 1}, 1});
-    PortSearch missing{"COM9",
-                       [&clock](const SerialSettings&) {
-                           auto t = std::make_unique<::testing::FakeTransport>(clock);
-                           t->openResult = client::Transport::OpenResult::Failed;
-                           t->openError = {client::TransportError::Kind::NoSuchDevice,
-                                           "COM9",
-                                           {},
-                                           "no such device"};
-                           return std::unique_ptr<client::Transport>(std::move(t));
-                       },
-                       LineTries(LineSearchOrder())};
+    PortSearch missing{
+        "COM9",
+        [&clock](const SerialSettings&) {
+            auto t = std::make_unique<::testing::FakeTransport>(clock);
+            t->openResult = client::Transport::OpenResult::Failed;
+            t->openError = {PortError::Kind::NoSuchDevice, "COM9", {}, "no such device"};
+            return std::unique_ptr<client::Transport>(std::move(t));
+        },
+        LineTries(LineSearchOrder())};
     Finder finder({std::move(missing), searchOf("COM1", module)}, clock, {});
     finder.start();
     QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));

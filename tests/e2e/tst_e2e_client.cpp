@@ -103,7 +103,7 @@ void TestClientE2e::lostWhenTheModuleEnds() {
 void TestClientE2e::openFailureSaysWhy() {
     SerialTransport missing(QStringLiteral("/dev/nonexistent-kt26"), {});
     QCOMPARE(missing.open(), Transport::OpenResult::Failed);
-    QCOMPARE(int(missing.error().kind), int(TransportError::Kind::NoSuchDevice));
+    QCOMPARE(int(missing.error().kind), int(PortError::Kind::NoSuchDevice));
     QVERIFY(!missing.error().detail.isEmpty());
 }
 

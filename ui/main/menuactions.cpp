@@ -196,7 +196,7 @@ void frmMain::readAll_Click() {
                                   panel_, std::move(receivers));
     readAll_->setParent(this);
     if (!readAll_->start()) {
-        const client::TransportError error = readAll_->error();
+        const PortError error = readAll_->error();
         AppendLog(QCoreApplication::translate("kt26::frmMain", "全部读取: 无法打开 %1: %2")
                       .arg(loan->label, error.detail.isEmpty() ? error.device : error.detail));
         delete readAll_;

@@ -47,6 +47,7 @@ const char* reasonPattern(OpenStatus status, const PortError& error) {
     case Kind::NotSerial:
         return text::kWhyNotSerial;
     case Kind::Moved:
+    case Kind::Unreachable:
     case Kind::Other:
     case Kind::None:
         break;

@@ -73,17 +73,16 @@ bool ReadAll::start() {
     engine_ = std::make_unique<client::Engine>(*transport_, clock_);
     connect(engine_.get(), &client::Engine::sent, this,
             [this](const QByteArray& frame) { receivers_.sent(toFrame(frame)); });
-    connect(transport_.get(), &client::Transport::failed, this,
-            [this](const client::TransportError& error) {
-                const bool connecting = !engine_->busy() && next_ == 0;
-                lost_ = true;
-                if (connecting) {
-                    failed_ = int(Buttons().size());
-                    next_ = Buttons().size();
-                    receivers_.failed({}, error.detail.isEmpty() ? error.device : error.detail);
-                    next();
-                }
-            });
+    connect(transport_.get(), &client::Transport::failed, this, [this](const PortError& error) {
+        const bool connecting = !engine_->busy() && next_ == 0;
+        lost_ = true;
+        if (connecting) {
+            failed_ = int(Buttons().size());
+            next_ = Buttons().size();
+            receivers_.failed({}, error.detail.isEmpty() ? error.device : error.detail);
+            next();
+        }
+    });
     if (opened == client::Transport::OpenResult::Pending) {
         connect(transport_.get(), &client::Transport::opened, this, [this] { begin(); });
     } else {

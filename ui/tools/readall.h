@@ -47,7 +47,7 @@ public:
     // nothing else happens. A transport that connects in the background (a network port)
     // starts the reads once connected, or finishes with every value failed.
     [[nodiscard]] bool start();
-    client::TransportError error() const { return transport_->error(); }
+    PortError error() const { return transport_->error(); }
 
     // Words for a failure of the client: "无应答", "校验错误", ...
     static QString FailureText(client::Failure failure);

@@ -148,7 +148,7 @@ private slots:
         makeJob();
         QVERIFY(job->start());
         emit transport->failed(
-            {client::TransportError::Kind::Unreachable, "tcp://gw:4001", {}, "connection refused"});
+            {PortError::Kind::Unreachable, "tcp://gw:4001", {}, "connection refused"});
         QVERIFY(clock.advanceUntil([this] { return done; }, 1'000'000));
         QVERIFY(transport->written().isEmpty());
         QCOMPARE(readCount, 0);
