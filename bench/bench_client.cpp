@@ -57,7 +57,7 @@ std::vector<int> ratesOf(const std::string& list) {
 class EngineRig {
 public:
     EngineRig(const std::string& pty, int rate)
-        : transport_(QString::fromStdString(pty), {rate, client::SerialSettings::Parity::None, 1}),
+        : transport_(QString::fromStdString(pty), {rate, Parity::None, 1}),
           engine_(transport_, clock_), module_(engine_, 1) {
         ok_ = transport_.open() == client::Transport::OpenResult::Open;
     }

@@ -25,7 +25,7 @@
 using namespace kt26;
 using namespace kt26::commission;
 using kt26::testing::FakeModule;
-using P = SerialSettings::Parity;
+using P = Parity;
 
 namespace {
 
@@ -69,11 +69,11 @@ struct FloorMeter {
 
 void applyOnVirtualTime() {
     ::testing::VirtualClock clock;
-    FakeModule module(clock, {SerialSettings{9600}, 1});
+    FakeModule module(clock, {LineSettings{9600}, 1});
     module.restartUs = kRestartUs;
     module.turnaroundUs = kTurnaroundUs;
     Connection connection(
-        "COM1", [&](const SerialSettings& s) { return module.transportAt(s); }, clock);
+        "COM1", [&](const LineSettings& s) { return module.transportAt(s); }, clock);
     FloorMeter meter;
     connection.onEngine = [&meter](client::Engine& e) { meter.watch(e, true); };
     ApplyOptions options;
@@ -81,7 +81,7 @@ void applyOnVirtualTime() {
     Applier applier(connection, fullProfile(), options);
     std::optional<ApplyReport> report;
     QObject::connect(&applier, &Applier::finished, [&](const ApplyReport& r) { report = r; });
-    applier.start({SerialSettings{9600}, 1});
+    applier.start({LineSettings{9600}, 1});
     clock.advanceUntil([&] { return report.has_value(); }, 60'000'000);
     const double took = double(clock.nowUs()) / 1000.0;
     const double floors = double(meter.floorUs) / 1000.0;
@@ -113,7 +113,7 @@ void applyOnPty(const std::string& simPath) {
     const QString device = QString::fromStdString(sim.ptyPath());
     Connection connection(
         "sim",
-        [device](const SerialSettings& s) {
+        [device](const LineSettings& s) {
             return std::unique_ptr<client::Transport>(
                 std::make_unique<client::SerialTransport>(device, s));
         },
@@ -126,7 +126,7 @@ void applyOnPty(const std::string& simPath) {
     std::optional<ApplyReport> report;
     QObject::connect(&applier, &Applier::finished, [&](const ApplyReport& r) { report = r; });
     const auto start = bench::Clock::now();
-    applier.start({SerialSettings{9600}, 1});
+    applier.start({LineSettings{9600}, 1});
     bench::runEventsUntil([&] { return report.has_value(); }, 60'000);
     const double took = bench::msSince(start);
     std::printf("apply, kt26sim on a pty (no wire time), same profile: %s, %d transactions, "
@@ -137,7 +137,7 @@ void applyOnPty(const std::string& simPath) {
 }
 
 // Virtual time of a search over one fake module a port; `tries` is the most any port made.
-std::int64_t findOnVirtualTime(const std::vector<SerialSettings>& modules, bool all, int& tries) {
+std::int64_t findOnVirtualTime(const std::vector<LineSettings>& modules, bool all, int& tries) {
     ::testing::VirtualClock clock;
     std::vector<std::unique_ptr<FakeModule>> fakes;
     std::vector<PortSearch> ports;
@@ -145,7 +145,7 @@ std::int64_t findOnVirtualTime(const std::vector<SerialSettings>& modules, bool 
         fakes.push_back(std::make_unique<FakeModule>(clock, FakeModule::Line{modules[i], 1}));
         FakeModule* m = fakes.back().get();
         ports.push_back({QStringLiteral("COM%1").arg(i + 1),
-                         [m](const SerialSettings& s) { return m->transportAt(s); },
+                         [m](const LineSettings& s) { return m->transportAt(s); },
                          LineTries(LineSearchOrder())});
     }
     FindOptions options;
@@ -165,18 +165,18 @@ const char* parityWord(P p) {
 }
 
 // Real time of a search over kt26sim modules, one a port.
-double findOnPty(const std::string& simPath, const std::vector<SerialSettings>& modules, bool all,
+double findOnPty(const std::string& simPath, const std::vector<LineSettings>& modules, bool all,
                  std::vector<FindHit>& hits) {
     std::vector<std::unique_ptr<bench::SimProcess>> sims;
     std::vector<PortSearch> ports;
-    for (const SerialSettings& m : modules) {
+    for (const LineSettings& m : modules) {
         sims.push_back(std::make_unique<bench::SimProcess>(
             simPath,
             std::vector<std::string>{"--baud", std::to_string(m.rate), "--parity",
                                      parityWord(m.parity), "--stop", std::to_string(m.stopBits)}));
         const QString device = QString::fromStdString(sims.back()->ptyPath());
         ports.push_back({QStringLiteral("COM%1").arg(sims.back()->com()),
-                         [device](const SerialSettings& s) {
+                         [device](const LineSettings& s) {
                              return std::unique_ptr<client::Transport>(
                                  std::make_unique<client::SerialTransport>(device, s));
                          },
@@ -207,7 +207,7 @@ void find(const std::string& simPath, bool pty) {
     double maxS = 0;
     int maxTries = 0;
     std::string slowest;
-    for (const SerialSettings& s : order) {
+    for (const LineSettings& s : order) {
         int tries = 0;
         const double t = double(findOnVirtualTime({s}, false, tries)) / 1e6;
         maxTries = std::max(maxTries, tries);
@@ -225,18 +225,18 @@ void find(const std::string& simPath, bool pty) {
     std::printf("ratio commission.find_to_stated_worst commission.find.virtual_max_s "
                 "commission.find.worst_case_stated_s ≤ 1\n");
     QRandomGenerator random(20261231);
-    std::vector<SerialSettings> eight;
+    std::vector<LineSettings> eight;
     for (int i = 0; i < 8; ++i) {
         eight.push_back(order[std::size_t(random.bounded(int(order.size())))]);
     }
     QStringList eightText;
-    for (const SerialSettings& s : eight) {
+    for (const LineSettings& s : eight) {
         eightText << LineText(s);
     }
     std::printf("  the 8 ports' modules: %s\n", qPrintable(eightText.join(", ")));
     int tries = 0;
     double aloneS = 0;
-    for (const SerialSettings& s : eight) {
+    for (const LineSettings& s : eight) {
         aloneS = std::max(aloneS, double(findOnVirtualTime({s}, true, tries)) / 1e6);
     }
     const double eightS = double(findOnVirtualTime(eight, true, tries)) / 1e6;
@@ -253,7 +253,7 @@ void find(const std::string& simPath, bool pty) {
     }
     std::vector<FindHit> hits;
     for (int i = 0; i < 3; ++i) {
-        const SerialSettings s = order[std::size_t(random.bounded(int(order.size())))];
+        const LineSettings s = order[std::size_t(random.bounded(int(order.size())))];
         const double ms = findOnPty(simPath, {s}, false, hits);
         std::printf("  kt26sim, one port, module at %s: %.2f s, found at %s\n",
                     qPrintable(LineText(s)), ms / 1000.0,
@@ -261,11 +261,11 @@ void find(const std::string& simPath, bool pty) {
     }
     // A pty keeps no parity: the slowest a module there can be found is at 300 bit/s with 2
     // stop bits, the first try at 8N2.
-    const double lastMs = findOnPty(simPath, {SerialSettings{300, P::Odd, 2}}, false, hits);
+    const double lastMs = findOnPty(simPath, {LineSettings{300, P::Odd, 2}}, false, hits);
     std::printf("  kt26sim, one port, module at 300 8O2: %.2f s, found at %s\n", lastMs / 1000.0,
                 hits.empty() ? "nothing" : qPrintable(LineText(hits[0].settings.line)));
     double slowestAloneMs = 0;
-    for (const SerialSettings& s : eight) {
+    for (const LineSettings& s : eight) {
         slowestAloneMs = std::max(slowestAloneMs, findOnPty(simPath, {s}, true, hits));
     }
     const double eightMs = findOnPty(simPath, eight, true, hits);

@@ -3,9 +3,8 @@
 
 #include "cli/portadvice.h"
 #include "cli/session.h"
-#include "client/networktransport.h"
+#include "client/maketransport.h"
 #include "client/portchoice.h"
-#include "client/serialtransport.h"
 
 #include <QCoreApplication>
 
@@ -22,34 +21,18 @@ CommissionJob::Port CommissionJob::portOf(const QString& name) {
     if (!choice.error.isEmpty()) {
         return {choice.label, {}, choice.error, false, {}, PortChoiceExit(name, table)};
     }
-    if (choice.address) {
-        const NetworkAddress address = *choice.address;
-        const QString label = choice.label == address.text() ? QString() : choice.label;
-        Port port{choice.label,
-                  [address, label](const commission::SerialSettings& line) {
-                      return std::unique_ptr<client::Transport>(
-                          std::make_unique<client::NetworkTransport>(address, line, label));
-                  },
-                  {},
-                  true,
-                  {}};
-        if (address.kind != NetworkAddress::Kind::Rfc2217) {
-            port.serverLine = label.isEmpty()
-                                  ? address.text()
-                                  : QStringLiteral("%1 (%2)").arg(label, address.text());
-        }
-        return port;
+    Port port{choice.label,
+              [choice](const LineSettings& line) { return client::MakeTransport(choice, line); },
+              {},
+              choice.address.has_value(),
+              {}};
+    if (choice.address && choice.address->kind != NetworkAddress::Kind::Rfc2217) {
+        const NetworkAddress& address = *choice.address;
+        port.serverLine = choice.label == address.text()
+                              ? address.text()
+                              : QStringLiteral("%1 (%2)").arg(choice.label, address.text());
     }
-    const QString device = choice.device;
-    const QString label = choice.label == choice.device ? QString() : choice.label;
-    return {choice.label,
-            [device, label](const commission::SerialSettings& line) {
-                return std::unique_ptr<client::Transport>(
-                    std::make_unique<client::SerialTransport>(device, line, label));
-            },
-            {},
-            false,
-            {}};
+    return port;
 }
 
 void CommissionJob::openConnection(std::function<void()> then) {

@@ -10,9 +10,8 @@ namespace kt26::cli {
 namespace {
 
 // The settings a port's line gives are tried first, then the rest in the usual order.
-std::vector<commission::SerialSettings> searchOrder(const PortLine& own,
-                                                    const commission::SerialSettings& line) {
-    std::vector<commission::SerialSettings> order = commission::LineSearchOrder();
+std::vector<LineSettings> searchOrder(const PortLine& own, const LineSettings& line) {
+    std::vector<LineSettings> order = commission::LineSearchOrder();
     if (!own.lineGiven()) {
         return order;
     }
@@ -40,7 +39,7 @@ std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& error
         const PortLine own = i < qsizetype(options().portLines.size())
                                  ? options().portLines[std::size_t(i)]
                                  : PortLine{};
-        commission::SerialSettings line = options().line;
+        LineSettings line = options().line;
         std::uint8_t station = options().station;
         own.applyTo(line, station);
         Port port = portOf(name);

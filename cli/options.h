@@ -56,7 +56,7 @@ struct Options {
     QString port;
     QStringList ports;               // --ports FILE: the ports and addresses it lists, one a line
     std::vector<PortLine> portLines; // the same, with the settings each line gives
-    client::SerialSettings line;
+    LineSettings line;
     std::uint8_t station = 1;
     bool lineGiven = false; // any of -b, --parity, --stop
     Format format = Format::Table;

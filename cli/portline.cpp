@@ -22,7 +22,7 @@ QString rateList() {
 
 } // namespace
 
-void PortLine::applyTo(client::SerialSettings& line, std::uint8_t& stationOut) const {
+void PortLine::applyTo(LineSettings& line, std::uint8_t& stationOut) const {
     line.rate = rate.value_or(line.rate);
     line.parity = parity.value_or(line.parity);
     line.stopBits = stopBits.value_or(line.stopBits);
@@ -48,7 +48,7 @@ std::optional<QString> takeParity(const QString& shown, const QString& value, Po
     if (at < 0) {
         return QStringLiteral("%1 %2: allowed none, odd, even").arg(shown, value);
     }
-    into.parity = static_cast<client::SerialSettings::Parity>(at);
+    into.parity = static_cast<Parity>(at);
     return std::nullopt;
 }
 

@@ -16,13 +16,13 @@ namespace kt26::cli {
 struct PortLine {
     QString port;
     std::optional<qint32> rate;
-    std::optional<client::SerialSettings::Parity> parity;
+    std::optional<Parity> parity;
     std::optional<int> stopBits;
     std::optional<std::uint8_t> station;
 
     bool lineGiven() const { return rate || parity || stopBits; }
     // What is given here over `line` and `station`.
-    void applyTo(client::SerialSettings& line, std::uint8_t& station) const;
+    void applyTo(LineSettings& line, std::uint8_t& station) const;
 };
 
 // The options that set a port's line, taken alike on the command line (for every command)

@@ -3,6 +3,7 @@
 
 #include "cli/output.h"
 #include "cli/portadvice.h"
+#include "client/maketransport.h"
 #include "client/portchoice.h"
 #include "codec/frame.h"
 #include "protocol/modulekey.h"
@@ -191,14 +192,7 @@ ExitCode Session::prepare() {
         stderr_.flush();
         return PortChoiceExit(options_.port, table);
     }
-    if (port.address) {
-        transport_ = std::make_unique<client::NetworkTransport>(
-            *port.address, options_.line,
-            port.label == port.address->text() ? QString() : port.label);
-    } else {
-        transport_ = std::make_unique<client::SerialTransport>(
-            port.device, options_.line, port.label == port.device ? QString() : port.label);
-    }
+    transport_ = client::MakeTransport(port, options_.line);
     if (transport_->open() == client::Transport::OpenResult::Failed) {
         stderr_ << "kt26ctl: "
                 << OpenFailureLine(port.label, options_.line.rate, transport_->error()) << '\n';

@@ -8,20 +8,7 @@
 
 namespace kt26::client {
 
-namespace {
-
-LineMode ModeOf(const SerialSettings& s) {
-    LineMode m;
-    m.parity = s.parity == SerialSettings::Parity::Odd    ? Parity::Odd
-               : s.parity == SerialSettings::Parity::Even ? Parity::Even
-                                                          : Parity::None;
-    m.twoStopBits = s.stopBits == 2;
-    return m;
-}
-
-} // namespace
-
-NetworkTransport::NetworkTransport(NetworkAddress address, SerialSettings settings, QString label,
+NetworkTransport::NetworkTransport(NetworkAddress address, LineSettings settings, QString label,
                                    QObject* parent)
     : Transport(parent), address_(std::move(address)), settings_(settings),
       label_(std::move(label)), time_(std::make_unique<RealTime>()) {}
@@ -120,7 +107,7 @@ QString NetworkTransport::name() const {
                             : QStringLiteral("%1 (%2)").arg(label_, address_.text());
 }
 
-bool NetworkTransport::setSettings(const SerialSettings& settings) {
+bool NetworkTransport::setSettings(const LineSettings& settings) {
     if (address_.kind != NetworkAddress::Kind::Rfc2217 || !port_) {
         return false;
     }

@@ -4,8 +4,8 @@
 // a Modbus TCP gateway carrying MBAP. Opening is always pending: the connection is made in
 // the background, and opened() or failed() follows.
 
-#include "client/serialtransport.h"
 #include "client/transport.h"
+#include "port/linesettings.h"
 #include "port/networkaddress.h"
 
 #include <QString>
@@ -25,7 +25,7 @@ class NetworkTransport final : public Transport {
 public:
     // `settings` go to an RFC 2217 server; for raw TCP they only say how fast the far line
     // is. `label` names it in messages ("COM20"), empty for the address itself.
-    NetworkTransport(NetworkAddress address, SerialSettings settings, QString label = {},
+    NetworkTransport(NetworkAddress address, LineSettings settings, QString label = {},
                      QObject* parent = nullptr);
     ~NetworkTransport() override;
 
@@ -49,14 +49,14 @@ public:
     // Another line setting on the same connection: an RFC 2217 server is sent it and confirms
     // it before another frame goes, then opened() comes again. False for the other kinds,
     // whose line is the server's, and when there is no connection.
-    [[nodiscard]] bool setSettings(const SerialSettings& settings);
+    [[nodiscard]] bool setSettings(const LineSettings& settings);
 
 private:
     void onFailed();
     void dropRetired();
 
     NetworkAddress address_;
-    SerialSettings settings_;
+    LineSettings settings_;
     QString label_;
     std::unique_ptr<TimeSource> time_;
     std::unique_ptr<NetworkPort> port_;

@@ -55,6 +55,13 @@ std::map<int, PortEntry> ListPorts(PortTable& table, const DeviceLister& lister)
     return table.entries();
 }
 
+PortChoice ChoiceOfDevice(const QString& device, const QString& label) {
+    if (LooksLikeNetworkAddress(device)) {
+        return Network(device, label);
+    }
+    return {device, label, {}, {}};
+}
+
 PortChoice ChoosePort(const QString& name, PortTable& table, const DeviceLister& lister) {
     static const QRegularExpression com(QStringLiteral("^com([0-9]+)$"),
                                         QRegularExpression::CaseInsensitiveOption);

@@ -32,6 +32,10 @@ QStringList SystemDevices();
 PortChoice ChoosePort(const QString& name, PortTable& table,
                       const DeviceLister& lister = SystemDevices);
 
+// The port of a device as the window's link resolved it: the device a number stands for, or the
+// network address its ports-folder entry holds; `label` is the number's name ("COM7").
+PortChoice ChoiceOfDevice(const QString& device, const QString& label);
+
 // Every numbered port.
 std::map<int, PortEntry> ListPorts(PortTable& table, const DeviceLister& lister = SystemDevices);
 

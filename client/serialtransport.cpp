@@ -11,13 +11,13 @@ namespace kt26::client {
 
 namespace {
 
-QSerialPort::Parity QtParity(SerialSettings::Parity parity) {
+QSerialPort::Parity QtParity(Parity parity) {
     switch (parity) {
-    case SerialSettings::Parity::Odd:
+    case Parity::Odd:
         return QSerialPort::OddParity;
-    case SerialSettings::Parity::Even:
+    case Parity::Even:
         return QSerialPort::EvenParity;
-    case SerialSettings::Parity::None:
+    case Parity::None:
         break;
     }
     return QSerialPort::NoParity;
@@ -30,7 +30,7 @@ QString DeviceBehind(const QString& path) {
 
 } // namespace
 
-SerialTransport::SerialTransport(QString device, SerialSettings settings, QString label,
+SerialTransport::SerialTransport(QString device, LineSettings settings, QString label,
                                  QObject* parent)
     : Transport(parent), device_(std::move(device)), label_(std::move(label)), settings_(settings) {
 }
@@ -57,7 +57,7 @@ Transport::OpenResult SerialTransport::open() {
     serial.setStopBits(settings_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     serial.setFlowControl(QSerialPort::NoFlowControl);
     bool ok = serial.open(QIODevice::ReadWrite);
-    if (!ok && settings_.parity != SerialSettings::Parity::None &&
+    if (!ok && settings_.parity != Parity::None &&
         serial.error() == QSerialPort::UnsupportedOperationError &&
         DeviceBehind(device_).startsWith(QStringLiteral("/dev/pts/"))) {
         // The kernel keeps no parity on a pseudo-terminal, so the module behind it never

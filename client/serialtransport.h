@@ -4,6 +4,7 @@
 // while the line is quiet.
 
 #include "client/transport.h"
+#include "port/linesettings.h"
 
 #include <QString>
 #include <memory>
@@ -12,23 +13,13 @@ class QSerialPort;
 
 namespace kt26::client {
 
-struct SerialSettings {
-    enum class Parity { None, Odd, Even };
-    qint32 rate = 9600;
-    Parity parity = Parity::None;
-    int stopBits = 1; // 1 or 2
-
-    // Start bit, 8 data bits, parity, stop bits: 10 at 8N1, 1042 us a character at 9600.
-    int bitsPerCharacter() const { return 1 + 8 + (parity == Parity::None ? 0 : 1) + stopBits; }
-};
-
 class SerialTransport final : public Transport {
     Q_OBJECT
 
 public:
     // `device` is what to open ("/dev/ttyUSB0", a comN link); `label` names it in messages
     // ("COM3"), empty for the device itself.
-    SerialTransport(QString device, SerialSettings settings, QString label = {},
+    SerialTransport(QString device, LineSettings settings, QString label = {},
                     QObject* parent = nullptr);
     ~SerialTransport() override;
 
@@ -41,7 +32,7 @@ public:
     std::int64_t characterTimeUs() const override;
     QString name() const override;
 
-    const SerialSettings& settings() const { return settings_; }
+    const LineSettings& settings() const { return settings_; }
 
 private:
     void onReadyRead();
@@ -49,7 +40,7 @@ private:
 
     QString device_;
     QString label_;
-    SerialSettings settings_;
+    LineSettings settings_;
     std::unique_ptr<QSerialPort> serial_;
     PortError error_;
 };

@@ -19,7 +19,7 @@
 namespace kt26::commission {
 
 // Makes the port's transport at a line setting; it is not open yet.
-using TransportFactory = std::function<std::unique_ptr<client::Transport>(const SerialSettings&)>;
+using TransportFactory = std::function<std::unique_ptr<client::Transport>(const LineSettings&)>;
 
 class Connection {
 public:

@@ -3,7 +3,7 @@
 // Line settings and station address of a module, as the tool opens a port at them and as the
 // module keeps them in its registers.
 
-#include "client/serialtransport.h"
+#include "port/linesettings.h"
 #include "protocol/modulelists.h"
 
 #include <QString>
@@ -13,8 +13,6 @@
 #include <optional>
 
 namespace kt26::commission {
-
-using client::SerialSettings;
 
 namespace detail {
 constexpr std::size_t kSearchRateCount = static_cast<std::size_t>(std::count_if(
@@ -36,32 +34,29 @@ inline constexpr std::array<qint32, detail::kSearchRateCount> kSearchRates = [] 
 bool PcCanUse(qint32 rate);
 
 struct ModuleSettings {
-    SerialSettings line;
+    LineSettings line;
     std::uint8_t station = 1;
 };
 
-bool SameLine(const SerialSettings& a, const SerialSettings& b);
+bool SameLine(const LineSettings& a, const LineSettings& b);
 bool SameSettings(const ModuleSettings& a, const ModuleSettings& b);
 
 // What the reset of the communication parameters gives: station 1, 9600 8N1.
 ModuleSettings FactorySettings();
 
-// "9600 8N1", "19200 8E2".
-QString LineText(const SerialSettings& line);
+using kt26::LineText;
 // "9600 8N1, station 1".
 QString SettingsText(const ModuleSettings& settings);
 
 // The module's register codes as PC-side settings: rate code 5 is 9600, parity code 2 even,
 // stop code 1 (1.5) is opened as 2, which the module answers; each read from its low byte, as
 // the window reads lists. Nothing for a code the PC side cannot use (43000 among them).
-std::optional<SerialSettings> LineOfCodes(std::uint16_t rateCode, std::uint16_t parityCode,
-                                          std::uint16_t stopCode);
+std::optional<LineSettings> LineOfCodes(std::uint16_t rateCode, std::uint16_t parityCode,
+                                        std::uint16_t stopCode);
 
 // "0x1234", the catalogue's form.
 QString HardwareIdText(std::uint16_t id);
 
-// Microseconds a frame of `bytes` characters takes on the wire at `line`: 8 bytes at 9600 8N1
-// take 8 x 1042 = 8333 us.
-std::int64_t WireUs(const SerialSettings& line, std::size_t bytes);
+using kt26::WireUs;
 
 } // namespace kt26::commission

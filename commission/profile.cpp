@@ -212,8 +212,8 @@ bool IsLineEntry(const catalogue::Entry& e) {
            e.name == "stop_bits";
 }
 
-std::optional<SerialSettings> LineChangeOf(const Profile& profile, const SerialSettings& now) {
-    SerialSettings line = profile.reset ? FactorySettings().line : now;
+std::optional<LineSettings> LineChangeOf(const Profile& profile, const LineSettings& now) {
+    LineSettings line = profile.reset ? FactorySettings().line : now;
     if (const ProfileValue* v = profile.find("baud_rate")) {
         for (const catalogue::Choice& c : v->entry->choices) {
             if (c.code == v->value) {
@@ -222,7 +222,7 @@ std::optional<SerialSettings> LineChangeOf(const Profile& profile, const SerialS
         }
     }
     if (const ProfileValue* v = profile.find("parity")) {
-        line.parity = static_cast<SerialSettings::Parity>(v->value);
+        line.parity = static_cast<Parity>(v->value);
     }
     if (const ProfileValue* v = profile.find("stop_bits")) {
         line.stopBits = v->value == 0 ? 1 : 2; // 1.5 is opened as 2

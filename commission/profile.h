@@ -63,7 +63,7 @@ std::vector<const catalogue::Entry*> ProfileEntries();
 bool IsLineEntry(const catalogue::Entry& entry);
 // The line settings that the profile gives a module answering at `now`, where they are not
 // `now`: its rate, parity or stop bits, or the reset's 9600 8N1. None when it keeps the line.
-std::optional<SerialSettings> LineChangeOf(const Profile& profile, const SerialSettings& now);
+std::optional<LineSettings> LineChangeOf(const Profile& profile, const LineSettings& now);
 
 struct ProfileFault {
     QString file;

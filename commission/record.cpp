@@ -59,9 +59,9 @@ std::optional<ModuleSettings> settingsOfText(const QString& line, const QString&
     ModuleSettings s;
     s.line.rate = m.captured(1).toInt();
     const QString parity = m.captured(2);
-    s.line.parity = parity == QLatin1String("N")   ? SerialSettings::Parity::None
-                    : parity == QLatin1String("O") ? SerialSettings::Parity::Odd
-                                                   : SerialSettings::Parity::Even;
+    s.line.parity = parity == QLatin1String("N")   ? Parity::None
+                    : parity == QLatin1String("O") ? Parity::Odd
+                                                   : Parity::Even;
     s.line.stopBits = m.captured(3).toInt();
     s.station = std::uint8_t(number);
     return s;

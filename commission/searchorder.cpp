@@ -10,7 +10,7 @@ namespace kt26::commission {
 
 namespace {
 
-using P = SerialSettings::Parity;
+using P = Parity;
 
 // Rates by how often modules are found at them.
 constexpr std::array<qint32, 10> kCommonRates{9600, 19200, 115200, 38400, 57600,
@@ -31,34 +31,34 @@ constexpr std::int64_t kSilenceTenthsOfCharacter = 35;
 
 } // namespace
 
-std::vector<SerialSettings> LineSearchOrder(const SerialSettings& factory) {
-    std::vector<SerialSettings> out;
-    const auto add = [&out](const SerialSettings& s) {
+std::vector<LineSettings> LineSearchOrder(const LineSettings& factory) {
+    std::vector<LineSettings> out;
+    const auto add = [&out](const LineSettings& s) {
         if (PcCanUse(s.rate) &&
             std::none_of(out.begin(), out.end(), [&s](const auto& o) { return SameLine(o, s); })) {
             out.push_back(s);
         }
     };
-    add(SerialSettings{});
+    add(LineSettings{});
     add(factory);
     for (const Frame& f : kFrames) {
         for (const qint32 rate : kCommonRates) {
-            add(SerialSettings{rate, f.parity, f.stopBits});
+            add(LineSettings{rate, f.parity, f.stopBits});
         }
     }
     return out;
 }
 
-std::vector<ModuleSettings> LineTries(const std::vector<SerialSettings>& lines) {
+std::vector<ModuleSettings> LineTries(const std::vector<LineSettings>& lines) {
     std::vector<ModuleSettings> out;
     out.reserve(lines.size());
-    for (const SerialSettings& l : lines) {
+    for (const LineSettings& l : lines) {
         out.push_back({l, 0});
     }
     return out;
 }
 
-std::vector<ModuleSettings> AddressTries(const SerialSettings& line, int first, int last) {
+std::vector<ModuleSettings> AddressTries(const LineSettings& line, int first, int last) {
     std::vector<ModuleSettings> out;
     for (int s = std::max(first, 1); s <= std::min(last, 247); ++s) {
         out.push_back({line, static_cast<std::uint8_t>(s)});
@@ -66,16 +66,16 @@ std::vector<ModuleSettings> AddressTries(const SerialSettings& line, int first, 
     return out;
 }
 
-std::int64_t MissCostUs(const SerialSettings& line, std::int64_t allowanceUs) {
+std::int64_t MissCostUs(const LineSettings& line, std::int64_t allowanceUs) {
     const std::int64_t silence =
         (WireUs(line, 1) * kSilenceTenthsOfCharacter + 9) / 10; // 3.5 characters
     return WireUs(line, kRequestBytes) + WireUs(line, kReplyBytes) + allowanceUs + silence;
 }
 
-std::int64_t WorstCaseUs(const std::vector<SerialSettings>& lines, std::int64_t allowanceUs) {
+std::int64_t WorstCaseUs(const std::vector<LineSettings>& lines, std::int64_t allowanceUs) {
     constexpr int kDetailReads = 4;
     std::int64_t us = 0;
-    for (const SerialSettings& s : lines) {
+    for (const LineSettings& s : lines) {
         us += MissCostUs(s, allowanceUs);
     }
     if (lines.empty()) {

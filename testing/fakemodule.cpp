@@ -39,7 +39,7 @@ std::uint16_t word(const QByteArray& b, int at) {
     return static_cast<std::uint16_t>(std::uint8_t(b[at]) << 8 | std::uint8_t(b[at + 1]));
 }
 
-std::int64_t characterUs(const client::SerialSettings& line) {
+std::int64_t characterUs(const LineSettings& line) {
     return (std::int64_t{line.bitsPerCharacter()} * 1'000'000 + line.rate - 1) / line.rate;
 }
 
@@ -71,7 +71,7 @@ std::uint16_t FakeModule::reg(std::uint16_t address) const {
     return it == regs_.end() ? 0 : it->second;
 }
 
-std::unique_ptr<client::Transport> FakeModule::transportAt(const client::SerialSettings& line) {
+std::unique_ptr<client::Transport> FakeModule::transportAt(const LineSettings& line) {
     auto t =
         std::make_unique<FakeTransport>(clock_, client::Transport::Framing::Rtu, characterUs(line));
     opened.append(line);
@@ -80,13 +80,12 @@ std::unique_ptr<client::Transport> FakeModule::transportAt(const client::SerialS
     return t;
 }
 
-bool FakeModule::matches(const client::SerialSettings& line) const {
+bool FakeModule::matches(const LineSettings& line) const {
     return line.rate == inUse_.line.rate && line.parity == inUse_.line.parity &&
            line.stopBits == inUse_.line.stopBits;
 }
 
-void FakeModule::onRequest(FakeTransport& t, const client::SerialSettings& line,
-                           const QByteArray& bytes) {
+void FakeModule::onRequest(FakeTransport& t, const LineSettings& line, const QByteArray& bytes) {
     if (dead_ || !matches(line) || clock_.nowUs() < deafUntilUs_) {
         return;
     }
@@ -174,7 +173,7 @@ void FakeModule::restart() {
     }
     inUse_.station = static_cast<std::uint8_t>(regs_[kStation]);
     inUse_.line.rate = kModuleRates.at(regs_[kRate]).rate;
-    inUse_.line.parity = static_cast<client::SerialSettings::Parity>(regs_[kParity]);
+    inUse_.line.parity = static_cast<Parity>(regs_[kParity]);
     inUse_.line.stopBits = regs_[kStop] == 0 ? 1 : 2;
 }
 

@@ -20,7 +20,7 @@ public:
     static constexpr std::uint16_t kResetKey = 0xA55A;
 
     struct Line {
-        client::SerialSettings line;
+        LineSettings line;
         std::uint8_t station = 1;
     };
 
@@ -28,14 +28,14 @@ public:
 
     // A transport to this module at `line`, as a port opened at those settings; the module
     // outlives it.
-    std::unique_ptr<client::Transport> transportAt(const client::SerialSettings& line);
+    std::unique_ptr<client::Transport> transportAt(const LineSettings& line);
 
     const Line& inUse() const { return inUse_; }
     std::uint16_t reg(std::uint16_t address) const;
     void setReg(std::uint16_t address, std::uint16_t value) { regs_[address] = value; }
 
     // Every port opening, in order, and every request it answered or heard.
-    QList<client::SerialSettings> opened;
+    QList<LineSettings> opened;
     QList<QByteArray> heard; // requests for it at the settings it uses, answered or not
 
     // Misbehaviour.
@@ -47,10 +47,10 @@ public:
     std::int64_t turnaroundUs = 2'000;          // from the request's last byte to the reply's first
 
 private:
-    void onRequest(FakeTransport& t, const client::SerialSettings& line, const QByteArray& bytes);
+    void onRequest(FakeTransport& t, const LineSettings& line, const QByteArray& bytes);
     QByteArray answer(const QByteArray& request);
     void restart();
-    bool matches(const client::SerialSettings& line) const;
+    bool matches(const LineSettings& line) const;
 
     VirtualClock& clock_;
     Line inUse_;

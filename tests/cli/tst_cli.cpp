@@ -129,7 +129,7 @@ void TestCli::parsesWhatItIsGiven() {
     QCOMPARE(int(o.command), int(Command::Set));
     QCOMPARE(o.port, QStringLiteral("COM2"));
     QCOMPARE(o.line.rate, 115200);
-    QCOMPARE(int(o.line.parity), int(client::SerialSettings::Parity::Even));
+    QCOMPARE(int(o.line.parity), int(Parity::Even));
     QCOMPARE(o.line.stopBits, 2);
     QCOMPARE(int(o.station), 0);
     QCOMPARE(o.allowanceMs, 50);

@@ -189,7 +189,7 @@ void TestOutput::fieldsOfEachCommand_data() {
         line.time = QDateTime(QDate(2027, 1, 2), QTime(10, 0), Qt::UTC);
         line.user = "lin";
         line.port = "COM3";
-        line.settings = {{19200, client::SerialSettings::Parity::Even, 1}, 12};
+        line.settings = {{19200, Parity::Even, 1}, 12};
         line.hardwareId = 0x3A7C;
         line.values = {read("sensor_type", 0x42), read("lower_limit", -125)};
         line.verify = "recorded only (nothing applied)";
@@ -207,7 +207,7 @@ void TestOutput::fieldsOfEachCommand_data() {
         r.verified = true;
         r.message = "applied and verified";
         r.hardwareId = 0x3A7C;
-        r.now = commission::ModuleSettings{{19200, client::SerialSettings::Parity::Even, 2}, 12};
+        r.now = commission::ModuleSettings{{19200, Parity::Even, 2}, 12};
         r.written = {&entry("sensor_type"), &entry("baud_rate")};
         r.finalValues = {read("sensor_type", 0x42), read("baud_rate", 6)};
         QTest::newRow("profile apply")
@@ -225,8 +225,7 @@ void TestOutput::fieldsOfEachCommand_data() {
                   "record":null,"faults":["offset: not read back"],"written":[],"values":{}})j";
     }
     {
-        commission::FindHit hit{
-            "COM5", {{2400, client::SerialSettings::Parity::None, 2}, 7}, 0x3A7C, std::nullopt};
+        commission::FindHit hit{"COM5", {{2400, Parity::None, 2}, 7}, 0x3A7C, std::nullopt};
         QTest::newRow("find")
             << HitJson(hit)
             << R"j({"port":"COM5","line":"2400 8N2","station":7,"hardware_id":"0x3A7C"})j";

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace kt26;
 using namespace kt26::client;
 
 namespace {
@@ -36,7 +37,7 @@ private slots:
         // A second opener of the terminal, opened before the transport sets it exclusive.
         other_ = ::open(QFile::encodeName(slave_).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(other_ >= 0);
-        transport_ = std::make_unique<SerialTransport>(slave_, SerialSettings{});
+        transport_ = std::make_unique<SerialTransport>(slave_, LineSettings{});
         QCOMPARE(transport_->open(), Transport::OpenResult::Open);
     }
     void cleanup() {
@@ -88,7 +89,7 @@ private slots:
         ::close(master_);
         master_ = -1;
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kDeliveryTimeoutMs);
-        QCOMPARE(failed[0][0].value<TransportError>().kind, TransportError::Kind::Lost);
+        QCOMPARE(failed[0][0].value<PortError>().kind, PortError::Kind::Lost);
         QVERIFY(!transport_->isOpen());
     }
 

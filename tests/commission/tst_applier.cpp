@@ -10,7 +10,7 @@
 
 using namespace kt26;
 using namespace kt26::commission;
-using P = SerialSettings::Parity;
+using P = Parity;
 using kt26::testing::FakeModule;
 
 namespace {
@@ -54,7 +54,7 @@ struct Rig {
     explicit Rig(FakeModule::Line start = {})
         : module(clock, start),
           connection(
-              "COM1", [this](const SerialSettings& s) { return module.transportAt(s); }, clock) {}
+              "COM1", [this](const LineSettings& s) { return module.transportAt(s); }, clock) {}
 
     ApplyReport apply(const Profile& profile, ApplyOptions options = {},
                       std::optional<ModuleSettings> at = {}) {
@@ -112,7 +112,7 @@ void TestApplier::lineSettingsGoLastThenRestartAndFollow() {
     for (const client::ValueResult& v : r.finalValues) {
         QVERIFY2(v.ok(), v.entry->name.data());
     }
-    QVERIFY(SameLine(rig.module.opened.back(), SerialSettings{19200, P::Even, 1}));
+    QVERIFY(SameLine(rig.module.opened.back(), LineSettings{19200, P::Even, 1}));
 }
 
 void TestApplier::verifyReadsEachWriteBack() {
@@ -128,7 +128,7 @@ void TestApplier::verifyReadsEachWriteBack() {
 }
 
 void TestApplier::nothingDiffersNothingIsWritten() {
-    Rig rig({SerialSettings{19200, P::Even, 1}, 5});
+    Rig rig({LineSettings{19200, P::Even, 1}, 5});
     rig.module.setReg(0x0007, 0x42);
     rig.module.setReg(0x0004, std::uint16_t(-5));
     rig.module.setReg(0x003C, 1500);
@@ -191,7 +191,7 @@ void TestApplier::valueThatDoesNotTakeIsNotVerified() {
 
 void TestApplier::unreachableModuleGetsNothing() {
     Rig rig;
-    const ApplyReport r = rig.apply(kSite, {}, ModuleSettings{SerialSettings{38400}, 1});
+    const ApplyReport r = rig.apply(kSite, {}, ModuleSettings{LineSettings{38400}, 1});
     QVERIFY(!r.verified);
     QVERIFY(!r.sentAnything);
     QVERIFY(rig.module.heard.isEmpty());
@@ -201,7 +201,7 @@ void TestApplier::unreachableModuleGetsNothing() {
 }
 
 void TestApplier::resetOutsideItsWindowStopsTheApply() {
-    Rig rig({SerialSettings{4800, P::Odd, 1}, 9});
+    Rig rig({LineSettings{4800, P::Odd, 1}, 9});
     rig.clock.advanceMs(2500);
     Profile p = kSite;
     p.reset = true;
@@ -214,7 +214,7 @@ void TestApplier::resetOutsideItsWindowStopsTheApply() {
 }
 
 void TestApplier::resetInsideItsWindowStartsFromTheFactory() {
-    Rig rig({SerialSettings{4800, P::Odd, 1}, 9});
+    Rig rig({LineSettings{4800, P::Odd, 1}, 9});
     Profile p = kSite;
     p.reset = true;
     const ApplyReport r = rig.apply(p);

@@ -48,7 +48,7 @@ RecordLine sample(int values) {
     r.operatorName = "林工 Lin Gong";
     r.toolVersion = "9.8.7";
     r.port = "COM3";
-    r.settings = {SerialSettings{19200, SerialSettings::Parity::Even, 1}, 12};
+    r.settings = {LineSettings{19200, Parity::Even, 1}, 12};
     r.hardwareId = 0x3A7C;
     r.job = {"Acme Chemicals", "Tank farm east", "TT-301"};
     r.profile = "line3";

@@ -9,21 +9,21 @@
 
 using namespace kt26;
 using namespace kt26::commission;
-using P = SerialSettings::Parity;
+using P = Parity;
 using kt26::testing::FakeModule;
 
-Q_DECLARE_METATYPE(kt26::commission::SerialSettings)
+Q_DECLARE_METATYPE(kt26::LineSettings)
 
 namespace {
 
 constexpr std::int64_t kLimitUs = 120'000'000;
 
 PortSearch searchOf(const QString& label, FakeModule& module) {
-    return {label, [&module](const SerialSettings& s) { return module.transportAt(s); },
+    return {label, [&module](const LineSettings& s) { return module.transportAt(s); },
             LineTries(LineSearchOrder())};
 }
 
-qsizetype indexIn(const std::vector<SerialSettings>& order, const SerialSettings& s) {
+qsizetype indexIn(const std::vector<LineSettings>& order, const LineSettings& s) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (SameLine(order[i], s)) {
             return qsizetype(i);
@@ -75,24 +75,24 @@ void TestFinder::orderStartsWithTheCommonSettings() {
 }
 
 void TestFinder::orderPutsTheFactorySecond() {
-    const auto order = LineSearchOrder(SerialSettings{2400, P::Even, 2});
+    const auto order = LineSearchOrder(LineSettings{2400, P::Even, 2});
     QCOMPARE(LineText(order[0]), QString("9600 8N1"));
     QCOMPARE(LineText(order[1]), QString("2400 8E2"));
     QCOMPARE(order.size(), std::size_t(60));
 }
 
 void TestFinder::findsAtEverySetting_data() {
-    QTest::addColumn<SerialSettings>("line");
+    QTest::addColumn<LineSettings>("line");
     QTest::addColumn<int>("station");
-    QTest::newRow("9600 8N1 at 1") << SerialSettings{9600, P::None, 1} << 1;
-    QTest::newRow("115200 8N1 at 247") << SerialSettings{115200, P::None, 1} << 247;
-    QTest::newRow("19200 8E1 at 5") << SerialSettings{19200, P::Even, 1} << 5;
-    QTest::newRow("1200 8O2 at 33") << SerialSettings{1200, P::Odd, 2} << 33;
-    QTest::newRow("57600 8N2 at 2") << SerialSettings{57600, P::None, 2} << 2;
+    QTest::newRow("9600 8N1 at 1") << LineSettings{9600, P::None, 1} << 1;
+    QTest::newRow("115200 8N1 at 247") << LineSettings{115200, P::None, 1} << 247;
+    QTest::newRow("19200 8E1 at 5") << LineSettings{19200, P::Even, 1} << 5;
+    QTest::newRow("1200 8O2 at 33") << LineSettings{1200, P::Odd, 2} << 33;
+    QTest::newRow("57600 8N2 at 2") << LineSettings{57600, P::None, 2} << 2;
 }
 
 void TestFinder::findsAtEverySetting() {
-    QFETCH(SerialSettings, line);
+    QFETCH(LineSettings, line);
     QFETCH(int, station);
     ::testing::VirtualClock clock;
     FakeModule module(clock, {line, std::uint8_t(station)}, 0xBEEF);
@@ -125,7 +125,7 @@ void TestFinder::findsAtEverySetting() {
 
 void TestFinder::worstCaseIsTheLastTry() {
     ::testing::VirtualClock clock;
-    const SerialSettings last{300, P::Odd, 2};
+    const LineSettings last{300, P::Odd, 2};
     FakeModule module(clock, {last, 1});
     Finder finder({searchOf("COM1", module)}, clock, {});
     std::int64_t firstLeftUs = -1;
@@ -140,7 +140,7 @@ void TestFinder::worstCaseIsTheLastTry() {
     QCOMPARE(module.opened.size(), 60);
     // The estimate before the first try is the cost of missing all 60.
     std::int64_t missesUs = 0;
-    for (const SerialSettings& s : LineSearchOrder()) {
+    for (const LineSettings& s : LineSearchOrder()) {
         missesUs += MissCostUs(s, FindOptions::kDefaultAllowanceUs);
     }
     QCOMPARE(firstLeftUs, missesUs);
@@ -149,7 +149,7 @@ void TestFinder::worstCaseIsTheLastTry() {
              qPrintable(QString::number(clock.nowUs())));
     // Each miss waits at least the request's and the reply's wire time and the allowance.
     std::int64_t leastUs = 0;
-    for (const SerialSettings& s : LineSearchOrder()) {
+    for (const LineSettings& s : LineSearchOrder()) {
         if (!SameLine(s, last)) {
             leastUs += WireUs(s, 8 + 7) + FindOptions::kDefaultAllowanceUs;
         }
@@ -163,8 +163,8 @@ void TestFinder::portsAreSearchedSideBySide() {
     std::vector<std::unique_ptr<FakeModule>> modules;
     std::vector<PortSearch> ports;
     for (int i = 0; i < 4; ++i) {
-        modules.push_back(std::make_unique<FakeModule>(
-            clock, FakeModule::Line{SerialSettings{300, P::Odd, 2}, 1}));
+        modules.push_back(
+            std::make_unique<FakeModule>(clock, FakeModule::Line{LineSettings{300, P::Odd, 2}, 1}));
         if (i < 3) {
             modules.back()->answersLeft = 0;
         }
@@ -176,7 +176,7 @@ void TestFinder::portsAreSearchedSideBySide() {
     const std::int64_t together = clock.nowUs();
 
     ::testing::VirtualClock alone;
-    FakeModule one(alone, {SerialSettings{300, P::Odd, 2}, 1});
+    FakeModule one(alone, {LineSettings{300, P::Odd, 2}, 1});
     Finder single({searchOf("COM1", one)}, alone, {});
     single.start();
     QVERIFY(alone.advanceUntil([&] { return !single.running(); }, kLimitUs));
@@ -191,8 +191,8 @@ void TestFinder::portsAreSearchedSideBySide() {
 
 void TestFinder::allGoesOnAfterTheFirstAnswer() {
     ::testing::VirtualClock clock;
-    FakeModule early(clock, {SerialSettings{9600, P::None, 1}, 3});
-    FakeModule late(clock, {SerialSettings{4800, P::Even, 1}, 9});
+    FakeModule early(clock, {LineSettings{9600, P::None, 1}, 3});
+    FakeModule late(clock, {LineSettings{4800, P::Even, 1}, 9});
     for (const bool all : {false, true}) {
         early.opened.clear();
         late.opened.clear();
@@ -212,17 +212,17 @@ void TestFinder::allGoesOnAfterTheFirstAnswer() {
             QCOMPARE(early.opened.size(), 60);
             QCOMPARE(late.opened.size(), 60);
             QCOMPARE(int(hits[1].settings.station), 9);
-            QVERIFY(SameLine(hits[1].settings.line, SerialSettings{4800, P::Even, 1}));
+            QVERIFY(SameLine(hits[1].settings.line, LineSettings{4800, P::Even, 1}));
         }
     }
 }
 
 void TestFinder::aPortThatCannotOpenEndsOnlyItsOwnSearch() {
     ::testing::VirtualClock clock;
-    FakeModule module(clock, {SerialSettings{19200, P::None, 1}, 1});
+    FakeModule module(clock, {LineSettings{19200, P::None, 1}, 1});
     PortSearch missing{
         "COM9",
-        [&clock](const SerialSettings&) {
+        [&clock](const LineSettings&) {
             auto t = std::make_unique<::testing::FakeTransport>(clock);
             t->openResult = client::Transport::OpenResult::Failed;
             t->openError = {PortError::Kind::NoSuchDevice, "COM9", {}, "no such device"};
@@ -239,11 +239,11 @@ void TestFinder::aPortThatCannotOpenEndsOnlyItsOwnSearch() {
 
 void TestFinder::addressSweepFindsEveryStation() {
     ::testing::VirtualClock clock;
-    FakeModule module(clock, {SerialSettings{9600, P::None, 1}, 17});
+    FakeModule module(clock, {LineSettings{9600, P::None, 1}, 17});
     FindOptions options;
     options.all = true;
-    PortSearch sweep{"COM1", [&module](const SerialSettings& s) { return module.transportAt(s); },
-                     AddressTries(SerialSettings{}, 1, 247)};
+    PortSearch sweep{"COM1", [&module](const LineSettings& s) { return module.transportAt(s); },
+                     AddressTries(LineSettings{}, 1, 247)};
     Finder finder({std::move(sweep)}, clock, options);
     finder.start();
     QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));

@@ -17,7 +17,7 @@ RecordLine lineFor(std::uint16_t id, const QString& verify) {
     r.time = QDateTime(QDate(2026, 12, 31), QTime(10, 41, 7), Qt::UTC);
     r.user = "tech";
     r.port = "COM3";
-    r.settings = {SerialSettings{19200, SerialSettings::Parity::Even, 1}, 5};
+    r.settings = {LineSettings{19200, Parity::Even, 1}, 5};
     r.hardwareId = id;
     for (const catalogue::Entry* e : RecordEntries()) {
         client::ValueResult v;

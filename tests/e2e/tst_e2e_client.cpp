@@ -54,7 +54,7 @@ void TestClientE2e::readAndWriteBack() {
     SimProcess sim;
     QVERIFY(sim.start({"--baud", "115200", "--sensor", "0~10V", "--input", "2.5"},
                       dir_.filePath("sim.log")));
-    SerialTransport transport(sim.device(), {115200, SerialSettings::Parity::None, 1});
+    SerialTransport transport(sim.device(), {115200, Parity::None, 1});
     QCOMPARE(transport.open(), Transport::OpenResult::Open);
     QCOMPARE(transport.characterTimeUs(), 86); // 10 bits at 115200 bit/s
     RealClock clock;

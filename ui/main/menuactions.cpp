@@ -358,13 +358,13 @@ void frmMain::useFound(const commission::FindHit& hit) {
 // A module's port, line settings and station go into the port panel, as the operator would
 // pick them.
 void frmMain::setPortPanel(const QString& port, const commission::ModuleSettings& at) {
-    const commission::SerialSettings& line = at.line;
+    const LineSettings& line = at.line;
     ComboPort_->setCurrentIndex(ComboPort_->findText(port));
     Combt_->setCurrentIndex(Combt_->findText(QString::number(line.rate)));
     panel_.setListIndex("StopBit", line.stopBits == 2 ? 1 : 0);
-    panel_.setListIndex("Parity", line.parity == commission::SerialSettings::Parity::Odd    ? 1
-                                  : line.parity == commission::SerialSettings::Parity::Even ? 2
-                                                                                            : 0);
+    panel_.setListIndex("Parity", line.parity == Parity::Odd    ? 1
+                                  : line.parity == Parity::Even ? 2
+                                                                : 0);
     panel_.setText("Slaveaddr", std::to_string(at.station));
 }
 

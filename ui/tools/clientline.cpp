@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "ui/tools/clientline.h"
 
-#include "client/networktransport.h"
-#include "port/networkaddress.h"
+#include "client/maketransport.h"
 
 namespace kt26::tools {
 
-client::SerialSettings LineOfWindow(qint32 rate, int stopBitIndex, int parityIndex) {
-    client::SerialSettings line;
+LineSettings LineOfWindow(qint32 rate, int stopBitIndex, int parityIndex) {
+    LineSettings line;
     line.rate = rate;
     line.stopBits = stopBitIndex == 1 ? 2 : 1;
-    line.parity = parityIndex == 1   ? client::SerialSettings::Parity::Odd
-                  : parityIndex == 2 ? client::SerialSettings::Parity::Even
-                                     : client::SerialSettings::Parity::None;
+    line.parity = parityIndex == 1 ? Parity::Odd : parityIndex == 2 ? Parity::Even : Parity::None;
     return line;
 }
 
@@ -26,19 +23,18 @@ private:
     // A ports-folder entry that holds a network address is opened through the network, as
     // the window's link opens it.
     static std::unique_ptr<client::Transport> make(const QString& device, const QString& label,
-                                                   const client::SerialSettings& line) {
-        if (LooksLikeNetworkAddress(device)) {
-            const auto parsed = ParseNetworkAddress(device);
-            if (const auto* address = std::get_if<NetworkAddress>(&parsed)) {
-                return std::make_unique<client::NetworkTransport>(*address, line, label);
-            }
-        }
-        return std::make_unique<client::SerialTransport>(device, line, label);
+                                                   const LineSettings& line) {
+        return client::MakeTransport(client::ChoiceOfDevice(device, label), line);
     }
     client::RealClock clock_;
 };
 
 } // namespace
+
+commission::TransportFactory FactoryOf(TransportMaker maker, QString device, QString label) {
+    return [maker = std::move(maker), device = std::move(device), label = std::move(label)](
+               const LineSettings& line) { return maker(device, label, line); };
+}
 
 std::unique_ptr<ClientRoad> SerialRoad() {
     return std::make_unique<SerialClientRoad>();

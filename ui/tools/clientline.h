@@ -5,8 +5,9 @@
 // its port again when the client is done. So the two roads never write to the port at once.
 
 #include "client/clock.h"
-#include "client/serialtransport.h"
 #include "client/transport.h"
+#include "commission/connection.h"
+#include "port/linesettings.h"
 #include "protocol/protocol.h"
 
 #include <QString>
@@ -18,17 +19,20 @@ namespace kt26::tools {
 struct LineLoan {
     QString device; // what to open: "/dev/ttyUSB0", "/dev/pts/4"
     QString label;  // how the window names it: "COM7"
-    client::SerialSettings line;
+    LineSettings line;
     ModuleKeys keys;
     std::uint8_t station = 0; // the window's 通迅地址
 };
 
 // The window's line settings as the client opens them: the rate's text, the StopBit and Parity
 // list indexes (0 "1" / 1 "2"; 0 None / 1 Odd / 2 Even).
-client::SerialSettings LineOfWindow(qint32 rate, int stopBitIndex, int parityIndex);
+LineSettings LineOfWindow(qint32 rate, int stopBitIndex, int parityIndex);
 
 using TransportMaker = std::function<std::unique_ptr<client::Transport>(
-    const QString& device, const QString& label, const client::SerialSettings& line)>;
+    const QString& device, const QString& label, const LineSettings& line)>;
+
+// The transports of one port at whatever settings the commissioning work opens it at.
+commission::TransportFactory FactoryOf(TransportMaker maker, QString device, QString label);
 
 // Where the menu's tools get their transports and time: the serial port and the real clock in
 // the program, a fake transport on virtual time in tests.
@@ -39,7 +43,7 @@ public:
     virtual ~ClientRoad() = default;
 
     std::unique_ptr<client::Transport> transport(const LineLoan& loan,
-                                                 const client::SerialSettings& line) const {
+                                                 const LineSettings& line) const {
         return maker_(loan.device, loan.label, line);
     }
     // For the commissioning work, which reopens the line at other settings.

@@ -23,11 +23,7 @@ std::vector<commission::PortSearch> searches(const std::vector<FindPort>& ports,
     const std::vector<commission::ModuleSettings> tries =
         commission::LineTries(commission::LineSearchOrder());
     for (const FindPort& port : ports) {
-        out.push_back({port.label,
-                       [maker, port](const client::SerialSettings& line) {
-                           return maker(port.device, port.label, line);
-                       },
-                       tries});
+        out.push_back({port.label, FactoryOf(maker, port.device, port.label), tries});
     }
     return out;
 }

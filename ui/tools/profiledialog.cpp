@@ -24,12 +24,7 @@ namespace kt26::tools {
 ProfileDialog::ProfileDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
                              MessageService& messages, QWidget* parent)
     : QDialog(parent), line_(std::move(line)), messages_(messages),
-      connection_(
-          line_.label,
-          [maker, device = line_.device, label = line_.label](const client::SerialSettings& s) {
-              return maker(device, label, s);
-          },
-          clock, line_.keys),
+      connection_(line_.label, FactoryOf(maker, line_.device, line_.label), clock, line_.keys),
       recordPath_(commission::DefaultRecordPath()) {
     setObjectName(QStringLiteral("profileDialog"));
     setWindowTitle(tr("档案"));

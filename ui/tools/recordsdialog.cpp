@@ -115,12 +115,7 @@ commission::Language windowLanguage() {
 RecordsDialog::RecordsDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
                              QString recordPath, QWidget* parent)
     : QDialog(parent), line_(std::move(line)),
-      connection_(
-          line_.label,
-          [maker, device = line_.device, label = line_.label](const client::SerialSettings& s) {
-              return maker(device, label, s);
-          },
-          clock, line_.keys),
+      connection_(line_.label, FactoryOf(maker, line_.device, line_.label), clock, line_.keys),
       record_(std::move(recordPath)) {
     setObjectName(QStringLiteral("recordsDialog"));
     setWindowTitle(tr("调试记录"));

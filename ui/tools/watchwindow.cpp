@@ -73,12 +73,7 @@ std::vector<const catalogue::Entry*> WatchWindow::Offered() {
 
 WatchWindow::WatchWindow(LineLoan line, TransportMaker maker, client::Clock& clock, QWidget* parent)
     : QDialog(parent), line_(std::move(line)),
-      connection_(
-          line_.label,
-          [maker, device = line_.device, label = line_.label](const client::SerialSettings& s) {
-              return maker(device, label, s);
-          },
-          clock, line_.keys),
+      connection_(line_.label, FactoryOf(maker, line_.device, line_.label), clock, line_.keys),
       clock_(clock), wall_([] { return QDateTime::currentDateTime(); }) {
     setObjectName(QStringLiteral("watchWindow"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -262,7 +257,7 @@ void WatchWindow::choose(const std::vector<std::string_view>& names) {
 }
 
 std::int64_t WatchWindow::leastIntervalMs() const {
-    const client::SerialSettings& line = line_.line;
+    const LineSettings& line = line_.line;
     const std::int64_t characterUs =
         (std::int64_t(line.bitsPerCharacter()) * 1'000'000 + line.rate - 1) / line.rate;
     const std::int64_t us = client::LeastRoundUs(chosen(), characterUs);

@@ -160,7 +160,7 @@ private slots:
         FakeTransport* transport = nullptr;
         auto road = std::make_unique<tools::ClientRoad>(
             [&](const QString& device, const QString&,
-                const client::SerialSettings& line) -> std::unique_ptr<client::Transport> {
+                const LineSettings& line) -> std::unique_ptr<client::Transport> {
                 openedDevice = device;
                 openedRate = line.rate;
                 auto t = std::make_unique<FakeTransport>(clock);

@@ -56,7 +56,7 @@ private slots:
         f->load();
         module = std::make_unique<FakeModule>(clock, FakeModule::Line{{9600}, 1});
         f->window->setClientRoad(std::make_unique<tools::ClientRoad>(
-            [this](const QString&, const QString&, const client::SerialSettings& line) {
+            [this](const QString&, const QString&, const LineSettings& line) {
                 return module->transportAt(line);
             },
             clock));

@@ -37,7 +37,7 @@ private slots:
         written.clear();
         auto road = std::make_unique<tools::ClientRoad>(
             [this](const QString&, const QString&,
-                   const client::SerialSettings&) -> std::unique_ptr<client::Transport> {
+                   const LineSettings&) -> std::unique_ptr<client::Transport> {
                 ++transports;
                 auto t = std::make_unique<FakeTransport>(clock);
                 t->onWrite = [this](const QByteArray& frame) { written << frame; };

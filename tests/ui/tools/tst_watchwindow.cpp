@@ -44,7 +44,7 @@ private slots:
         tools::LineLoan loan{QStringLiteral("/dev/fake"), QStringLiteral("COM3"), {}, {}, 1};
         window = std::make_unique<tools::WatchWindow>(
             loan,
-            [this](const QString&, const QString&, const client::SerialSettings& line) {
+            [this](const QString&, const QString&, const LineSettings& line) {
                 auto t = module->transportAt(line);
                 transports << static_cast<FakeTransport*>(t.get());
                 return t;
@@ -222,12 +222,12 @@ private slots:
         QFETCH(int, rate);
         QFETCH(QStringList, names);
         QFETCH(int, leastMs);
-        client::SerialSettings line;
+        LineSettings line;
         line.rate = rate;
         tools::LineLoan loan{QStringLiteral("/dev/fake"), QStringLiteral("COM3"), line, {}, 1};
         tools::WatchWindow w(
             loan,
-            [](const QString&, const QString&, const client::SerialSettings&) {
+            [](const QString&, const QString&, const LineSettings&) {
                 return std::unique_ptr<client::Transport>();
             },
             clock);
