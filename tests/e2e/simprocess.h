@@ -60,6 +60,14 @@ public:
     }
     // Requests the module heard so far, answered or not.
     int heard() const { return int(log().count(QStringLiteral(" rx "))); }
+    // Every request heard so far is answered on the line, ignored or left unanswered by a
+    // fault: nothing more is on its way from the module but what it sends by itself.
+    bool owesNothing() const {
+        const QString l = log();
+        return l.count(QStringLiteral(" tx ")) + l.count(QStringLiteral("   ignored: ")) +
+                   l.count(QStringLiteral("   not answered ")) >=
+               l.count(QStringLiteral(" rx "));
+    }
 
 private:
     QProcess process_;

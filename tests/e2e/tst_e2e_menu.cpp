@@ -3,10 +3,8 @@
 // transport over the QSerialPort backend, against kt26sim on a pseudo-terminal.
 
 #include "commission/linesettings.h"
-#include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
-#include "tests/e2e/windowfields.h"
-#include "ui/main/frmmain.h"
+#include "tests/e2e/windowfixture.h"
 #include "ui/main/mainmenu.h"
 #include "ui/tools/finddialog.h"
 #include "ui/tools/profiledialog.h"
@@ -46,32 +44,22 @@ class MenuEndToEnd : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", config.filePath("data").toLocal8Bit());
+        QVERIFY(w.valid());
         // An analog input half way through 0 to 5 V, so every AD read has a known reading.
         QVERIFY(
             sim.start({"--com", QString::number(kModulePort), "--sensor", "0~5V", "--input", "2.5"},
-                      config.filePath("sim.log")));
+                      w.filePath("sim.log")));
         QVERIFY(other.start({"--com", QString::number(kOtherPort), "--baud", "19200", "--stop", "2",
                              "--address", "5"},
-                            config.filePath("other.log")));
-        library = std::make_unique<QtSerialLibrary>();
-        settings = std::make_unique<QtSettingsStore>("kt26tool");
-        messages.answer = true; // 是 to 档案's question before it applies
-        window = std::make_unique<frmMain>(time, *library, *settings, messages);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        auto* ports = window->control<QComboBox>("ComboPort");
-        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(kModulePort)));
-        window->control<QComboBox>("Combt")->setCurrentIndex(5); // 9600
-        window->control<QPushButton>("cmdOpenPort")->click();
-        QVERIFY(window->oComm()->PortOpen());
-        window->panel().setText("Slaveaddr", "1");
+                            w.filePath("other.log")));
+        w.messages.answer = true; // 是 to 档案's question before it applies
+        QVERIFY(w.show());
+        QVERIFY(w.open(kModulePort));
+        w->panel().setText("Slaveaddr", "1");
     }
 
     void cleanupTestCase() {
-        window.reset();
+        w.close();
         if (QTest::currentTestFailed()) {
             qWarning("kt26sim log:\n%s", qPrintable(sim.log()));
         }
@@ -82,32 +70,32 @@ private slots:
     void readAllFillsEveryField() {
         for (std::string_view b : tools::ReadAll::Buttons()) {
             const QString button = QString::fromUtf8(b.data(), qsizetype(b.size()));
-            const qsizetype before = MonitorLines(*window).size();
-            window->control<QPushButton>(button)->click();
+            const qsizetype before = MonitorLines(*w).size();
+            w->control<QPushButton>(button)->click();
             // Sent, then the reply: "发送: ", frame, "接收: ", frame.
-            QTRY_VERIFY2_WITH_TIMEOUT(MonitorLines(*window).size() >= before + 4,
-                                      qPrintable(button), kReplyTimeoutMs);
-            QCOMPARE(MonitorLines(*window).value(before + 1), QStringLiteral("接收: "));
+            QTRY_VERIFY2_WITH_TIMEOUT(MonitorLines(*w).size() >= before + 4, qPrintable(button),
+                                      kReplyTimeoutMs);
+            QCOMPARE(MonitorLines(*w).value(before + 1), QStringLiteral("接收: "));
         }
-        const QMap<QString, QString> byButtons = ShownFields(*window);
+        const QMap<QString, QString> byButtons = ShownFields(*w);
         QCOMPARE(byButtons.value("TC"), QStringLiteral("25.3"));
         QCOMPARE(byButtons.value("MAV"), QStringLiteral("2.500V"));
 
-        BlankEveryField(*window);
-        QVERIFY(ShownFields(*window) != byButtons);
-        const qsizetype before = MonitorLines(*window).size();
-        window->menu().readAll->trigger();
+        BlankEveryField(*w);
+        QVERIFY(ShownFields(*w) != byButtons);
+        const qsizetype before = MonitorLines(*w).size();
+        w->menu().readAll->trigger();
         // The client has the port; the window's own buttons wait.
-        QVERIFY(window->clientOwnsPort());
-        QVERIFY(!window->oComm()->PortOpen());
-        QVERIFY(!window->control("Command8")->isEnabled());
-        QVERIFY(!window->control("cmdClosePort")->isEnabled());
-        QVERIFY(!window->menu().readAll->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!window->clientOwnsPort(), kReadAllTimeoutMs);
+        QVERIFY(w->clientOwnsPort());
+        QVERIFY(!w->oComm()->PortOpen());
+        QVERIFY(!w->control("Command8")->isEnabled());
+        QVERIFY(!w->control("cmdClosePort")->isEnabled());
+        QVERIFY(!w->menu().readAll->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->clientOwnsPort(), kReadAllTimeoutMs);
 
-        QCOMPARE(ShownFields(*window), byButtons);
+        QCOMPARE(ShownFields(*w), byButtons);
         // The text ends with a line break: the first new line takes the empty last one.
-        const QStringList lines = MonitorLines(*window).mid(before - 1);
+        const QStringList lines = MonitorLines(*w).mid(before - 1);
         const int requests = int(tools::ReadAll::Buttons().size());
         // Each read proven by a second request.
         QCOMPARE(lines.count(QStringLiteral("发送: ")), 2 * requests);
@@ -118,33 +106,33 @@ private slots:
                 .match(lines.value(lines.size() - 2));
         QVERIFY2(summary.hasMatch(), qPrintable(lines.join('|')));
         QCOMPARE(summary.captured(1).toInt(), requests);
-        picture(window.get(), "read-all");
+        picture(w.window.get(), "read-all");
         const int elapsedMs = summary.captured(2).toInt();
         qInfo("read all: %d values in %d ms", requests, elapsedMs);
         QVERIFY(elapsedMs < 800);
 
         // The window has its port again, as it had it.
-        QVERIFY(window->oComm()->PortOpen());
-        QVERIFY(window->control("cmdClosePort")->isEnabled());
-        QVERIFY(!window->control("cmdOpenPort")->isEnabled());
-        QVERIFY(!window->control("Combt")->isEnabled());
-        QVERIFY(window->control("Command8")->isEnabled());
-        QVERIFY(window->menu().readAll->isEnabled());
-        window->panel().setText("TC", "");
-        window->control<QPushButton>("Command8")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("TC"), std::string("25.3"), kReplyTimeoutMs);
-        QVERIFY(messages.shown.empty());
+        QVERIFY(w->oComm()->PortOpen());
+        QVERIFY(w->control("cmdClosePort")->isEnabled());
+        QVERIFY(!w->control("cmdOpenPort")->isEnabled());
+        QVERIFY(!w->control("Combt")->isEnabled());
+        QVERIFY(w->control("Command8")->isEnabled());
+        QVERIFY(w->menu().readAll->isEnabled());
+        w->panel().setText("TC", "");
+        w->control<QPushButton>("Command8")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w->panel().text("TC"), std::string("25.3"), kReplyTimeoutMs);
+        QVERIFY(w.messages.shown.empty());
     }
 
     // A station that does not answer: the first value says so after its retry, the others
     // are not asked, and the port is the window's again.
     void readAllWithNoAnswer() {
-        window->panel().setText("Slaveaddr", "77");
-        const qsizetype before = MonitorLines(*window).size();
-        window->menu().readAll->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->clientOwnsPort(), kReadAllTimeoutMs);
+        w->panel().setText("Slaveaddr", "77");
+        const qsizetype before = MonitorLines(*w).size();
+        w->menu().readAll->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->clientOwnsPort(), kReadAllTimeoutMs);
         // The text ends with a line break: the first new line takes the empty last one.
-        const QStringList lines = MonitorLines(*window).mid(before - 1);
+        const QStringList lines = MonitorLines(*w).mid(before - 1);
         QCOMPARE(lines.count(QStringLiteral("发送: ")), 2);
         QCOMPARE(lines.mid(4, 2),
                  QStringList({"全部读取: 传感器类型设置 无应答",
@@ -153,20 +141,20 @@ private slots:
                  qPrintable(lines.join('|')));
         // The sensor list cleared by its command, as its button clears it; the values not
         // asked keep what they showed.
-        QCOMPARE(window->panel().listIndex("sensor_type"), -1);
-        QCOMPARE(window->panel().text("TC"), std::string("25.3"));
-        QVERIFY(window->oComm()->PortOpen());
-        window->panel().setText("Slaveaddr", "1");
+        QCOMPARE(w->panel().listIndex("sensor_type"), -1);
+        QCOMPARE(w->panel().text("TC"), std::string("25.3"));
+        QVERIFY(w->oComm()->PortOpen());
+        w->panel().setText("Slaveaddr", "1");
     }
 
     // Without an open port the menu's read asks for one, as a button does.
     void readAllNeedsTheOpenPort() {
-        window->control<QPushButton>("cmdClosePort")->click();
-        window->menu().readAll->trigger();
-        QVERIFY(!window->clientOwnsPort());
-        QCOMPARE(messages.shown.size(), std::size_t(1));
-        QCOMPARE(messages.shown[0].text, QStringLiteral("串口未打开!"));
-        messages.shown.clear();
+        w->control<QPushButton>("cmdClosePort")->click();
+        w->menu().readAll->trigger();
+        QVERIFY(!w->clientOwnsPort());
+        QCOMPARE(w.messages.shown.size(), std::size_t(1));
+        QCOMPARE(w.messages.shown[0].text, QStringLiteral("串口未打开!"));
+        w.messages.shown.clear();
     }
 
     // 查找模块… with the first module switched off: the search finds the other one, and
@@ -174,13 +162,13 @@ private slots:
     // and a button reads the module.
     void findSetsThePortPanel() {
         sim.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->oComm()->PortOpen(), kReplyTimeoutMs);
-        window->menu().findModule->trigger();
-        auto* dialog = window->findChild<tools::FindDialog*>();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->oComm()->PortOpen(), kReplyTimeoutMs);
+        w->menu().findModule->trigger();
+        auto* dialog = w->findChild<tools::FindDialog*>();
         QVERIFY(dialog);
-        QVERIFY(window->clientOwnsPort());
-        QVERIFY(!window->control("cmdOpenPort")->isEnabled());
-        QVERIFY(!window->menu().readAll->isEnabled());
+        QVERIFY(w->clientOwnsPort());
+        QVERIFY(!w->control("cmdOpenPort")->isEnabled());
+        QVERIFY(!w->menu().readAll->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && !dialog->searching(), kFindTimeoutMs);
         picture(dialog, "find");
         QCOMPARE(dialog->hits().size(), std::size_t(1));
@@ -194,53 +182,53 @@ private slots:
         QCOMPARE(progress->value(), progress->maximum());
 
         dialog->choose(0);
-        QTRY_VERIFY(!window->findChild<tools::FindDialog*>());
-        QVERIFY(!window->clientOwnsPort());
-        QCOMPARE(window->control<QComboBox>("ComboPort")->currentText(),
+        QTRY_VERIFY(!w->findChild<tools::FindDialog*>());
+        QVERIFY(!w->clientOwnsPort());
+        QCOMPARE(w->control<QComboBox>("ComboPort")->currentText(),
                  QStringLiteral("COM%1").arg(kOtherPort));
-        QCOMPARE(window->control<QComboBox>("Combt")->currentText(), QStringLiteral("19200"));
-        QCOMPARE(window->control<QComboBox>("StopBit")->currentText(), QStringLiteral("2"));
-        QCOMPARE(window->panel().text("Slaveaddr"), std::string("5"));
-        QCOMPARE(MonitorLines(*window).value(MonitorLines(*window).size() - 2),
+        QCOMPARE(w->control<QComboBox>("Combt")->currentText(), QStringLiteral("19200"));
+        QCOMPARE(w->control<QComboBox>("StopBit")->currentText(), QStringLiteral("2"));
+        QCOMPARE(w->panel().text("Slaveaddr"), std::string("5"));
+        QCOMPARE(MonitorLines(*w).value(MonitorLines(*w).size() - 2),
                  QStringLiteral("查找模块: COM%1 %2, 站地址 5")
                      .arg(kOtherPort)
                      .arg(commission::LineText(hit.settings.line)));
         // The port was closed before the search, and stays so; the operator opens it.
-        QVERIFY(!window->oComm()->PortOpen());
-        QVERIFY(window->control("cmdOpenPort")->isEnabled());
-        window->control<QPushButton>("cmdOpenPort")->click();
-        QVERIFY(window->oComm()->PortOpen());
-        window->panel().setText("TC", "");
-        window->control<QPushButton>("Command8")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("TC"), std::string("25.3"), kReplyTimeoutMs);
+        QVERIFY(!w->oComm()->PortOpen());
+        QVERIFY(w->control("cmdOpenPort")->isEnabled());
+        w->control<QPushButton>("cmdOpenPort")->click();
+        QVERIFY(w->oComm()->PortOpen());
+        w->panel().setText("TC", "");
+        w->control<QPushButton>("Command8")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w->panel().text("TC"), std::string("25.3"), kReplyTimeoutMs);
     }
 
     // 取消 stops a search at once and keeps the dialog; 关闭 then gives the port back.
     void findCancelled() {
-        window->menu().findModule->trigger();
-        auto* dialog = window->findChild<tools::FindDialog*>();
+        w->menu().findModule->trigger();
+        auto* dialog = w->findChild<tools::FindDialog*>();
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->searching(), kReplyTimeoutMs);
         auto* cancel = dialog->findChild<QPushButton*>("findCancel");
         cancel->click();
         QVERIFY(!dialog->searching());
         QVERIFY(dialog->isVisible());
-        QVERIFY(window->clientOwnsPort());
+        QVERIFY(w->clientOwnsPort());
         cancel->click();
-        QTRY_VERIFY(!window->findChild<tools::FindDialog*>());
-        QVERIFY(!window->clientOwnsPort());
+        QTRY_VERIFY(!w->findChild<tools::FindDialog*>());
+        QVERIFY(!w->clientOwnsPort());
         // Open before the search, open after it, where it was.
-        QVERIFY(window->oComm()->PortOpen());
-        QCOMPARE(window->oComm()->Port(), kOtherPort);
+        QVERIFY(w->oComm()->PortOpen());
+        QCOMPARE(w->oComm()->Port(), kOtherPort);
     }
 
     // 档案…: the module's profile saved; a profile with other line settings, station and
     // offset compared and applied with verify; the module is followed to its new settings,
     // the apply recorded, and the window's port panel follows the module.
     void profileAppliedFollowedAndRecorded() {
-        const QString saved = config.filePath("saved.json");
-        const QString wanted = config.filePath("wanted.json");
-        const QString record = config.filePath("records/commissioning.csv");
+        const QString saved = w.filePath("saved.json");
+        const QString wanted = w.filePath("wanted.json");
+        const QString record = w.filePath("records/commissioning.csv");
         QFile file(wanted);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"format": "kt26tool profile", "format_version": 1, "tool_version": "1.0.0",
@@ -248,10 +236,10 @@ private slots:
                                   "offset": "-0.5"}})");
         file.close();
 
-        window->menu().profiles->trigger();
-        auto* dialog = window->findChild<tools::ProfileDialog*>();
+        w->menu().profiles->trigger();
+        auto* dialog = w->findChild<tools::ProfileDialog*>();
         QVERIFY(dialog);
-        QVERIFY(window->clientOwnsPort());
+        QVERIFY(w->clientOwnsPort());
         QString next = saved;
         dialog->setFileChooser([&next](bool, const QString&) { return next; });
         dialog->setRecordPath(record);
@@ -283,13 +271,13 @@ private slots:
                      dialog->row(3).join('|').contains("19200"),
                  qPrintable(differing.join('|')));
 
-        const std::size_t asked = messages.asked.size();
+        const std::size_t asked = w.messages.asked.size();
         dialog->apply();
         QVERIFY(dialog->busy());
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kFindTimeoutMs);
-        QCOMPARE(messages.asked.size(), asked + 1);
-        QVERIFY2(messages.asked.back().text.contains(QStringLiteral("的 4 个值")),
-                 qPrintable(messages.asked.back().text));
+        QCOMPARE(w.messages.asked.size(), asked + 1);
+        QVERIFY2(w.messages.asked.back().text.contains(QStringLiteral("的 4 个值")),
+                 qPrintable(w.messages.asked.back().text));
         QVERIFY(dialog->lastReport());
         const commission::ApplyReport report = *dialog->lastReport();
         QVERIFY2(report.verified, qPrintable(report.message + report.faults.join('|')));
@@ -308,36 +296,35 @@ private slots:
         QVERIFY(recordLines[1].contains("0x1234"));
         QVERIFY(recordLines[1].contains("verified"));
         // The window's port panel follows the module.
-        QCOMPARE(window->control<QComboBox>("Combt")->currentText(), QStringLiteral("9600"));
-        QCOMPARE(window->control<QComboBox>("StopBit")->currentText(), QStringLiteral("1"));
-        QCOMPARE(window->panel().text("Slaveaddr"), std::string("3"));
+        QCOMPARE(w->control<QComboBox>("Combt")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(w->control<QComboBox>("StopBit")->currentText(), QStringLiteral("1"));
+        QCOMPARE(w->panel().text("Slaveaddr"), std::string("3"));
 
         dialog->close();
-        QTRY_VERIFY(!window->findChild<tools::ProfileDialog*>());
-        QVERIFY(!window->clientOwnsPort());
-        QVERIFY(window->oComm()->PortOpen());
-        window->panel().setText("tadjust", "");
-        window->control<QPushButton>("Command10")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("tadjust"), std::string("-0.5"),
-                                  kReplyTimeoutMs);
+        QTRY_VERIFY(!w->findChild<tools::ProfileDialog*>());
+        QVERIFY(!w->clientOwnsPort());
+        QVERIFY(w->oComm()->PortOpen());
+        w->panel().setText("tadjust", "");
+        w->control<QPushButton>("Command10")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w->panel().text("tadjust"), std::string("-0.5"), kReplyTimeoutMs);
     }
 
     // 调试记录…: the module on the window's line recorded in the record under XDG_DATA_HOME,
     // shown in the table, and its certificate written.
     void recordAndCertificate() {
-        window->menu().records->trigger();
-        auto* dialog = window->findChild<tools::RecordsDialog*>();
+        w->menu().records->trigger();
+        auto* dialog = w->findChild<tools::RecordsDialog*>();
         QVERIFY(dialog);
-        QVERIFY(window->clientOwnsPort());
+        QVERIFY(w->clientOwnsPort());
         QCOMPARE(dialog->rows(), 0);
         dialog->recordModule();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kReplyTimeoutMs);
         QCOMPARE(dialog->rows(), 1);
         const QString line = dialog->row(0).join('|');
         QVERIFY2(line.contains("|0x1234|") && line.contains("recorded only"), qPrintable(line));
-        QVERIFY(QFile::exists(config.filePath("data/kt26tool/records/commissioning.csv")));
+        QVERIFY(QFile::exists(w.filePath("data/kt26tool/records/commissioning.csv")));
 
-        const QString pdf = config.filePath("certificate.pdf");
+        const QString pdf = w.filePath("certificate.pdf");
         dialog->setFileChooser([pdf](const QString&) { return pdf; });
         dialog->writeCertificate();
         QFile certificate(pdf);
@@ -378,9 +365,9 @@ private slots:
         picture(dialog, "records");
 
         dialog->close();
-        QTRY_VERIFY(!window->findChild<tools::RecordsDialog*>());
-        QVERIFY(window->oComm()->PortOpen());
-        QVERIFY(MonitorLines(*window).join('|').contains("调试记录: 已记录模块 0x1234"));
+        QTRY_VERIFY(!w->findChild<tools::RecordsDialog*>());
+        QVERIFY(w->oComm()->PortOpen());
+        QVERIFY(MonitorLines(*w).join('|').contains("调试记录: 已记录模块 0x1234"));
     }
 
 private:
@@ -393,14 +380,9 @@ private:
         }
     }
 
-    QTemporaryDir config;
+    RealWindow w;
     SimProcess sim;
     SimProcess other;
-    RealTime time;
-    std::unique_ptr<QtSerialLibrary> library;
-    std::unique_ptr<QtSettingsStore> settings;
-    CapturedMessages messages;
-    std::unique_ptr<frmMain> window;
 };
 
 QTEST_MAIN(MenuEndToEnd)

@@ -5,7 +5,7 @@
 
 #include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
-#include "tests/e2e/windowfields.h"
+#include "tests/e2e/windowfixture.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/mainmenu.h"
 

@@ -13,7 +13,7 @@
 #include "tests/e2e/loopmeter.h"
 #include "tests/e2e/procstatus.h"
 #include "tests/e2e/simprocess.h"
-#include "tests/e2e/windowfields.h"
+#include "tests/e2e/windowfixture.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/mainmenu.h"
 #include "ui/tools/readall.h"

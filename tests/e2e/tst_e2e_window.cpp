@@ -2,24 +2,15 @@
 // The tool end to end: the real window on real time, the QSerialPort backend, and kt26sim
 // modules on pseudo-terminals pinned in a private ports folder.
 
-#include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
-#include "ui/main/frmmain.h"
-#include "ui/widgets/monitoredit.h"
-#include "ui/widgets/shapewidget.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <memory>
+#include "tests/e2e/windowfixture.h"
 
 using namespace kt26;
 using namespace kt26::testing;
 
 namespace {
 
-constexpr int kReplyTimeoutMs = 3000;
+constexpr int kReplyTimeoutMs = RealWindow::kReplyTimeoutMs;
 // Long enough for a reply that would come: the module answers in tens of milliseconds, and
 // the window shows it about 500 ms after its last byte.
 constexpr int kQuietMs = 1500;
@@ -35,49 +26,42 @@ class WindowEndToEnd : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        QVERIFY(w.valid());
         // An analog input half way through 0 to 5 V, so every AD read has a known reading.
         QVERIFY(
             good.start({"--com", QString::number(kGoodPort), "--sensor", "0~5V", "--input", "2.5"},
-                       config.filePath("good.log")));
+                       w.filePath("good.log")));
         QVERIFY(badCrc.start({"--com", QString::number(kBadCrcPort), "--fault", "bad-crc"},
-                             config.filePath("badcrc.log")));
-        QVERIFY(
-            ending.start({"--com", QString::number(kEndingPort)}, config.filePath("ending.log")));
+                             w.filePath("badcrc.log")));
+        QVERIFY(ending.start({"--com", QString::number(kEndingPort)}, w.filePath("ending.log")));
         QCOMPARE(good.port(), kGoodPort);
-
-        library = std::make_unique<QtSerialLibrary>();
-        settings = std::make_unique<QtSettingsStore>("kt26tool");
-        window = std::make_unique<frmMain>(time, *library, *settings, messages);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(w.show());
     }
 
     void cleanupTestCase() {
-        window.reset();
+        w.close();
         if (QTest::currentTestFailed()) {
             qWarning("kt26sim log:\n%s", qPrintable(good.log()));
         }
     }
 
     void portListShowsTheModules() {
-        auto* ports = combo("ComboPort");
+        auto* ports = w.combo("ComboPort");
         for (const SimProcess* sim : {&good, &badCrc, &ending}) {
             const int entry = ports->findText(QStringLiteral("COM%1").arg(sim->port()));
             QVERIFY2(entry >= 0, qPrintable(QStringLiteral("COM%1").arg(sim->port())));
             QVERIFY(ports->itemData(entry, Qt::ToolTipRole).toString().contains(sim->device()));
         }
-        QVERIFY(messages.shown.empty());
+        QVERIFY(w.messages.shown.empty());
     }
 
     void openThePort() {
-        open(kGoodPort);
-        QVERIFY(window->oComm()->PortOpen());
-        QVERIFY(!window->control("cmdOpenPort")->isEnabled());
-        QVERIFY(window->control("cmdClosePort")->isEnabled());
-        QCOMPARE(settings->get("Config", "Baudrate"), std::optional<QString>("5"));
-        window->panel().setText("Slaveaddr", "1");
+        w.open(kGoodPort);
+        QVERIFY(w->oComm()->PortOpen());
+        QVERIFY(!w->control("cmdOpenPort")->isEnabled());
+        QVERIFY(w->control("cmdClosePort")->isEnabled());
+        QCOMPARE(w.settings->get("Config", "Baudrate"), std::optional<QString>("5"));
+        w->panel().setText("Slaveaddr", "1");
     }
 
     // What the simulator holds at its start, read by every read button.
@@ -139,18 +123,18 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, field);
         QFETCH(QString, value);
-        blank(field);
-        press(button);
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(field), value, kReplyTimeoutMs);
-        QCOMPARE(monitorLine(-3), QStringLiteral("接收: "));
+        w.blank(field);
+        w.press(button);
+        QTRY_COMPARE_WITH_TIMEOUT(w.text(field), value, kReplyTimeoutMs);
+        QCOMPARE(w.monitorLine(-3), QStringLiteral("接收: "));
     }
 
     void rawAdReadingsShown() {
         for (const char* pair :
              {"Command18 ADCH1", "Command47 CH_data16Bit", "Command46 CH_data16BitX2"}) {
             const QStringList p = QString::fromUtf8(pair).split(' ');
-            press(p[0]);
-            QTRY_VERIFY_WITH_TIMEOUT(textOf(p[1]).toInt() > 0, kReplyTimeoutMs);
+            w.press(p[0]);
+            QTRY_VERIFY_WITH_TIMEOUT(w.text(p[1]).toInt() > 0, kReplyTimeoutMs);
         }
     }
 
@@ -158,14 +142,14 @@ private slots:
     // lamp takes its low byte times 255 (253 tenths: 0xFD x 255). The switch itself is only
     // echoed.
     void autoSendSwitchAndLamp() {
-        auto* lamp = dynamic_cast<ShapeWidget*>(window->control("autosenden"));
+        auto* lamp = dynamic_cast<ShapeWidget*>(w->control("autosenden"));
         QVERIFY(lamp);
-        press("Command2");
+        w.press("Command2");
         QTRY_COMPARE_WITH_TIMEOUT(lamp->fillColour(), 0xFDu * 255u, kReplyTimeoutMs);
         for (const char* button : {"Command19", "Command22"}) {
-            press(button);
-            waitForEcho();
-            QVERIFY(good.log().contains(QStringLiteral("tx ") + monitorLine(-2)));
+            w.press(button);
+            QVERIFY(w.waitForEcho());
+            QVERIFY(good.log().contains(QStringLiteral("tx ") + w.monitorLine(-2)));
         }
     }
 
@@ -260,140 +244,93 @@ private slots:
         QFETCH(QString, readButton);
         QFETCH(QString, shown);
         if (value.startsWith('#')) {
-            window->panel().setListIndex(field.toStdString(), value.mid(1).toInt());
+            w->panel().setListIndex(field.toStdString(), value.mid(1).toInt());
         } else {
-            window->panel().setText(field.toStdString(), value.toStdString());
+            w->panel().setText(field.toStdString(), value.toStdString());
         }
-        press(setButton);
-        const QString sent = monitorLine(-2);
-        waitForEcho();
+        w.press(setButton);
+        const QString sent = w.monitorLine(-2);
+        QVERIFY(w.waitForEcho());
         QVERIFY(good.log().contains(QStringLiteral("tx ") + sent));
         QString readField = field;
         if (readButton == "Command8") {
             readField = "TC";
         }
-        blank(readField);
-        press(readButton);
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(readField), shown, kReplyTimeoutMs);
+        w.blank(readField);
+        w.press(readButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w.text(readField), shown, kReplyTimeoutMs);
     }
 
     // The reset of the line settings is taken only within 2 s of power-up: restart first.
     void resetConfirmed() {
-        messages.shown.clear();
-        press("Command38");
-        waitForEcho();
-        press("Command25");
-        QTRY_COMPARE_WITH_TIMEOUT(messages.shown.size(), std::size_t(1), kReplyTimeoutMs);
-        QCOMPARE(messages.shown[0], (Message{"复位成功", MessageIcon::None, "KT26调试软件"}));
+        w.messages.shown.clear();
+        w.press("Command38");
+        QVERIFY(w.waitForEcho());
+        w.press("Command25");
+        QTRY_COMPARE_WITH_TIMEOUT(w.messages.shown.size(), std::size_t(1), kReplyTimeoutMs);
+        QCOMPARE(w.messages.shown[0], (Message{"复位成功", MessageIcon::None, "KT26调试软件"}));
         // The module still answers at 9600 8N1, station 1.
-        blank("TC");
-        press("Command8");
-        QTRY_COMPARE_WITH_TIMEOUT(textOf("TC"), QStringLiteral("26.8"), kReplyTimeoutMs);
+        w.blank("TC");
+        w.press("Command8");
+        QTRY_COMPARE_WITH_TIMEOUT(w.text("TC"), QStringLiteral("26.8"), kReplyTimeoutMs);
     }
 
     void closedPortMessage() {
-        window->control<QPushButton>("cmdClosePort")->click();
-        QVERIFY(!window->oComm()->PortOpen());
-        messages.shown.clear();
-        const qsizetype lines = monitorLines().size();
-        press("Command8");
-        QCOMPARE(messages.shown.size(), std::size_t(1));
-        QCOMPARE(messages.shown[0],
+        w->control<QPushButton>("cmdClosePort")->click();
+        QVERIFY(!w->oComm()->PortOpen());
+        w.messages.shown.clear();
+        const qsizetype lines = w.monitorLines().size();
+        w.press("Command8");
+        QCOMPARE(w.messages.shown.size(), std::size_t(1));
+        QCOMPARE(w.messages.shown[0],
                  (Message{"串口未打开!", MessageIcon::Information, "KT26调试软件"}));
-        QCOMPARE(monitorLines().size(), lines);
+        QCOMPARE(w.monitorLines().size(), lines);
     }
 
     void corruptReplyLeavesTheMonitor() {
-        open(kBadCrcPort);
-        QVERIFY(window->oComm()->PortOpen());
-        blank("TC");
-        press("Command8");
-        const QStringList afterSend = monitorLines();
+        w.open(kBadCrcPort);
+        QVERIFY(w->oComm()->PortOpen());
+        w.blank("TC");
+        w.press("Command8");
+        const QStringList afterSend = w.monitorLines();
         QCOMPARE(afterSend.mid(afterSend.size() - 3),
                  QStringList({"发送: ", "01 03 00 0A 00 01 A4 08", ""}));
+        // It did answer: the bytes were there, and dropped. Nothing shows for longer than the
+        // window takes to show a reply, from when the reply went out.
+        QTRY_VERIFY_WITH_TIMEOUT(badCrc.log().contains(QStringLiteral("tx 01 03 02")),
+                                 kReplyTimeoutMs);
         QTest::qWait(kQuietMs);
-        QCOMPARE(monitorLines(), afterSend);
-        QCOMPARE(textOf("TC"), QString());
-        // It did answer: the bytes were there, and dropped.
-        QVERIFY(badCrc.log().contains(QStringLiteral("tx 01 03 02")));
-        window->control<QPushButton>("cmdClosePort")->click();
+        QCOMPARE(w.monitorLines(), afterSend);
+        QCOMPARE(w.text("TC"), QString());
+        w->control<QPushButton>("cmdClosePort")->click();
     }
 
     void moduleEndsWhileOpen() {
-        open(kEndingPort);
-        QVERIFY(window->oComm()->PortOpen());
+        w.open(kEndingPort);
+        QVERIFY(w->oComm()->PortOpen());
         ending.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->oComm()->PortOpen(), kReplyTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(window->control("cmdOpenPort")->isEnabled(), kReplyTimeoutMs);
-        QVERIFY(!window->control("cmdClosePort")->isEnabled());
-        QVERIFY(window->control("Combt")->isEnabled());
-        QVERIFY(monitorLine(-2).startsWith(QStringLiteral("串口 COM%1 已断开").arg(kEndingPort)));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->oComm()->PortOpen(), kReplyTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w->control("cmdOpenPort")->isEnabled(), kReplyTimeoutMs);
+        QVERIFY(!w->control("cmdClosePort")->isEnabled());
+        QVERIFY(w->control("Combt")->isEnabled());
+        QVERIFY(w.monitorLine(-2).startsWith(QStringLiteral("串口 COM%1 已断开").arg(kEndingPort)));
     }
 
     // Closing the window ends the program's hold on the port.
     void closingTheWindow() {
-        open(kGoodPort);
-        QVERIFY(window->oComm()->PortOpen());
-        window->close();
-        QVERIFY(!window->oComm());
-        QCOMPARE(settings->get("Config", "ComPort"),
-                 std::optional<QString>(QString::number(combo("ComboPort")->currentIndex())));
+        w.open(kGoodPort);
+        QVERIFY(w->oComm()->PortOpen());
+        w->close();
+        QVERIFY(!w->oComm());
+        QCOMPARE(w.settings->get("Config", "ComPort"),
+                 std::optional<QString>(QString::number(w.combo("ComboPort")->currentIndex())));
     }
 
 private:
-    QComboBox* combo(const char* name) { return window->control<QComboBox>(name); }
-
-    void open(int port) {
-        auto* ports = combo("ComboPort");
-        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(port)));
-        combo("Combt")->setCurrentIndex(5); // 9600
-        window->control<QPushButton>("cmdOpenPort")->click();
-    }
-
-    void press(const QString& button) {
-        auto* b = window->control<QPushButton>(button);
-        QVERIFY2(b, qPrintable(button));
-        b->click();
-    }
-
-    QString textOf(const QString& field) {
-        return QString::fromStdString(window->panel().text(field.toStdString()));
-    }
-
-    void blank(const QString& field) {
-        if (window->control<QComboBox>(field)) {
-            window->panel().setListIndex(field.toStdString(), -1);
-        } else {
-            window->panel().setText(field.toStdString(), "?");
-        }
-    }
-
-    QStringList monitorLines() {
-        return window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
-    }
-    // From the end: -1 is the empty line after the last break.
-    QString monitorLine(int fromEnd) {
-        const QStringList lines = monitorLines();
-        return lines.value(lines.size() + fromEnd);
-    }
-
-    // A write's reply is its echo, logged under "接收: ".
-    void waitForEcho() {
-        const QString sent = monitorLine(-2);
-        QTRY_VERIFY_WITH_TIMEOUT(monitorLine(-3) == QStringLiteral("接收: ") &&
-                                     monitorLine(-2) == sent,
-                                 kReplyTimeoutMs);
-    }
-
-    QTemporaryDir config;
+    RealWindow w;
     SimProcess good;
     SimProcess badCrc;
     SimProcess ending;
-    RealTime time;
-    std::unique_ptr<QtSerialLibrary> library;
-    std::unique_ptr<QtSettingsStore> settings;
-    CapturedMessages messages;
-    std::unique_ptr<frmMain> window;
 };
 
 QTEST_MAIN(WindowEndToEnd)

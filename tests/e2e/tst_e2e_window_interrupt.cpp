@@ -7,11 +7,9 @@
 // or "verified"), a save or record half-read writes nothing, and the port is the window's
 // again, or a new window's when the old one has gone.
 
-#include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
 #include "tests/e2e/siteprofile.h"
-#include "tests/e2e/windowfields.h"
-#include "ui/main/frmmain.h"
+#include "tests/e2e/windowfixture.h"
 #include "ui/main/mainmenu.h"
 #include "ui/tools/finddialog.h"
 #include "ui/tools/profiledialog.h"
@@ -20,14 +18,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 
 using namespace kt26;
@@ -36,7 +30,7 @@ using namespace kt26::testing;
 namespace {
 
 constexpr int kPort = 7;
-constexpr int kReplyTimeoutMs = 3000;
+constexpr int kReplyTimeoutMs = RealWindow::kReplyTimeoutMs;
 constexpr int kStepTimeoutMs = 10000;
 // Requests already on their way when the tool closes reach the module's log within this.
 constexpr int kSettleMs = 150;
@@ -70,26 +64,21 @@ class WindowInterrupt : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        qputenv("XDG_CONFIG_HOME", dir->filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir->filePath("data").toLocal8Bit());
-        library = std::make_unique<QtSerialLibrary>();
-        settings = std::make_unique<QtSettingsStore>("kt26tool");
+        fixture = std::make_unique<RealWindow>();
+        QVERIFY(fixture->valid());
+        fixture->messages.answer = true; // 是 to 档案's question before it applies
     }
 
     void cleanup() {
-        if (QTest::currentTestFailed() && window) {
-            qWarning("monitor:\n%s", qPrintable(MonitorLines(*window).join('\n')));
+        if (QTest::currentTestFailed() && fixture->window) {
+            qWarning("monitor:\n%s", qPrintable(fixture->monitorLines().join('\n')));
         }
         if (QTest::currentTestFailed() && sim) {
             qWarning("kt26sim log:\n%s", qPrintable(sim->log()));
         }
-        window.reset();
+        fixture->close();
         sim.reset();
-        settings.reset();
-        library.reset();
-        dir.reset();
+        fixture.reset();
     }
 
     // The module answers 40 ms late, so three echoes in is in the middle of the five writes.
@@ -98,15 +87,15 @@ private slots:
         QFETCH(Close, how);
         QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
         QVERIFY(openWindow(9600, 1));
-        const QString profile = dir->filePath("site.json");
-        const QString record = dir->filePath("record.csv");
+        const QString profile = fixture->filePath("site.json");
+        const QString record = fixture->filePath("record.csv");
         QFile f(profile);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(kSiteProfile);
         f.close();
 
         const QPointer<tools::ProfileDialog> dialog =
-            openTool<tools::ProfileDialog>(window->menu().profiles);
+            openTool<tools::ProfileDialog>(fixture->window->menu().profiles);
         QVERIFY(dialog);
         dialog->setFileChooser([profile](bool, const QString&) { return profile; });
         dialog->setRecordPath(record);
@@ -145,9 +134,9 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("restarted")));
         QVERIFY(log.count(QStringLiteral(" rx 01 06 ")) <= written.size() + 1);
 
-        if (window) {
+        if (fixture->window) {
             // The window's monitor says it too, and the port is the window's again.
-            const QString said = MonitorLines(*window).join('|');
+            const QString said = fixture->monitorLines().join('|');
             QVERIFY2(said.contains(QStringLiteral("档案: INTERRUPTED: written and read back: ") +
                                    m.captured(1)),
                      qPrintable(said));
@@ -165,7 +154,7 @@ private slots:
         QVERIFY(startModule({"--baud", "1200", "--address", "200"}));
         QVERIFY(openWindow(1200, 200));
         const QPointer<tools::FindDialog> dialog =
-            openTool<tools::FindDialog>(window->menu().findModule);
+            openTool<tools::FindDialog>(fixture->window->menu().findModule);
         QVERIFY(dialog);
         const int before = sim->heard();
         QTRY_VERIFY_WITH_TIMEOUT(sim->heard() >= before + 3, kStepTimeoutMs);
@@ -177,7 +166,7 @@ private slots:
             QVERIFY(dialog);
             QVERIFY(!dialog->searching());
             QVERIFY(dialog->isVisible());
-            QVERIFY(window->clientOwnsPort());
+            QVERIFY(fixture->window->clientOwnsPort());
         } else {
             QTRY_VERIFY(!dialog);
         }
@@ -195,10 +184,10 @@ private slots:
         QFETCH(Close, how);
         QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
         QVERIFY(openWindow(9600, 1));
-        const QString saved = dir->filePath("saved/profile.json");
+        const QString saved = fixture->filePath("saved/profile.json");
         QVERIFY(QDir().mkpath(QFileInfo(saved).absolutePath()));
         const QPointer<tools::ProfileDialog> dialog =
-            openTool<tools::ProfileDialog>(window->menu().profiles);
+            openTool<tools::ProfileDialog>(fixture->window->menu().profiles);
         QVERIFY(dialog);
         dialog->setFileChooser([saved](bool, const QString&) { return saved; });
         const int before = sim->heard();
@@ -224,10 +213,10 @@ private slots:
         QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
         QVERIFY(openWindow(9600, 1));
         const int before = sim->heard();
-        window->menu().readAll->trigger();
-        QVERIFY(window->clientOwnsPort());
+        fixture->window->menu().readAll->trigger();
+        QVERIFY(fixture->window->clientOwnsPort());
         QTRY_VERIFY_WITH_TIMEOUT(sim->heard() >= before + 3, kStepTimeoutMs);
-        QVERIFY(window->clientOwnsPort());
+        QVERIFY(fixture->window->clientOwnsPort());
         close(how, nullptr);
         QVERIFY(nothingSentAfterTheClose());
         QVERIFY(sim->heard() < before + 17);
@@ -241,7 +230,7 @@ private slots:
         QVERIFY(startModule({"--fault", "delay", "--delay-ms", "40"}));
         QVERIFY(openWindow(9600, 1));
         const QPointer<tools::RecordsDialog> dialog =
-            openTool<tools::RecordsDialog>(window->menu().records);
+            openTool<tools::RecordsDialog>(fixture->window->menu().records);
         QVERIFY(dialog);
         const int before = sim->heard();
         dialog->recordModule();
@@ -250,7 +239,7 @@ private slots:
         close(how, dialog);
         QTRY_VERIFY(!dialog);
         QVERIFY(nothingSentAfterTheClose());
-        QVERIFY(!QFile::exists(dir->filePath("data/kt26tool/records/commissioning.csv")));
+        QVERIFY(!QFile::exists(fixture->filePath("data/kt26tool/records/commissioning.csv")));
         readsAgain(9600, 1);
     }
 
@@ -267,30 +256,18 @@ private:
     bool startModule(const QStringList& options) {
         sim = std::make_unique<SimProcess>();
         return sim->start(QStringList{"--com", QString::number(kPort)} + options,
-                          dir->filePath("sim.log"));
+                          fixture->filePath("sim.log"));
     }
 
     // A window on the module's port at its rate and station, the port open.
     bool openWindow(int rate, int station) {
-        messages.answer = true; // 是 to 档案's question before it applies
-        window = std::make_unique<frmMain>(time, *library, *settings, messages);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get())) {
-            return false;
-        }
-        auto* ports = window->control<QComboBox>("ComboPort");
-        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(kPort)));
-        auto* rates = window->control<QComboBox>("Combt");
-        rates->setCurrentIndex(rates->findText(QString::number(rate)));
-        window->control<QPushButton>("cmdOpenPort")->click();
-        window->panel().setText("Slaveaddr", std::to_string(station));
-        return window->oComm()->PortOpen();
+        return fixture->show() && fixture->openAt(kPort, rate, station);
     }
 
     // The dialog the menu item opens, once it shows; null if none does.
     template <class Dialog> Dialog* openTool(QAction* item) {
         item->trigger();
-        auto* dialog = window->findChild<Dialog*>();
+        auto* dialog = fixture->window->findChild<Dialog*>();
         return dialog && QTest::qWaitForWindowExposed(dialog) ? dialog : nullptr;
     }
 
@@ -306,12 +283,12 @@ private:
             dialog->reject();
             break;
         case Close::MainWindow:
-            window->close();
-            window.reset();
+            fixture->window->close();
+            fixture->close();
             break;
         case Close::EndSignal:
             QApplication::closeAllWindows();
-            window.reset();
+            fixture->close();
             break;
         }
     }
@@ -327,41 +304,35 @@ private:
 
     // The port reads the module again: in the same window, given back, or in a new one.
     void readsAgain(int rate, int station, const char* temperature = "25.3") {
-        if (window) {
-            QTRY_VERIFY(!window->clientOwnsPort());
-            QVERIFY(window->oComm()->PortOpen());
+        if (fixture->window) {
+            QTRY_VERIFY(!fixture->window->clientOwnsPort());
+            QVERIFY(fixture->window->oComm()->PortOpen());
         } else {
             drainTerminal();
             QVERIFY(openWindow(rate, station));
         }
-        window->panel().setText("TC", "");
-        window->control<QPushButton>("Command8")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(window->panel().text("TC"), std::string(temperature),
+        fixture->window->panel().setText("TC", "");
+        fixture->window->control<QPushButton>("Command8")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(fixture->window->panel().text("TC"), std::string(temperature),
                                   kReplyTimeoutMs);
     }
 
     // A pseudo-terminal keeps what the module wrote after the old window let go of it (the
     // answer to the request in flight) for whoever opens it next, where a serial port drops
-    // it; and kt26sim flushes it when it sees the next opener's line settings, which can
-    // leave that opener's first read empty. Read away here, as a serial port drops it.
+    // it. Once the module owes nothing, read it away here, as a serial port drops it.
     void drainTerminal() {
         const int fd =
             ::open(sim->device().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(fd >= 0);
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([this] { return sim->owesNothing(); }, kStepTimeoutMs));
         char buffer[256];
         while (::read(fd, buffer, sizeof buffer) > 0) {
         }
         ::close(fd);
     }
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<RealWindow> fixture;
     std::unique_ptr<SimProcess> sim;
-    RealTime time;
-    std::unique_ptr<QtSerialLibrary> library;
-    std::unique_ptr<QtSettingsStore> settings;
-    CapturedMessages messages;
-    std::unique_ptr<frmMain> window;
 };
 
 QTEST_MAIN(WindowInterrupt)
