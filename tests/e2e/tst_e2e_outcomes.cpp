@@ -2,16 +2,8 @@
 // Every outcome in the monitor and the live port list, end to end on real time: the real
 // window and serial backend against kt26sim modules and their named faults on pseudo-terminals.
 
-#include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
-#include "ui/main/frmmain.h"
-#include "ui/widgets/monitoredit.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <memory>
+#include "tests/e2e/windowfixture.h"
 
 using namespace kt26;
 using namespace kt26::testing;
@@ -33,15 +25,15 @@ class OutcomesEndToEnd : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        QVERIFY(config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    void init() {
+        w = std::make_unique<RealWindow>();
+        QVERIFY(w->valid());
     }
     void cleanup() {
-        window.reset();
-        library.reset();
+        w->close();
         sim.reset();
         late.reset();
+        w.reset();
     }
 
     // The named faults and the technician's usual mistakes, each with its exact lines after
@@ -80,19 +72,19 @@ private slots:
         QFETCH(QStringList, lines);
         sim = std::make_unique<SimProcess>();
         QVERIFY(sim->start(QStringList{"--com", QString::number(kPort)} + options,
-                           config.filePath("sim.log")));
+                           w->filePath("sim.log")));
         load();
-        open(kPort, rateEntry);
-        QVERIFY(window->oComm()->PortOpen());
-        window->panel().setText("Slaveaddr", station.toStdString());
-        window->panel().setText("TC", "?");
+        w->open(kPort, rateEntry);
+        QVERIFY(w->window->oComm()->PortOpen());
+        w->window->panel().setText("Slaveaddr", station.toStdString());
+        w->window->panel().setText("TC", "?");
         const int from = int(monitor().size()) - 1;
-        window->control<QPushButton>("Command8")->click();
+        w->window->control<QPushButton>("Command8")->click();
         QTRY_COMPARE_WITH_TIMEOUT(monitor().mid(from, lines.size()), lines, kOutcomeTimeoutMs);
         QTest::qWait(kOutcomeTimeoutMs); // and nothing after them
         QCOMPARE(monitor().mid(from), lines + QStringList{""});
         const bool answered = lines.contains(QStringLiteral("接收: "));
-        QCOMPARE(QString::fromStdString(window->panel().text("TC")),
+        QCOMPARE(QString::fromStdString(w->window->panel().text("TC")),
                  answered ? QStringLiteral("25.3") : QString());
     }
 
@@ -101,60 +93,50 @@ private slots:
     // by another port.
     void moduleAppearsAndVanishes() {
         sim = std::make_unique<SimProcess>();
-        QVERIFY(sim->start({"--com", QString::number(kPort)}, config.filePath("sim.log")));
+        QVERIFY(sim->start({"--com", QString::number(kPort)}, w->filePath("sim.log")));
         load();
         QCOMPARE(entries(), QStringList({"COM21"}));
         late = std::make_unique<SimProcess>();
-        QVERIFY(late->start({"--com", QString::number(kLatePort)}, config.filePath("late.log")));
+        QVERIFY(late->start({"--com", QString::number(kLatePort)}, w->filePath("late.log")));
         QCOMPARE(entries(), QStringList({"COM21"}));
         popup();
         QCOMPARE(entries(), QStringList({"COM21", "COM22"}));
-        open(kLatePort, kRate9600Entry);
-        QVERIFY(window->oComm()->PortOpen());
-        window->panel().setText("Slaveaddr", "1");
-        window->control<QPushButton>("Command8")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(window->panel().text("TC")),
+        w->open(kLatePort, kRate9600Entry);
+        QVERIFY(w->window->oComm()->PortOpen());
+        w->window->panel().setText("Slaveaddr", "1");
+        w->window->control<QPushButton>("Command8")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(w->window->panel().text("TC")),
                                   QStringLiteral("25.3"), kOutcomeTimeoutMs);
-        window->control<QPushButton>("cmdClosePort")->click();
+        w->window->control<QPushButton>("cmdClosePort")->click();
 
         late->stop();
         popup();
         QCOMPARE(entries(), QStringList({"COM21"}));
         QCOMPARE(combo("ComboPort")->currentIndex(), -1);
-        QCOMPARE(settings->get("Port", "ComNumber"), std::optional<QString>("22"));
+        QCOMPARE(w->settings->get("Port", "ComNumber"), std::optional<QString>("22"));
 
         // The next run remembers COM22 by its number: with it gone nothing is selected, though
         // the stored index 1 would once have meant COM21's neighbour.
-        window.reset();
+        w->close();
         load();
         QCOMPARE(combo("ComboPort")->currentIndex(), -1);
         late = std::make_unique<SimProcess>();
-        QVERIFY(late->start({"--com", QString::number(kLatePort)}, config.filePath("late2.log")));
+        QVERIFY(late->start({"--com", QString::number(kLatePort)}, w->filePath("late2.log")));
         popup();
         QCOMPARE(combo("ComboPort")->currentText(), QStringLiteral("COM22"));
     }
 
 private:
     void load() {
-        if (!library) {
+        if (!w->backend) {
             // The modules' links only: the machine's own serial devices are not the test's.
-            library =
-                std::make_unique<QtSerialLibrary>(config.path() + QStringLiteral("/kt26tool/ports"),
-                                                  [] { return std::vector<SystemPort>{}; });
-            settings = std::make_unique<QtSettingsStore>("kt26tool");
+            w->backend = std::make_unique<QtSerialLibrary>(
+                w->portsFolder(), [] { return std::vector<SystemPort>{}; });
         }
-        window = std::make_unique<frmMain>(time, *library, *settings, messages);
-        window->setShowOutcomes(true);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(w->show());
+        w->window->setShowOutcomes(true);
     }
-    QComboBox* combo(const char* name) const { return window->control<QComboBox>(name); }
-    void open(int port, int rateEntry) {
-        auto* ports = combo("ComboPort");
-        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(port)));
-        combo("Combt")->setCurrentIndex(rateEntry);
-        window->control<QPushButton>("cmdOpenPort")->click();
-    }
+    QComboBox* combo(const char* name) const { return w->combo(name); }
     QStringList entries() const {
         QStringList out;
         for (int i = 0; i < combo("ComboPort")->count(); ++i) {
@@ -166,18 +148,11 @@ private:
         combo("ComboPort")->showPopup();
         combo("ComboPort")->hidePopup();
     }
-    QStringList monitor() const {
-        return window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
-    }
+    QStringList monitor() const { return w->monitorLines(); }
 
-    QTemporaryDir config;
+    std::unique_ptr<RealWindow> w;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<SimProcess> late;
-    RealTime time;
-    std::unique_ptr<QtSerialLibrary> library;
-    std::unique_ptr<QtSettingsStore> settings;
-    CapturedMessages messages;
-    std::unique_ptr<frmMain> window;
 };
 
 QTEST_MAIN(OutcomesEndToEnd)

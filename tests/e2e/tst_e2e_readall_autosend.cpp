@@ -3,18 +3,12 @@
 // answers badly or not at all: a field the read-all fills shows the module's own value, as a
 // read-all of the same module not sending by itself shows it, or stays as it was blanked.
 
-#include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
 #include "tests/e2e/windowfixture.h"
-#include "ui/main/frmmain.h"
 #include "ui/main/mainmenu.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QtTest>
-#include <memory>
+#include <QScopeGuard>
 
 using namespace kt26;
 using namespace kt26::testing;
@@ -34,16 +28,12 @@ class ReadAllAutoSend : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(dir.isValid());
-        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
-        // Made where the ports folder is this test's.
-        library = std::make_unique<QtSerialLibrary>();
-        settings = std::make_unique<QtSettingsStore>("kt26tool");
+        QVERIFY(fixture.valid());
         // The module's values as the window shows them, read from it while it is quiet.
         SimProcess quiet;
-        QVERIFY(quiet.start(kModule, dir.filePath("quiet.log")));
-        std::unique_ptr<frmMain> w = openWindow();
+        QVERIFY(quiet.start(kModule, fixture.filePath("quiet.log")));
+        const auto closed = qScopeGuard([this] { fixture.close(); }); // before the module ends
+        frmMain* w = openWindow();
         QVERIFY(w);
         BlankEveryField(*w);
         QVERIFY(readAll(*w));
@@ -71,8 +61,10 @@ private slots:
             QSKIP("the auto-send proof is not yet sound on a loaded machine");
         }
         SimProcess sim;
-        QVERIFY(sim.start(kModule + QStringList{"--autosend"} + fault, dir.filePath("sim.log")));
-        std::unique_ptr<frmMain> w = openWindow();
+        QVERIFY(
+            sim.start(kModule + QStringList{"--autosend"} + fault, fixture.filePath("sim.log")));
+        const auto closed = qScopeGuard([this] { fixture.close(); }); // before the module ends
+        frmMain* w = openWindow();
         QVERIFY(w);
         BlankEveryField(*w);
         const QMap<QString, QString> blank = ShownFields(*w);
@@ -110,22 +102,9 @@ private slots:
     }
 
 private:
-    std::unique_ptr<frmMain> openWindow() {
-        auto w = std::make_unique<frmMain>(time, *library, *settings, messages);
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get())) {
-            return nullptr;
-        }
-        auto* ports = w->control<QComboBox>("ComboPort");
-        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(kPort)));
-        auto* rates = w->control<QComboBox>("Combt");
-        rates->setCurrentIndex(rates->findText(QStringLiteral("9600")));
-        w->control<QPushButton>("cmdOpenPort")->click();
-        if (!w->oComm()->PortOpen()) {
-            return nullptr;
-        }
-        w->panel().setText("Slaveaddr", "1");
-        return w;
+    // A window on the module's port, the port open; null if not.
+    frmMain* openWindow() {
+        return fixture.show() && fixture.openAt(kPort, 9600, 1) ? fixture.window.get() : nullptr;
     }
 
     static bool readAll(frmMain& w) {
@@ -136,11 +115,7 @@ private:
         return QTest::qWaitFor([&] { return !w.clientOwnsPort(); }, kReadAllTimeoutMs);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<QtSerialLibrary> library;
-    std::unique_ptr<QtSettingsStore> settings;
-    CapturedMessages messages;
-    RealTime time;
+    RealWindow fixture;
     QMap<QString, QString> expected;
 };
 

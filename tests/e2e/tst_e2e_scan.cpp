@@ -2,15 +2,8 @@
 // The port scan end to end: a module at 4800 bit/s on a pinned port is found through the
 // window's hidden "自动查找", and the port panel shows its port and rate.
 
-#include "link/qtseriallibrary.h"
 #include "tests/e2e/simprocess.h"
-#include "ui/main/frmmain.h"
-#include "ui/widgets/monitoredit.h"
-
-#include <QComboBox>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <memory>
+#include "tests/e2e/windowfixture.h"
 
 using namespace kt26;
 using namespace kt26::testing;
@@ -28,26 +21,22 @@ class ScanEndToEnd : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        QVERIFY(w.valid());
         QVERIFY(sim.start({"--com", QString::number(kModulePort), "--baud", "4800"},
-                          config.filePath("sim.log")));
-        library = std::make_unique<QtSerialLibrary>();
-        window = std::make_unique<frmMain>(time, *library, settings, messages);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+                          w.filePath("sim.log")));
+        w.settings = std::make_unique<MemorySettingsStore>();
+        QVERIFY(w.show());
     }
 
     void moduleFoundAtItsPortAndRate() {
-        auto* find = window->control<QPushButton>("Command1");
+        auto* find = w->control<QPushButton>("Command1");
         find->click();
         QVERIFY(!find->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(find->isEnabled(), kScanTimeoutMs);
-        QCOMPARE(window->control<QComboBox>("ComboPort")->currentText(),
+        QCOMPARE(w->control<QComboBox>("ComboPort")->currentText(),
                  QStringLiteral("COM%1").arg(kModulePort));
-        QCOMPARE(window->control<QComboBox>("Combt")->currentText(), QStringLiteral("4800"));
-        const QStringList lines =
-            window->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
+        QCOMPARE(w->control<QComboBox>("Combt")->currentText(), QStringLiteral("4800"));
+        const QStringList lines = w->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
         QCOMPARE(lines.mid(lines.size() - 3),
                  QStringList({"完成检测: COM-2, 波特率 = 4800, 通讯正常", "检测完成!", ""}));
         // Whatever the module answered to the probe, indented under "收到: ".
@@ -56,30 +45,25 @@ private slots:
                      .match(lines[lines.size() - 4])
                      .hasMatch(),
                  qPrintable(lines[lines.size() - 4]));
-        QVERIFY(!window->oComm()->PortOpen());
-        QVERIFY(!window->oAC());
+        QVERIFY(!w->oComm()->PortOpen());
+        QVERIFY(!w->oAC());
     }
 
     // The port and rate found open and answer a read.
     void foundPortAnswers() {
-        window->control<QPushButton>("cmdOpenPort")->click();
-        QVERIFY(window->oComm()->PortOpen());
-        window->panel().setText("Slaveaddr", "1");
-        window->control<QPushButton>("Command8")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(window->panel().text("TC")),
-                                  QStringLiteral("25.3"), 3000);
+        w->control<QPushButton>("cmdOpenPort")->click();
+        QVERIFY(w->oComm()->PortOpen());
+        w->panel().setText("Slaveaddr", "1");
+        w->control<QPushButton>("Command8")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(w->panel().text("TC")),
+                                  QStringLiteral("25.3"), RealWindow::kReplyTimeoutMs);
     }
 
-    void cleanupTestCase() { window.reset(); }
+    void cleanupTestCase() { w.close(); }
 
 private:
-    QTemporaryDir config;
+    RealWindow w;
     SimProcess sim;
-    RealTime time;
-    std::unique_ptr<QtSerialLibrary> library;
-    MemorySettingsStore settings;
-    CapturedMessages messages;
-    std::unique_ptr<frmMain> window;
 };
 
 QTEST_MAIN(ScanEndToEnd)
