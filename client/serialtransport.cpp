@@ -2,7 +2,7 @@
 #include "client/serialtransport.h"
 
 #include "port/portfailure.h"
-#include "port/portlock.h"
+#include "port/serialdevice.h"
 
 #include <QFileInfo>
 #include <QSerialPort>
@@ -10,18 +10,6 @@
 namespace kt26::client {
 
 namespace {
-
-QSerialPort::Parity QtParity(Parity parity) {
-    switch (parity) {
-    case Parity::Odd:
-        return QSerialPort::OddParity;
-    case Parity::Even:
-        return QSerialPort::EvenParity;
-    case Parity::None:
-        break;
-    }
-    return QSerialPort::NoParity;
-}
 
 QString DeviceBehind(const QString& path) {
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -42,38 +30,13 @@ SerialTransport::~SerialTransport() {
 Transport::OpenResult SerialTransport::open() {
     close();
     // The device behind a comN link, under the device's own lock as the window takes it.
-    const PortLock lock = PreparePortLock(device_);
-    if (lock.held()) {
-        error_ = InUseError(lock);
-        return OpenResult::Failed;
-    }
     serial_ = std::make_unique<QSerialPort>();
-    QSerialPort& serial = *serial_;
-    serial.setPortName(lock.device);
-    // Set before open(): a pseudo-terminal may refuse a parity change on an open descriptor.
-    serial.setBaudRate(settings_.rate);
-    serial.setDataBits(QSerialPort::Data8);
-    serial.setParity(QtParity(settings_.parity));
-    serial.setStopBits(settings_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
-    serial.setFlowControl(QSerialPort::NoFlowControl);
-    bool ok = serial.open(QIODevice::ReadWrite);
-    if (!ok && settings_.parity != Parity::None &&
-        serial.error() == QSerialPort::UnsupportedOperationError &&
-        DeviceBehind(device_).startsWith(QStringLiteral("/dev/pts/"))) {
-        // The kernel keeps no parity on a pseudo-terminal, so the module behind it never
-        // sees one: a refusal changes nothing on the line.
-        serial.setParity(QSerialPort::NoParity);
-        ok = serial.open(QIODevice::ReadWrite);
-    }
-    if (!ok) {
-        error_ = DescribeOpenFailure(serial, DeviceBehind(device_));
+    error_ = OpenSerialDevice(*serial_, device_, settings_.rate, ModeOf(settings_));
+    if (error_.kind != PortError::Kind::None) {
         serial_.reset();
         return OpenResult::Failed;
     }
-    error_ = {};
-    // What the line carried before this open (a late reply to the last program that had the
-    // port, an auto-send frame) answers nothing asked now.
-    serial.clear(QSerialPort::Input);
+    QSerialPort& serial = *serial_;
     connect(&serial, &QSerialPort::readyRead, this, &SerialTransport::onReadyRead);
     connect(&serial, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError code) { onError(static_cast<int>(code)); });

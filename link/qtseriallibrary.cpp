@@ -3,7 +3,7 @@
 
 #include "link/ratetable.h"
 #include "port/portfailure.h"
-#include "port/portlock.h"
+#include "port/serialdevice.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -20,39 +20,6 @@ namespace {
 
 // A pseudo-terminal's description; the window shows it in its language (ui/main/porttexts).
 constexpr char kVirtualModuleText[] = QT_TRANSLATE_NOOP("PortDescription", "虚拟模块");
-
-QSerialPort::Parity QtParity(Parity parity) {
-    switch (parity) {
-    case Parity::Odd:
-        return QSerialPort::OddParity;
-    case Parity::Even:
-        return QSerialPort::EvenParity;
-    case Parity::None:
-        break;
-    }
-    return QSerialPort::NoParity;
-}
-
-QSerialPort::FlowControl QtFlow(FlowControl flow) {
-    switch (flow) {
-    case FlowControl::Hardware:
-        return QSerialPort::HardwareControl;
-    case FlowControl::Software:
-        return QSerialPort::SoftwareControl;
-    case FlowControl::None:
-        break;
-    }
-    return QSerialPort::NoFlowControl;
-}
-
-// Set before open(): a pseudo-terminal may refuse a parity change on an open descriptor.
-void ApplySettings(QSerialPort& serial, const QtSerialLibrary::LineSettings& line) {
-    serial.setBaudRate(line.baud);
-    serial.setDataBits(static_cast<QSerialPort::DataBits>(line.mode.dataBits));
-    serial.setParity(QtParity(line.mode.parity));
-    serial.setStopBits(line.mode.twoStopBits ? QSerialPort::TwoStop : QSerialPort::OneStop);
-    serial.setFlowControl(QtFlow(line.flow));
-}
 
 // Closes without hearing from the port again: errors raised while closing are of no interest,
 // and the port may be on its way out of the library's table.
@@ -72,7 +39,6 @@ QString CanonicalOrSelf(const QString& path) {
 
 struct QtSerialLibrary::OpenPort {
     PortEntry entry;
-    bool pty = false;
     LineSettings line;
     std::uint32_t writeTimeout = kDefaultWriteTimeoutMs;
     std::unique_ptr<QSerialPort> serial;
@@ -216,7 +182,6 @@ int QtSerialLibrary::sio_open(int port) {
 #endif
     auto open = std::make_unique<OpenPort>();
     open->entry = entry;
-    open->pty = IsPseudoTerminal(entry.device);
     open->line = lines_[port];
     if (!openDevice(port, *open)) {
         return -1;
@@ -230,25 +195,12 @@ int QtSerialLibrary::sio_open(int port) {
 // the open, and the lock file is the device's own (LCK..ttyUSB0), which kt26ctl and other
 // programs see.
 bool QtSerialLibrary::openDevice(int port, OpenPort& open) {
-    const PortLock lock = PreparePortLock(open.entry.device);
-    if (lock.held()) {
-        fail(port, InUseError(lock));
-        return false;
-    }
     open.serial = std::make_unique<QSerialPort>();
     QSerialPort& serial = *open.serial;
-    serial.setPortName(lock.device);
-    ApplySettings(serial, open.line);
-    bool opened = serial.open(QIODevice::ReadWrite);
-    if (!opened && open.pty && open.line.mode.parity != Parity::None &&
-        serial.error() == QSerialPort::UnsupportedOperationError) {
-        // The kernel keeps no parity on a pseudo-terminal, so the module behind it never
-        // sees one: a refusal changes nothing on the line.
-        serial.setParity(QSerialPort::NoParity);
-        opened = serial.open(QIODevice::ReadWrite);
-    }
-    if (!opened) {
-        fail(port, DescribeOpenFailure(serial, open.entry.device));
+    if (PortError e = OpenSerialDevice(serial, open.entry.device, open.line.baud, open.line.mode,
+                                       open.line.flow);
+        e.kind != PortError::Kind::None) {
+        fail(port, std::move(e));
         open.serial.reset();
         return false;
     }
@@ -263,8 +215,6 @@ bool QtSerialLibrary::openDevice(int port, OpenPort& open) {
                     open.entry.device});
         return false;
     }
-    // What the line carried before this open answers nothing the window asks now.
-    serial.clear(QSerialPort::Input);
     serial.clearError();
     open.lost = false;
     watchForLoss(port, open);
