@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/commissionjson.h"
 
+#include "cli/applywords.h"
 #include "cli/output.h"
 
 #include <QJsonArray>
@@ -72,8 +73,9 @@ QString ApplyJson(const commission::ApplyReport& report, const QString& recordPa
                                       ? QJsonValue(commission::HardwareIdText(*report.hardwareId))
                                       : QJsonValue()},
                   {"verified", report.verified},
-                  {"message", report.message},
-                  {"faults", QJsonArray::fromStringList(report.faults)},
+                  {"outcome", commission::OutcomeCode(report.outcome())},
+                  {"message", ApplyMessage(report)},
+                  {"faults", QJsonArray::fromStringList(ApplyFaultTexts(report))},
                   {"written", written},
                   {"values", values},
                   {"record", recordPath.isEmpty() ? QJsonValue() : QJsonValue(recordPath)}};
@@ -96,6 +98,8 @@ QString RecordJson(const commission::RecordLine& line, const QString& recordPath
                   {"station", line.settings.station},
                   {"values", values},
                   {"verify", line.verify},
+                  {"outcome", line.outcome ? QJsonValue(commission::OutcomeCode(*line.outcome))
+                                           : QJsonValue()},
                   {"record", recordPath}};
     if (line.hardwareId) {
         o.insert("hardware_id", commission::HardwareIdText(*line.hardwareId));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/profilecommand.h"
 
+#include "cli/applywords.h"
 #include "cli/commissionjson.h"
 #include "cli/recordcommand.h"
 #include "commission/record.h"
@@ -211,7 +212,7 @@ void ProfileCommand::applyOne() {
     }
     applier_ = std::make_unique<commission::Applier>(connection(), *profile_, ao);
     connect(applier_.get(), &commission::Applier::step, this,
-            [this](const QString& s) { console().progress(s); });
+            [this](const commission::ApplyStep& s) { console().progress(ApplyStepText(s)); });
     connect(applier_.get(), &commission::Applier::finished, this, &ProfileCommand::onApplied);
     applier_->start(options().at());
 }
@@ -232,7 +233,7 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
     const QString who =
         r.hardwareId ? commission::HardwareIdText(*r.hardwareId) : QStringLiteral("(unknown)");
     if (!options().json()) {
-        console().out(QStringLiteral("module %1: %2").arg(who, r.message));
+        console().out(QStringLiteral("module %1: %2").arg(who, ApplyMessage(r)));
     }
     const ExitCode code = exitOf(r);
     if (code != ExitCode::Ok) {
@@ -245,7 +246,8 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
         line.hardwareId = r.hardwareId;
         line.values = r.finalValues;
         line.found = r.foundValues;
-        line.verify = r.verified ? QStringLiteral("verified") : r.message;
+        line.verify = ApplyVerifyText(r);
+        line.outcome = r.outcome();
         Options out = options();
         if (options().repeat && !out.certificate.isEmpty()) {
             // One certificate per module: m.pdf becomes m-0x1234.pdf.

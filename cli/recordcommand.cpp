@@ -68,6 +68,7 @@ void RecordCommand::onValues(const std::vector<client::ValueResult>& values) {
     line.values.assign(values.begin() + 1, values.end());
     line.found = line.values; // nothing is written: as found is as left
     line.verify = QStringLiteral("recorded only (nothing applied)");
+    line.outcome = commission::Outcome::RecordedOnly;
     if (auto why = WriteOutputs(options(), line)) {
         console().note(QStringLiteral("kt26ctl: ") + *why);
         finish(ExitCode::Usage);

@@ -25,9 +25,14 @@ ModuleClient::ModuleClient(Engine& engine, std::uint8_t station, ModuleKeys keys
     : engine_(engine), station_(station), keys_(keys) {}
 
 void ModuleClient::read(const catalogue::Entry& entry, std::optional<std::uint8_t> sensorCode,
-                        Done done) {
-    Request request{catalogue::ReadRequest(entry, station_), catalogue::ReadReplyLength(entry), -1,
-                    0};
+                        Done done, Patience patience) {
+    const std::size_t length = catalogue::ReadReplyLength(entry);
+    // The engine's own timeout with this allowance in place of its own.
+    const std::int64_t timeoutUs =
+        patience.allowanceUs > 0
+            ? std::int64_t(length) * engine_.transport().characterTimeUs() + patience.allowanceUs
+            : 0;
+    Request request{catalogue::ReadRequest(entry, station_), length, patience.retries, timeoutUs};
     engine_.submit(std::move(request), [&entry, sensorCode, done](const Result& io) {
         ValueResult v;
         v.entry = &entry;

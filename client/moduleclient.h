@@ -27,6 +27,13 @@ struct [[nodiscard]] ValueResult {
 // catalogue's range of a written value is the module's range of a kept one.
 bool OutsideItsRange(const catalogue::Entry& entry, std::int64_t raw);
 
+// How long one request waits for its reply and how often it goes again, where it is not to be
+// the engine's: carried by the request, so the engine's settings stay as they are.
+struct Patience {
+    int retries = -1;             // -1: the engine's
+    std::int64_t allowanceUs = 0; // past the reply's wire time, as the engine counts; 0: its own
+};
+
 class ModuleClient {
 public:
     using Done = std::function<void(const ValueResult&)>;
@@ -39,7 +46,8 @@ public:
     const ModuleKeys& keys() const { return keys_; }
 
     // `sensorCode` scales an AD reading; without it the reading has no scaled value.
-    void read(const catalogue::Entry& entry, std::optional<std::uint8_t> sensorCode, Done done);
+    void read(const catalogue::Entry& entry, std::optional<std::uint8_t> sensorCode, Done done,
+              Patience patience = {});
     // In order, each after the one before; the sensor type is read first when an AD reading
     // is among them and the sensor type is not, so the readings come scaled. Whether a reply
     // is the module's answer or its auto-send frame the engine decides for every read.

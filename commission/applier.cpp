@@ -9,10 +9,6 @@ namespace kt26::commission {
 
 namespace {
 
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 const catalogue::Entry& entry(std::string_view name) {
     return *catalogue::Find(name);
 }
@@ -30,21 +26,6 @@ int lineRank(const catalogue::Entry& e) {
     return 0;
 }
 
-QString failureText(const client::ValueResult& v) {
-    QString text = qs(client::FailureName(v.io.failure));
-    if (v.io.failure == client::Failure::Exception) {
-        text += QStringLiteral(" %1").arg(v.io.exceptionCode, 2, 16, QLatin1Char('0'));
-        const auto name = client::ExceptionName(v.io.exceptionCode);
-        if (!name.empty()) {
-            text += QStringLiteral(" (%1)").arg(qs(name));
-        }
-    }
-    if (v.io.failure == client::Failure::VerifyMismatch && v.reading) {
-        text += QStringLiteral(": read back %1").arg(QString::fromStdString(v.reading->text));
-    }
-    return text;
-}
-
 std::optional<std::uint16_t> valueOf(const std::vector<client::ValueResult>& readings,
                                      std::string_view name) {
     for (const client::ValueResult& r : readings) {
@@ -55,15 +36,31 @@ std::optional<std::uint16_t> valueOf(const std::vector<client::ValueResult>& rea
     return std::nullopt;
 }
 
-QString joinNames(const std::vector<const catalogue::Entry*>& entries) {
-    QStringList names;
-    for (const catalogue::Entry* e : entries) {
-        names << qs(e->name);
+} // namespace
+
+RequestFault RequestFault::of(const client::ValueResult& v) {
+    RequestFault f;
+    f.failure = v.io.failure;
+    f.exceptionCode = v.io.exceptionCode;
+    if (v.io.failure == client::Failure::VerifyMismatch && v.reading) {
+        f.readBack = QString::fromStdString(v.reading->text);
     }
-    return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
+    return f;
 }
 
-} // namespace
+Outcome ApplyReport::outcome() const {
+    switch (end) {
+    case ApplyEnd::Done:
+        return verified ? Outcome::Verified : Outcome::NotVerified;
+    case ApplyEnd::Interrupted:
+        return Outcome::Interrupted;
+    case ApplyEnd::BackNotOpened:
+    case ApplyEnd::PortLost:
+        return readingBack ? Outcome::NotVerified : Outcome::NotApplied;
+    default:
+        return Outcome::NotApplied;
+    }
+}
 
 Applier::Applier(Connection& connection, Profile profile, ApplyOptions options, QObject* parent)
     : QObject(parent), connection_(connection), profile_(std::move(profile)), options_(options) {}
@@ -94,15 +91,17 @@ void Applier::start(const ModuleSettings& at) {
     writing_.reset();
     restartSent_ = false;
     readingBack_ = false;
-    doing_ = QStringLiteral("while opening the port");
+    restartNote_.reset();
+    report_.port = connection_.label();
+    report_.verifyEach = options_.verify;
+    report_.profileValues = profile_.values.size();
     report_.start = at;
     inUse_ = at;
     later([this] {
         if (!connection_.open(inUse_)) {
-            const QString detail = connection_.error().detail;
-            finish(QStringLiteral("%1 cannot be opened at %2%3; nothing was sent")
-                       .arg(connection_.label(), LineText(inUse_.line),
-                            detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + ')'));
+            report_.at = inUse_;
+            report_.portDetail = connection_.error().detail;
+            finish(ApplyEnd::NotOpened);
             return;
         }
         if (profile_.reset) {
@@ -113,37 +112,36 @@ void Applier::start(const ModuleSettings& at) {
     });
 }
 
+void Applier::begin(ApplyPhase phase, const ModuleSettings& at, const catalogue::Entry* entry,
+                    std::uint16_t value) {
+    report_.phase = phase;
+    emit step({phase, at, entry, value});
+}
+
 void Applier::sendReset() {
     if (interrupted_) {
         return;
     }
-    emit step(QStringLiteral("resetting the line settings"));
+    begin(ApplyPhase::Resetting);
     report_.sentAnything = true;
-    doing_ = QStringLiteral("while resetting the line settings");
     connection_.module().command(catalogue::Command::Reset, [this](const client::ValueResult& v) {
         if (!v.ok() && stopIfPortLost()) {
             return;
         }
         if (!v.ok()) {
-            const bool window = v.io.failure == client::Failure::Exception;
             report_.stoppedBy = v.io.failure;
+            report_.stopFault = RequestFault::of(v);
             report_.now = inUse_;
-            finish(QStringLiteral("NOT APPLIED: the module refused the reset of its line "
-                                  "settings (%1)%2; nothing else was written, it still answers "
-                                  "at %3")
-                       .arg(failureText(v),
-                            window ? QStringLiteral(": it takes it only in its first 2 s after "
-                                                    "power-up")
-                                   : QString(),
-                            SettingsText(inUse_)));
+            report_.at = inUse_;
+            finish(ApplyEnd::ResetRefused);
             return;
         }
         // The reset is used at once: station 1, 9600 8N1.
         later([this] {
             inUse_ = FactorySettings();
             if (!connection_.open(inUse_)) {
-                finish(QStringLiteral("%1 cannot be opened at %2 after the reset")
-                           .arg(connection_.label(), LineText(inUse_.line)));
+                report_.at = inUse_;
+                finish(ApplyEnd::NotReopened);
                 return;
             }
             readBefore();
@@ -155,8 +153,7 @@ void Applier::readBefore() {
     if (interrupted_) {
         return;
     }
-    emit step(QStringLiteral("reading the module at %1").arg(SettingsText(inUse_)));
-    doing_ = QStringLiteral("while reading the module");
+    begin(ApplyPhase::Reading, inUse_);
     beforeEntries_ = {&entry("hardware_id")};
     for (const catalogue::Entry* e : ProfileEntries()) {
         beforeEntries_.push_back(e);
@@ -206,9 +203,11 @@ void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
         noteAnswer(r);
         if (!r.ok()) {
             report_.stoppedBy = r.io.failure;
+            report_.stopEntry = r.entry;
+            report_.stopFault = RequestFault::of(r);
             report_.now = inUse_;
-            finish(QStringLiteral("%1 could not be read at %2: %3; nothing was written")
-                       .arg(qs(r.entry->name), SettingsText(inUse_), failureText(r)));
+            report_.at = inUse_;
+            finish(ApplyEnd::ReadFailed);
             return;
         }
     }
@@ -232,9 +231,9 @@ void Applier::onBefore(const std::vector<client::ValueResult>& readings) {
         !SameLine(target_.line, inUse_.line)) {
         // Its registers hold other line settings than it answers at, which the port keeps.
         report_.now = inUse_;
-        finish(QStringLiteral("NOT APPLIED: after its restart the module would answer at %1, "
-                              "but %2; nothing was written")
-                   .arg(LineText(target_.line), connection_.fixedLine()));
+        report_.target = target_;
+        report_.fixedLine = connection_.fixedLine();
+        finish(ApplyEnd::LineFixed);
         return;
     }
     writeNext(0);
@@ -253,11 +252,9 @@ void Applier::writeNext(std::size_t i) {
         return;
     }
     const Difference& d = plan_[i];
-    emit step(
-        QStringLiteral("writing %1 = %2").arg(qs(d.entry->name), ShownValue(*d.entry, d.wanted)));
+    begin(ApplyPhase::Writing, inUse_, d.entry, d.wanted);
     report_.sentAnything = true;
     writing_ = i;
-    doing_ = QStringLiteral("while writing");
     connection_.module().write(*d.entry, d.wanted, options_.verify,
                                [this, i](const client::ValueResult& v) {
                                    if (interrupted_ || (!v.ok() && stopIfPortLost())) {
@@ -267,8 +264,11 @@ void Applier::writeNext(std::size_t i) {
                                    noteAnswer(v);
                                    if (!v.ok()) {
                                        report_.stoppedBy = v.io.failure;
-                                       report_.faults << QStringLiteral("%1: %2").arg(
-                                           qs(plan_[i].entry->name), failureText(v));
+                                       ApplyFault f;
+                                       f.kind = ApplyFault::Kind::WriteFailed;
+                                       f.entry = plan_[i].entry;
+                                       f.request = RequestFault::of(v);
+                                       report_.faults.push_back(f);
                                        // Nothing is restarted: the module keeps its settings.
                                        target_ = inUse_;
                                        needsRestart_ = false;
@@ -281,29 +281,33 @@ void Applier::writeNext(std::size_t i) {
 }
 
 void Applier::restart() {
-    emit step(QStringLiteral("restarting the module"));
-    allowanceUs_ = connection_.engine().allowanceUs();
+    begin(ApplyPhase::Restarting);
     restartSent_ = true;
-    doing_ = QStringLiteral("while restarting the module");
     connection_.module().command(catalogue::Command::Restart, [this](const client::ValueResult& v) {
         if (interrupted_ || (!v.ok() && stopIfPortLost())) {
             return;
         }
         // A module may restart before its echo is out; the follow shows where it is.
         if (!v.ok()) {
-            restartNote_ = QStringLiteral("the restart was not confirmed (%1)").arg(failureText(v));
+            restartNote_ = RequestFault::of(v);
         }
         const std::int64_t deadline = connection_.clock().nowUs() + options_.followUs;
         later([this, deadline] { follow(target_, false, deadline); });
     });
 }
 
+// A module that took longer than a short look to answer before its restart is looked for
+// with the patience it needed: else each look would meet the answer to the one before. Set
+// on each look alone: the reads that prove the values keep the connection's own.
+client::Patience Applier::lookPatience() const {
+    return {0, std::max(options_.lookAllowanceUs, slowestAnswerUs_) + connection_.roundTripUs()};
+}
+
 void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadlineUs) {
     if (interrupted_) {
         return;
     }
-    emit step(QStringLiteral("looking for the module at %1").arg(SettingsText(at)));
-    doing_ = QStringLiteral("while looking for the module after its restart");
+    begin(ApplyPhase::Following, at);
     if (stopIfPortLost()) {
         return;
     }
@@ -312,8 +316,10 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
             if (stopIfPortLost()) {
                 return;
             }
-            report_.faults << QStringLiteral("%1 cannot be opened at %2")
-                                  .arg(connection_.label(), LineText(at.line));
+            ApplyFault f;
+            f.kind = ApplyFault::Kind::NotOpened;
+            f.settings = at;
+            report_.faults.push_back(f);
             if (fallback) {
                 lost();
             } else {
@@ -322,15 +328,12 @@ void Applier::follow(const ModuleSettings& at, bool fallback, std::int64_t deadl
             return;
         }
     }
-    // A module that took longer than a short look to answer before its restart is looked for
-    // with the patience it needed: else each look would meet the answer to the one before.
-    connection_.engine().setAllowanceUs(std::max(options_.lookAllowanceUs, slowestAnswerUs_) +
-                                        connection_.roundTripUs());
-    connection_.engine().setRetries(0, 0);
-    connection_.module().read(entry("station_address"), std::nullopt,
-                              [this, at, fallback, deadlineUs](const client::ValueResult& v) {
-                                  onFollowAnswer(v, at, fallback, deadlineUs);
-                              });
+    connection_.module().read(
+        entry("station_address"), std::nullopt,
+        [this, at, fallback, deadlineUs](const client::ValueResult& v) {
+            onFollowAnswer(v, at, fallback, deadlineUs);
+        },
+        lookPatience());
 }
 
 void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings& at, bool fallback,
@@ -339,15 +342,13 @@ void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings&
         return;
     }
     if (v.ok()) {
-        // Found: the reads that prove the values get the usual patience again.
-        connection_.engine().setAllowanceUs(allowanceUs_);
-        connection_.engine().setRetries(client::Engine::kDefaultReadRetries,
-                                        client::Engine::kDefaultWriteRetries);
         report_.now = at;
         if (fallback) {
-            report_.faults << QStringLiteral("the module did not take %1 after its restart; it "
-                                             "still answers at %2")
-                                  .arg(SettingsText(target_), SettingsText(at));
+            ApplyFault f;
+            f.kind = ApplyFault::Kind::NotTaken;
+            f.settings = at;
+            report_.target = target_;
+            report_.faults.push_back(f);
         }
         readFinal();
         return;
@@ -379,13 +380,9 @@ void Applier::lost() {
         return;
     }
     report_.now.reset();
-    QString where = SettingsText(target_);
-    if (!SameSettings(target_, inUse_)) {
-        where += QStringLiteral(" (new) nor at ") + SettingsText(inUse_) + QStringLiteral(" (old)");
-    }
-    finish(QStringLiteral("NOT APPLIED: after its restart the module answers neither at %1; "
-                          "written before the restart: %2")
-               .arg(where, joinNames(report_.written)));
+    report_.target = target_;
+    report_.answeredAt = inUse_;
+    finish(ApplyEnd::Lost);
 }
 
 void Applier::readFinal() {
@@ -393,17 +390,16 @@ void Applier::readFinal() {
         return;
     }
     const ModuleSettings at = report_.now.value_or(inUse_);
-    emit step(QStringLiteral("reading every value back at %1").arg(SettingsText(at)));
-    doing_ = QStringLiteral("while reading every value back");
+    begin(ApplyPhase::ReadingBack, at);
     // After a failed write the apply has failed already; the reads only tell where it is.
-    readingBack_ = report_.faults.isEmpty();
+    readingBack_ = report_.faults.empty();
     later([this, at] {
         if (stopIfPortLost()) {
             return;
         }
         if (!SameSettings(connection_.settings(), at) && !connection_.open(at)) {
-            finish(QStringLiteral("%1 cannot be opened at %2")
-                       .arg(connection_.label(), LineText(at.line)));
+            report_.at = at;
+            finish(ApplyEnd::BackNotOpened);
             return;
         }
         std::vector<const catalogue::Entry*> entries{&entry("hardware_id")};
@@ -419,22 +415,27 @@ void Applier::onFinal(const std::vector<client::ValueResult>& readings) {
         return;
     }
     const ModuleSettings at = report_.now.value_or(inUse_);
+    report_.target = target_;
+    const auto restartFault = [this] {
+        ApplyFault f;
+        f.kind = ApplyFault::Kind::RestartUnconfirmed;
+        f.request = *restartNote_;
+        return f;
+    };
     const auto id = valueOf(readings, "hardware_id");
     if (!id) {
         report_.now.reset();
-        QStringList why = report_.faults;
-        if (!restartNote_.isEmpty()) {
-            why.prepend(restartNote_);
-        }
-        why << QStringLiteral("the module no longer answers at %1").arg(SettingsText(at));
-        finish(QStringLiteral("NOT APPLIED: %1; written: %2")
-                   .arg(why.join(QStringLiteral("; ")), joinNames(report_.written)));
+        report_.restartNote = restartNote_;
+        report_.at = at;
+        finish(ApplyEnd::NoAnswer);
         return;
     }
     report_.now = at;
     if (report_.hardwareId && *id != *report_.hardwareId) {
-        report_.faults << QStringLiteral("another module answers now: hardware ID %1, not %2")
-                              .arg(HardwareIdText(*id), HardwareIdText(*report_.hardwareId));
+        ApplyFault f;
+        f.kind = ApplyFault::Kind::AnotherModule;
+        f.hardwareId = *id;
+        report_.faults.push_back(f);
     }
     for (const client::ValueResult& r : readings) {
         if (r.entry->name != "hardware_id") {
@@ -442,32 +443,30 @@ void Applier::onFinal(const std::vector<client::ValueResult>& readings) {
         }
     }
     for (const Difference& d : Compare(profile_, readings)) {
+        ApplyFault f;
+        f.entry = d.entry;
+        f.wanted = d.wanted;
         if (!d.module) {
-            report_.faults << QStringLiteral("%1: could not be read back").arg(qs(d.entry->name));
+            f.kind = ApplyFault::Kind::NotReadBack;
+            report_.faults.push_back(f);
         } else if (d.differs()) {
-            report_.faults << QStringLiteral("%1: read back %2, the profile gives %3")
-                                  .arg(qs(d.entry->name), ShownValue(*d.entry, *d.module),
-                                       ShownValue(*d.entry, d.wanted));
+            f.kind = ApplyFault::Kind::ReadBackDiffers;
+            f.found = *d.module;
+            report_.faults.push_back(f);
         }
     }
-    if (!SameSettings(at, target_) && restartNote_.isEmpty()) {
-        report_.faults << QStringLiteral("the module answers at %1, not at %2")
-                              .arg(SettingsText(at), SettingsText(target_));
+    if (!SameSettings(at, target_) && !restartNote_) {
+        ApplyFault f;
+        f.kind = ApplyFault::Kind::AnswersElsewhere;
+        f.settings = at;
+        report_.faults.push_back(f);
     }
-    if (!restartNote_.isEmpty() && !report_.faults.contains(restartNote_)) {
-        report_.faults.prepend(restartNote_);
+    if (restartNote_) {
+        report_.restartNote = restartNote_;
+        report_.faults.insert(report_.faults.begin(), restartFault());
     }
-    report_.verified = report_.faults.isEmpty();
-    if (report_.verified) {
-        finish(QStringLiteral("applied and verified: %1 of %2 values written (%3), every value "
-                              "read back as the profile gives; the module answers at %4")
-                   .arg(report_.written.size())
-                   .arg(profile_.values.size())
-                   .arg(joinNames(report_.written), SettingsText(at)));
-    } else {
-        finish(QStringLiteral("NOT VERIFIED: %1; the module answers at %2")
-                   .arg(report_.faults.join(QStringLiteral("; ")), SettingsText(at)));
-    }
+    report_.verified = report_.faults.empty();
+    finish(ApplyEnd::Done);
 }
 
 void Applier::interrupt() {
@@ -477,40 +476,23 @@ void Applier::interrupt() {
     interrupted_ = true;
     report_.verified = false;
     report_.finalValues.clear();
-    const QStringList parts = doneSoFar();
+    noteProgress();
     report_.now.reset();
-    finish(QStringLiteral("INTERRUPTED: ") + parts.join(QStringLiteral("; ")));
+    finish(ApplyEnd::Interrupted);
 }
 
-QStringList Applier::doneSoFar() const {
-    QStringList parts;
-    if (!report_.sentAnything) {
-        parts << QStringLiteral("nothing was written");
-    } else {
-        parts << QStringLiteral("%1: %2").arg(
-            options_.verify ? QStringLiteral("written and read back") : QStringLiteral("written"),
-            joinNames(report_.written));
-    }
-    if (writing_) {
-        parts << QStringLiteral("being written, not known whether taken: %1")
-                     .arg(qs(plan_[*writing_].entry->name));
-    }
-    std::vector<const catalogue::Entry*> notWritten;
+void Applier::noteProgress() {
+    report_.beingWritten = writing_ ? plan_[*writing_].entry : nullptr;
+    report_.notWritten.clear();
     for (std::size_t i = report_.written.size() + (writing_ ? 1 : 0); i < plan_.size(); ++i) {
-        notWritten.push_back(plan_[i].entry);
+        report_.notWritten.push_back(plan_[i].entry);
     }
-    if (!notWritten.empty()) {
-        parts << QStringLiteral("not written: %1").arg(joinNames(notWritten));
-    }
-    if (restartSent_) {
-        parts << QStringLiteral("the restart was sent; where the module answers is not known");
-    } else if (needsRestart_ &&
-               (std::any_of(report_.written.begin(), report_.written.end(),
-                            [](const catalogue::Entry* e) { return IsLineEntry(*e); }) ||
-                (writing_ && IsLineEntry(*plan_[*writing_].entry)))) {
-        parts << QStringLiteral("no restart: line settings written wait for the next one");
-    }
-    return parts;
+    report_.restartSent = restartSent_;
+    report_.linesWaiting =
+        !restartSent_ && needsRestart_ &&
+        (std::any_of(report_.written.begin(), report_.written.end(),
+                     [](const catalogue::Entry* e) { return IsLineEntry(*e); }) ||
+         (writing_ && IsLineEntry(*plan_[*writing_].entry)));
 }
 
 bool Applier::stopIfPortLost() {
@@ -520,22 +502,22 @@ bool Applier::stopIfPortLost() {
     report_.verified = false;
     report_.stoppedBy = client::Failure::PortLost;
     report_.finalValues.clear();
-    QStringList parts = doneSoFar();
+    noteProgress();
     if (readingBack_ && report_.now && restartSent_) {
         // Found after its restart: only the proof is missing.
-        parts.last() = QStringLiteral("after its restart the module answered at %1")
-                           .arg(SettingsText(*report_.now));
+        report_.foundAfterRestart = report_.now;
     }
+    report_.readingBack = readingBack_;
+    report_.loss = connection_.loss();
     report_.now.reset();
-    finish(QStringLiteral("%1: %2; %3")
-               .arg(readingBack_ ? QStringLiteral("NOT VERIFIED") : QStringLiteral("NOT APPLIED"),
-                    connection_.lostText(doing_), parts.join(QStringLiteral("; "))));
+    finish(ApplyEnd::PortLost);
     return true;
 }
 
-void Applier::finish(QString message) {
+void Applier::finish(ApplyEnd end) {
     running_ = false;
-    report_.message = std::move(message);
+    report_.end = end;
+    report_.readingBack = readingBack_;
     const ApplyReport out = report_;
     later([this, out] { emit finished(out); });
 }

@@ -6,10 +6,10 @@
 // counts as applied that was not read back.
 
 #include "commission/connection.h"
+#include "commission/outcome.h"
 #include "commission/profile.h"
 
 #include <QObject>
-#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +30,68 @@ struct ApplyOptions {
     std::int64_t lookAllowanceUs = 30'000;
 };
 
+// What the apply is doing: for progress, and for a report that stops there.
+enum class ApplyPhase {
+    Opening,     // opening the port
+    Resetting,   // resetting the line settings
+    Reading,     // reading the module at `at`
+    Writing,     // writing `entry` = `value`
+    Restarting,  // restarting the module
+    Following,   // looking for the module at `at` after its restart
+    ReadingBack, // reading every value back at `at`
+};
+
+struct ApplyStep {
+    ApplyPhase phase = ApplyPhase::Opening;
+    ModuleSettings at;
+    const catalogue::Entry* entry = nullptr;
+    std::uint16_t value = 0;
+};
+
+// How one request failed, with what the words need of it.
+struct RequestFault {
+    client::Failure failure = client::Failure::None;
+    std::uint8_t exceptionCode = 0; // for Exception
+    QString readBack;               // for VerifyMismatch: the value read back, where it was
+    static RequestFault of(const client::ValueResult& v);
+};
+
+// One thing that keeps an apply from being verified.
+struct ApplyFault {
+    enum class Kind {
+        RestartUnconfirmed, // the restart's echo failed (`request`)
+        WriteFailed,        // `entry` was not written (`request`)
+        NotOpened,          // the port did not open at `settings` after the restart
+        NotTaken,           // the module still answers at `settings`, not at the target
+        AnotherModule,      // another module answers: `hardwareId`
+        NotReadBack,        // `entry` could not be read back
+        ReadBackDiffers,    // `entry` reads back `found`, the profile gives `wanted`
+        AnswersElsewhere,   // the module answers at `settings`, not at the target
+    };
+    Kind kind = Kind::WriteFailed;
+    const catalogue::Entry* entry = nullptr;
+    RequestFault request;
+    ModuleSettings settings;
+    std::uint16_t found = 0;
+    std::uint16_t wanted = 0;
+    std::uint16_t hardwareId = 0;
+};
+
+// Where the apply ended.
+enum class ApplyEnd {
+    Done,          // it ran to the end: verified, or not for its `faults`
+    NotOpened,     // the port did not open at `at` (`portDetail`); nothing was sent
+    ResetRefused,  // the module refused the reset (`stopFault`); it still answers at `at`
+    NotReopened,   // after the reset the port did not open at `at`
+    ReadFailed,    // `stopEntry` could not be read at `at` (`stopFault`); nothing was written
+    LineFixed,     // after its restart it would answer at `target`, which the port cannot
+    Lost,          // after its restart it answers neither at `target` nor at `answeredAt`
+    NoAnswer,      // at the read-back it answered no more at `at` (with `faults` before)
+    BackNotOpened, // the port did not open at `at` to read every value back
+    PortLost,      // the port went (`loss`) while `phase`
+    Interrupted,   // the operator stopped it while `phase`
+};
+
 struct ApplyReport {
     // Every value of the profile read back as the profile gives it, at the settings the
     // module now answers at, which are the profile's.
@@ -37,8 +99,32 @@ struct ApplyReport {
     bool sentAnything = false; // a write or a command went to the module
     // The failure of the request that stopped the apply, if one did.
     client::Failure stoppedBy = client::Failure::None;
-    QString message;    // what happened and where the module is, in plain words
-    QStringList faults; // "offset: read back 1.0, the profile gives 0.5"
+    ApplyEnd end = ApplyEnd::Done;
+    ApplyPhase phase = ApplyPhase::Opening; // what it was doing when it ended
+    QString port;                           // the port's label
+    ModuleSettings at;                      // for the ends that name where (see ApplyEnd)
+    const catalogue::Entry* stopEntry = nullptr;
+    RequestFault stopFault;
+    QString portDetail; // the port's own words for why it did not open
+    QString fixedLine;  // why the port keeps its line settings
+    PortLoss loss;
+    ModuleSettings target;     // where the module answers after its restart
+    ModuleSettings answeredAt; // where it answered before it
+    bool verifyEach = false;   // each write was read back at once
+    // Every write done (and the restart followed where one was due): what is left to prove.
+    bool readingBack = false;
+    std::size_t profileValues = 0;
+    std::vector<ApplyFault> faults; // in the order they were found
+    // The restart's echo failed; among the faults where the module was found again.
+    std::optional<RequestFault> restartNote;
+    // For a report that stops half-way: being written, not known whether taken; not
+    // written; the restart sent; line settings written that wait for a restart; where the
+    // module answered after its restart.
+    const catalogue::Entry* beingWritten = nullptr;
+    std::vector<const catalogue::Entry*> notWritten;
+    bool restartSent = false;
+    bool linesWaiting = false;
+    std::optional<ModuleSettings> foundAfterRestart;
     std::optional<std::uint16_t> hardwareId;
     ModuleSettings start;
     std::optional<ModuleSettings> now; // where it answers at the end; none when lost
@@ -46,6 +132,8 @@ struct ApplyReport {
     std::vector<const catalogue::Entry*> written;
     std::vector<client::ValueResult> finalValues; // RecordEntries(), read at the end
     std::vector<client::ValueResult> foundValues; // read before anything was written
+
+    Outcome outcome() const;
 };
 
 class Applier : public QObject {
@@ -71,8 +159,8 @@ public:
     static std::vector<Difference> Plan(const std::vector<Difference>& before);
 
 signals:
-    // What is being done now, for progress: "writing offset = -0.5".
-    void step(const QString& line);
+    // What is being done now, for progress.
+    void step(const kt26::commission::ApplyStep& step);
     void finished(const kt26::commission::ApplyReport& report);
 
 private:
@@ -90,10 +178,14 @@ private:
     void lost();
     void readFinal();
     void onFinal(const std::vector<client::ValueResult>& readings);
-    void finish(QString message);
+    void begin(ApplyPhase phase, const ModuleSettings& at = {},
+               const catalogue::Entry* entry = nullptr, std::uint16_t value = 0);
+    void finish(ApplyEnd end);
     // What was written (and read back), being written and not written, for a report that
     // stops half-way.
-    QStringList doneSoFar() const;
+    void noteProgress();
+    // The patience of a look after the restart: no retry, and an allowance of its own.
+    client::Patience lookPatience() const;
     // A network port's connection or a serial port's device gone: no more can be sent, so the
     // apply stops there and says what was done; false while the port holds.
     bool stopIfPortLost();
@@ -114,9 +206,7 @@ private:
     std::optional<std::size_t> writing_; // the plan's entry whose write is out
     bool restartSent_ = false;
     bool readingBack_ = false; // every write done, and the restart followed where one was due
-    QString doing_;            // "while writing", for a report that stops here
-    QString restartNote_;
-    std::int64_t allowanceUs_ = client::Engine::kDefaultAllowanceUs; // of the apply's reads
+    std::optional<RequestFault> restartNote_; // the restart's echo failed
     std::int64_t slowestAnswerUs_ = 0;
     std::unique_ptr<client::PendingCall> pending_;
 };

@@ -125,22 +125,64 @@ QString w(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// The record's outcome in words; the detail after the first word is the tool's own message.
-QString outcomeWords(const QString& verify, const Words& words) {
+// The outcome of a line an older tool wrote, which has no outcome column: by the first
+// words of kt26ctl's message.
+std::optional<Outcome> outcomeOfText(const QString& verify) {
     if (verify == QLatin1String("verified")) {
-        return w(words.verified);
+        return Outcome::Verified;
     }
     if (verify.startsWith(QLatin1String("recorded only"))) {
-        return w(words.recordedOnly);
+        return Outcome::RecordedOnly;
     }
-    for (const auto& [prefix, word] : {std::pair{"NOT VERIFIED: ", words.notVerified},
-                                       std::pair{"NOT APPLIED: ", words.notApplied},
-                                       std::pair{"INTERRUPTED: ", words.interrupted}}) {
+    for (const auto& [prefix, outcome] : {std::pair{"NOT VERIFIED: ", Outcome::NotVerified},
+                                          std::pair{"NOT APPLIED: ", Outcome::NotApplied},
+                                          std::pair{"INTERRUPTED: ", Outcome::Interrupted}}) {
         if (verify.startsWith(QLatin1String(prefix))) {
-            return w(word) + QStringLiteral(": ") + verify.mid(qsizetype(strlen(prefix)));
+            return outcome;
         }
     }
-    return verify;
+    return std::nullopt;
+}
+
+const char* outcomeWord(Outcome outcome, const Words& words) {
+    switch (outcome) {
+    case Outcome::Verified:
+        return words.verified;
+    case Outcome::RecordedOnly:
+        return words.recordedOnly;
+    case Outcome::NotVerified:
+        return words.notVerified;
+    case Outcome::NotApplied:
+        return words.notApplied;
+    case Outcome::Interrupted:
+        break;
+    }
+    return words.interrupted;
+}
+
+// The record's outcome in words, then the tool's own message without its first word, which
+// is kt26ctl's ("NOT VERIFIED: ") or the window's in either language ("未通过验证: ").
+QString outcomeWords(const RecordLine& r, const Words& words) {
+    const std::optional<Outcome> outcome = r.outcome ? r.outcome : outcomeOfText(r.verify);
+    if (!outcome) {
+        return r.verify;
+    }
+    if (*outcome == Outcome::Verified || *outcome == Outcome::RecordedOnly) {
+        return w(outcomeWord(*outcome, words));
+    }
+    QString detail = r.verify;
+    for (const QString& first :
+         {QString::fromLatin1(outcome == Outcome::NotVerified  ? "NOT VERIFIED"
+                              : outcome == Outcome::NotApplied ? "NOT APPLIED"
+                                                               : "INTERRUPTED"),
+          w(outcomeWord(*outcome, kChinese)), w(outcomeWord(*outcome, kEnglish))}) {
+        if (detail.startsWith(first + QStringLiteral(": "))) {
+            detail = detail.mid(first.size() + 2);
+            break;
+        }
+    }
+    return detail.isEmpty() ? w(outcomeWord(*outcome, words))
+                            : w(outcomeWord(*outcome, words)) + QStringLiteral(": ") + detail;
 }
 
 QString orNone(const QString& text, const Words& words) {
@@ -193,7 +235,7 @@ QString CertificateHtml(const RecordLine& r, Language language) {
         field(words.tool, orNone(r.toolVersion, words)) +
         field(words.operatorName, orNone(who, words)) +
         field(words.outcome,
-              QStringLiteral("<b>%1</b>").arg(outcomeWords(r.verify, words).toHtmlEscaped()));
+              QStringLiteral("<b>%1</b>").arg(outcomeWords(r, words).toHtmlEscaped()));
     const QString sign =
         QStringLiteral("<tr><td width='50%'><br><br>%1: ______________________</td>"
                        "<td><br><br>%2: ______________</td></tr>");

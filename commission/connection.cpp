@@ -62,8 +62,7 @@ bool Connection::deviceLost() const {
     return deviceLost_.kind != PortError::Kind::None || SerialGone(transport());
 }
 
-QString Connection::lostText(const QString& when) const {
-    const QString at = when.isEmpty() ? QString() : QLatin1Char(' ') + when;
+PortLoss Connection::loss() const {
     const auto* net = dynamic_cast<const client::NetworkTransport*>(transport());
     if (!net) {
         if (!deviceLost()) {
@@ -73,17 +72,33 @@ QString Connection::lostText(const QString& when) const {
         const QString where = e.device.isEmpty() || e.device == label_
                                   ? label_
                                   : QStringLiteral("%1 (%2)").arg(label_, e.device);
-        const QString why = e.detail.isEmpty() ? QStringLiteral("the device is gone") : e.detail;
-        return QStringLiteral("the port %1 was lost%2 (%3)").arg(where, at, why);
+        return {PortLoss::Kind::Device, where, e.detail};
     }
     const PortError e = net->error();
     const QString address = net->address().text();
     const QString where =
         label_ == address ? address : QStringLiteral("%1 (%2)").arg(label_, address);
-    return e.kind == PortError::Kind::Unreachable
-               ? QStringLiteral("the connection to %1 could not be made%2 (%3)")
-                     .arg(where, at, e.detail)
-               : QStringLiteral("the connection to %1 was lost%2 (%3)").arg(where, at, e.detail);
+    return {e.kind == PortError::Kind::Unreachable ? PortLoss::Kind::Unreachable
+                                                   : PortLoss::Kind::Connection,
+            where, e.detail};
+}
+
+QString LostText(const PortLoss& loss, const QString& when) {
+    const QString at = when.isEmpty() ? QString() : QLatin1Char(' ') + when;
+    switch (loss.kind) {
+    case PortLoss::Kind::None:
+        return {};
+    case PortLoss::Kind::Device:
+        return QStringLiteral("the port %1 was lost%2 (%3)")
+            .arg(loss.where, at,
+                 loss.detail.isEmpty() ? QStringLiteral("the device is gone") : loss.detail);
+    case PortLoss::Kind::Unreachable:
+        return QStringLiteral("the connection to %1 could not be made%2 (%3)")
+            .arg(loss.where, at, loss.detail);
+    case PortLoss::Kind::Connection:
+        break;
+    }
+    return QStringLiteral("the connection to %1 was lost%2 (%3)").arg(loss.where, at, loss.detail);
 }
 
 std::int64_t Connection::roundTripUs() const {

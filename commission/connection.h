@@ -18,6 +18,23 @@
 
 namespace kt26::commission {
 
+// How a port was lost, with what names it: the words are the reader's.
+struct PortLoss {
+    enum class Kind {
+        None,
+        Device,      // a serial device went away
+        Connection,  // a network connection was lost
+        Unreachable, // a network connection could not be made
+    };
+    Kind kind = Kind::None;
+    QString where;  // "COM3 (/dev/ttyUSB0)", "rfc2217://10.0.0.7:4001"
+    QString detail; // the system's own words; empty when it gave none
+};
+
+// "the connection to rfc2217://10.0.0.7:4001 was lost WHEN (the server closed the
+// connection)", or "the port COM3 (/dev/ttyUSB0) was lost WHEN (...)"; empty for none.
+QString LostText(const PortLoss& loss, const QString& when = {});
+
 // Makes the port's transport at a line setting; it is not open yet.
 using TransportFactory = std::function<std::unique_ptr<client::Transport>(const LineSettings&)>;
 
@@ -58,10 +75,9 @@ public:
     bool deviceLost() const;
     // Either: nothing more can be sent on this port.
     bool portLost() const { return connectionLost() || deviceLost(); }
-    // Then: "the connection to rfc2217://10.0.0.7:4001 was lost WHEN (the server closed the
-    // connection)", or "the port COM3 (/dev/ttyUSB0) was lost WHEN (...)", with the port's
-    // label in front where it has one.
-    QString lostText(const QString& when = {}) const;
+    // Then: how, with the port's label in front of its device or address where it has one.
+    PortLoss loss() const;
+    QString lostText(const QString& when = {}) const { return LostText(loss(), when); }
     // The transport while open, to watch a network port connect.
     client::Transport* transport() const;
     // For a port whose line settings are not the tool's to change (a raw TCP server, a

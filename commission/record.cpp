@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -88,7 +89,10 @@ QStringList FirstRecordColumns() {
     return out;
 }
 
-QStringList RecordColumns() {
+namespace {
+
+// The columns the certificate's fields came with.
+QStringList certificateColumns() {
     QStringList out = FirstRecordColumns();
     out << QStringList{"customer", "site",     "tag",         "profile",
                        "comments", "operator", "tool_version"};
@@ -96,6 +100,16 @@ QStringList RecordColumns() {
         out << QStringLiteral("found_") + qs(e->name);
     }
     return out;
+}
+
+} // namespace
+
+QStringList RecordColumns() {
+    return certificateColumns() << QStringLiteral("outcome");
+}
+
+std::vector<QStringList> EarlierRecordColumns() {
+    return {FirstRecordColumns(), certificateColumns()};
 }
 
 QString TextOf(const std::vector<client::ValueResult>& values, const catalogue::Entry* e) {
@@ -134,6 +148,7 @@ QString RecordCsv(const RecordLine& r) {
     for (const catalogue::Entry* e : entries) {
         fields << TextOf(r.found, e);
     }
+    fields << (r.outcome ? OutcomeCode(*r.outcome) : QString());
     for (QString& f : fields) {
         f = csvField(f);
     }
@@ -186,6 +201,7 @@ RecordLine RecordLineOf(const QStringList& header, const QStringList& fields) {
     }
     r.operatorName = field("operator");
     r.toolVersion = field("tool_version");
+    r.outcome = OutcomeOfCode(field("outcome"));
     return r;
 }
 
@@ -281,7 +297,10 @@ std::optional<QString> RecordFile::existing(QByteArray& content) const {
     const qsizetype end = content.indexOf('\n');
     const QByteArray header = content.left(end < 0 ? content.size() : end).trimmed();
     const QString given = QString::fromUtf8(header);
-    if (given != headerLine() && given != joinedHeader(FirstRecordColumns())) {
+    const std::vector<QStringList> earlier = EarlierRecordColumns();
+    if (given != headerLine() &&
+        std::none_of(earlier.begin(), earlier.end(),
+                     [&given](const QStringList& c) { return given == joinedHeader(c); })) {
         return QStringLiteral("record %1 has other columns than this tool writes; give another "
                               "file with --record")
             .arg(path_);

@@ -5,6 +5,7 @@
 
 #include "client/moduleclient.h"
 #include "commission/linesettings.h"
+#include "commission/outcome.h"
 #include "commission/profile.h"
 
 #include <QDateTime>
@@ -30,15 +31,20 @@ struct RecordLine {
     QString operatorName; // the account's full name, else its login
     QString toolVersion;
     std::vector<client::ValueResult> found; // read before anything was written (as found)
+    // The last column: `verify` in one word for programs; none in a line without it.
+    std::optional<Outcome> outcome;
 };
 
 // Every readable value but the hardware ID, which has its own column; catalogue order.
 std::vector<const catalogue::Entry*> RecordEntries();
 // time, user, port, line, station, hardware_id, every value, verify; then customer, site,
-// tag, profile, comments, operator, tool_version and found_ of every value.
+// tag, profile, comments, operator, tool_version and found_ of every value; then outcome.
 QStringList RecordColumns();
 // The first columns alone, as the record had them before the others were added.
 QStringList FirstRecordColumns();
+// The columns of the records earlier tools wrote, each the start of RecordColumns(): a
+// record with one of them is read and appended to.
+std::vector<QStringList> EarlierRecordColumns();
 // One line without its line end, quoted where a field needs it.
 QString RecordCsv(const RecordLine& line);
 // A line of the record as its fields, by the header it was written under (older records

@@ -193,11 +193,12 @@ void TestOutput::fieldsOfEachCommand_data() {
         line.hardwareId = 0x3A7C;
         line.values = {read("sensor_type", 0x42), read("lower_limit", -125)};
         line.verify = "recorded only (nothing applied)";
+        line.outcome = commission::Outcome::RecordedOnly;
         QTest::newRow("record")
             << RecordJson(line, "/tmp/r.csv")
             << R"j({"hardware_id":"0x3A7C","port":"COM3","line":"19200 8E1","station":12,
                   "user":"lin","record":"/tmp/r.csv","time":"2027-01-02T10:00:00Z",
-                  "verify":"recorded only (nothing applied)",
+                  "verify":"recorded only (nothing applied)","outcome":"recorded_only",
                   "values":{"sensor_type":{"value":"+4~+20MA"},"lower_limit":{"value":-12.5}}})j";
     }
     QTest::newRow("profile save") << SavedJson(0x3A7C, 10, "site.json")
@@ -205,24 +206,31 @@ void TestOutput::fieldsOfEachCommand_data() {
     {
         commission::ApplyReport r;
         r.verified = true;
-        r.message = "applied and verified";
+        r.profileValues = 2;
         r.hardwareId = 0x3A7C;
         r.now = commission::ModuleSettings{{19200, Parity::Even, 2}, 12};
         r.written = {&entry("sensor_type"), &entry("baud_rate")};
         r.finalValues = {read("sensor_type", 0x42), read("baud_rate", 6)};
         QTest::newRow("profile apply")
             << ApplyJson(r, "/tmp/r.csv")
-            << R"j({"hardware_id":"0x3A7C","verified":true,"message":"applied and verified",
+            << R"j({"hardware_id":"0x3A7C","verified":true,"outcome":"verified",
+                  "message":"applied and verified: 2 of 2 values written (sensor_type, baud_rate), every value read back as the profile gives; the module answers at 19200 8E2, station 12",
                   "written":["sensor_type","baud_rate"],"faults":[],"line":"19200 8E2",
                   "station":12,"record":"/tmp/r.csv",
                   "values":{"sensor_type":{"value":"+4~+20MA"},"baud_rate":{"value":19200}}})j";
         commission::ApplyReport lost;
-        lost.message = "NOT APPLIED: the module no longer answers";
-        lost.faults = QStringList{"offset: not read back"};
+        lost.end = commission::ApplyEnd::NoAnswer;
+        lost.at = commission::ModuleSettings{{9600, client::SerialSettings::Parity::None, 1}, 1};
+        commission::ApplyFault unread;
+        unread.kind = commission::ApplyFault::Kind::NotReadBack;
+        unread.entry = &entry("offset");
+        lost.faults = {unread};
         QTest::newRow("profile apply, module lost")
             << ApplyJson(lost, QString())
             << R"j({"hardware_id":null,"verified":false,"line":null,"station":null,
-                  "record":null,"faults":["offset: not read back"],"written":[],"values":{}})j";
+                  "outcome":"not_applied","record":null,
+                  "message":"NOT APPLIED: offset: could not be read back; the module no longer answers at 9600 8N1, station 1; written: none",
+                  "faults":["offset: could not be read back"],"written":[],"values":{}})j";
     }
     {
         commission::FindHit hit{"COM5", {{2400, Parity::None, 2}, 7}, 0x3A7C, std::nullopt};

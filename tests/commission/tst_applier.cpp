@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A profile applied to a fake module on virtual time: what goes out in which order, the
-// follow after the restart, and what counts as verified.
+// follow after the restart, and what counts as verified; the outcome as kt26ctl words it.
 
+#include "cli/applywords.h"
 #include "commission/applier.h"
 #include "commission/record.h"
 #include "testing/fakemodule.h"
@@ -50,6 +51,10 @@ QList<int> writtenRegisters(const FakeModule& m) {
     return out;
 }
 
+QString message(const ApplyReport& r) {
+    return cli::ApplyMessage(r);
+}
+
 struct Rig {
     explicit Rig(FakeModule::Line start = {})
         : module(clock, start),
@@ -92,13 +97,15 @@ private slots:
     void resetOutsideItsWindowStopsTheApply();
     void resetInsideItsWindowStartsFromTheFactory();
     void fullApplyStaysNearItsFloors();
+    void engineKeepsItsOwnPatience_data();
+    void engineKeepsItsOwnPatience();
 };
 
 void TestApplier::lineSettingsGoLastThenRestartAndFollow() {
     Rig rig;
     const ApplyReport r = rig.apply(kSite);
-    QVERIFY2(r.verified, qPrintable(r.message));
-    QVERIFY(r.message.startsWith("applied and verified"));
+    QVERIFY2(r.verified, qPrintable(message(r)));
+    QVERIFY(message(r).startsWith("applied and verified"));
     // Everything else first, then rate, parity, the station address last, then the restart.
     QCOMPARE(writtenRegisters(rig.module),
              (QList<int>{0x0007, 0x0004, 0x003C, 0x0003, 0x0009, 0x0001, 0x0025}));
@@ -133,7 +140,7 @@ void TestApplier::nothingDiffersNothingIsWritten() {
     rig.module.setReg(0x0004, std::uint16_t(-5));
     rig.module.setReg(0x003C, 1500);
     const ApplyReport r = rig.apply(kSite);
-    QVERIFY2(r.verified, qPrintable(r.message));
+    QVERIFY2(r.verified, qPrintable(message(r)));
     QVERIFY(writtenRegisters(rig.module).isEmpty());
     QVERIFY(!r.sentAnything);
     QCOMPARE(rig.module.opened.size(), 1);
@@ -146,9 +153,9 @@ void TestApplier::moduleKeepsItsOldSettings() {
     QVERIFY(!r.verified);
     QVERIFY(r.now.has_value());
     QCOMPARE(SettingsText(*r.now), QString("9600 8N1, station 1"));
-    QVERIFY2(r.message.contains("did not take 19200 8E1, station 5 after its restart; it still "
-                                "answers at 9600 8N1, station 1"),
-             qPrintable(r.message));
+    QVERIFY2(message(r).contains("did not take 19200 8E1, station 5 after its restart; it still "
+                                 "answers at 9600 8N1, station 1"),
+             qPrintable(message(r)));
     // It was looked for at the new settings for the follow time before the old ones.
     QVERIFY(rig.clock.nowUs() >= ApplyOptions{}.followUs);
 }
@@ -159,10 +166,10 @@ void TestApplier::moduleLostAfterRestart() {
     const ApplyReport r = rig.apply(kSite);
     QVERIFY(!r.verified);
     QVERIFY(!r.now.has_value());
-    QVERIFY2(r.message.startsWith("NOT APPLIED: after its restart the module answers neither at "
-                                  "19200 8E1, station 5 (new) nor at 9600 8N1, station 1 (old)"),
-             qPrintable(r.message));
-    QVERIFY(r.message.contains("written before the restart: sensor_type, offset"));
+    QVERIFY2(message(r).startsWith("NOT APPLIED: after its restart the module answers neither at "
+                                   "19200 8E1, station 5 (new) nor at 9600 8N1, station 1 (old)"),
+             qPrintable(message(r)));
+    QVERIFY(message(r).contains("written before the restart: sensor_type, offset"));
 }
 
 void TestApplier::moduleStopsAnsweringHalfway() {
@@ -173,8 +180,8 @@ void TestApplier::moduleStopsAnsweringHalfway() {
     const ApplyReport r = rig.apply(kSite);
     QVERIFY(!r.verified);
     QVERIFY(!r.now.has_value());
-    QVERIFY2(r.message.startsWith("NOT APPLIED: upper_limit: no reply"), qPrintable(r.message));
-    QVERIFY(r.message.contains("written: sensor_type, offset"));
+    QVERIFY2(message(r).startsWith("NOT APPLIED: upper_limit: no reply"), qPrintable(message(r)));
+    QVERIFY(message(r).contains("written: sensor_type, offset"));
     // No restart was sent after the failed write.
     QVERIFY(!writtenRegisters(rig.module).contains(0x0025));
 }
@@ -184,9 +191,9 @@ void TestApplier::valueThatDoesNotTakeIsNotVerified() {
     rig.module.storesInstead = 0;
     const ApplyReport r = rig.apply(profileOf({{"offset", "1.5"}, {"upper_limit", "50"}}));
     QVERIFY(!r.verified);
-    QVERIFY2(r.message.contains("offset: read back 0, the profile gives 1.5"),
-             qPrintable(r.message));
-    QVERIFY(r.message.contains("upper_limit: read back 0, the profile gives 50"));
+    QVERIFY2(message(r).contains("offset: read back 0, the profile gives 1.5"),
+             qPrintable(message(r)));
+    QVERIFY(message(r).contains("upper_limit: read back 0, the profile gives 50"));
 }
 
 void TestApplier::unreachableModuleGetsNothing() {
@@ -195,9 +202,9 @@ void TestApplier::unreachableModuleGetsNothing() {
     QVERIFY(!r.verified);
     QVERIFY(!r.sentAnything);
     QVERIFY(rig.module.heard.isEmpty());
-    QVERIFY2(r.message.contains("could not be read at 38400 8N1, station 1: no reply; nothing was "
-                                "written"),
-             qPrintable(r.message));
+    QVERIFY2(message(r).contains("could not be read at 38400 8N1, station 1: no reply; nothing was "
+                                 "written"),
+             qPrintable(message(r)));
 }
 
 void TestApplier::resetOutsideItsWindowStopsTheApply() {
@@ -208,9 +215,9 @@ void TestApplier::resetOutsideItsWindowStopsTheApply() {
     const ApplyReport r = rig.apply(p);
     QVERIFY(!r.verified);
     QCOMPARE(writtenRegisters(rig.module), QList<int>{0x0109});
-    QVERIFY2(r.message.contains("refused the reset of its line settings (exception 03"),
-             qPrintable(r.message));
-    QVERIFY(r.message.contains("first 2 s after power-up"));
+    QVERIFY2(message(r).contains("refused the reset of its line settings (exception 03"),
+             qPrintable(message(r)));
+    QVERIFY(message(r).contains("first 2 s after power-up"));
 }
 
 void TestApplier::resetInsideItsWindowStartsFromTheFactory() {
@@ -218,7 +225,7 @@ void TestApplier::resetInsideItsWindowStartsFromTheFactory() {
     Profile p = kSite;
     p.reset = true;
     const ApplyReport r = rig.apply(p);
-    QVERIFY2(r.verified, qPrintable(r.message));
+    QVERIFY2(r.verified, qPrintable(message(r)));
     QCOMPARE(writtenRegisters(rig.module).front(), 0x0109);
     QCOMPARE(SettingsText(*r.now), QString("19200 8E1, station 5"));
 }
@@ -250,12 +257,78 @@ void TestApplier::fullApplyStaysNearItsFloors() {
     ApplyOptions options;
     options.verify = true;
     const ApplyReport r = rig.apply(full, options);
-    QVERIFY2(r.verified, qPrintable(r.message));
+    QVERIFY2(r.verified, qPrintable(message(r)));
     QCOMPARE(r.written.size(), std::size_t(10));
     const std::int64_t budgetUs = floorUs * 3 / 2 + rig.module.restartUs;
     QVERIFY2(
         rig.clock.nowUs() <= budgetUs,
         qPrintable(QStringLiteral("%1 us, budget %2 us").arg(rig.clock.nowUs()).arg(budgetUs)));
+}
+
+void TestApplier::engineKeepsItsOwnPatience_data() {
+    QTest::addColumn<bool>("silentAfterRestart");
+    QTest::newRow("found after its restart") << false;
+    QTest::newRow("lost after its restart") << true;
+}
+
+// The looks after the restart wait less than the connection's allowance and are not sent
+// again, by settings of their own: every engine the apply used keeps the connection's
+// allowance and retries, whether the module was found or lost.
+void TestApplier::engineKeepsItsOwnPatience() {
+    QFETCH(bool, silentAfterRestart);
+    constexpr std::int64_t kAllowanceUs = 500'000;
+    Rig rig;
+    rig.module.silentAfterRestart = silentAfterRestart;
+    rig.connection.setAllowanceUs(kAllowanceUs);
+    rig.connection.setRetries(2, 1);
+    std::vector<client::Engine*> engines;
+    std::int64_t restartUs = -1;
+    std::int64_t lastLookUs = -1;
+    std::int64_t longestLookUs = 0;
+    int looks = 0;
+    rig.connection.onEngine = [&](client::Engine& e) {
+        engines.push_back(&e);
+        QObject::connect(&e, &client::Engine::sent, &e, [&](const QByteArray& b) {
+            QCOMPARE(e.allowanceUs(), kAllowanceUs);
+            const std::int64_t now = rig.clock.nowUs();
+            if (b.size() > 3 && b[1] == 0x06 && b[3] == 0x25) {
+                restartUs = now;
+            } else if (restartUs >= 0 && b[1] == 0x03 && b[3] == 0x01 && looks >= 0) {
+                if (lastLookUs >= 0) {
+                    longestLookUs = std::max(longestLookUs, now - lastLookUs);
+                }
+                lastLookUs = now;
+                ++looks;
+            }
+        });
+        QObject::connect(&e, &client::Engine::replied, &e, [&](const QByteArray&) {
+            if (lastLookUs >= 0) {
+                looks = -1; // found: what follows is the read-back
+            }
+        });
+    };
+    const ApplyReport r = rig.apply(kSite);
+    QCOMPARE(r.verified, !silentAfterRestart);
+    QVERIFY(restartUs >= 0);
+    QVERIFY2(lastLookUs > restartUs, "looked for after the restart");
+    // Each look gave up well before the connection's allowance, and was not sent again.
+    QVERIFY2(longestLookUs < kAllowanceUs,
+             qPrintable(QStringLiteral("%1 us between looks").arg(longestLookUs)));
+    // The engine still waiting now has the connection's patience: a module that no longer
+    // answers is asked three times, each waiting out the connection's allowance.
+    QVERIFY(!engines.empty());
+    rig.module.answersLeft = 0;
+    client::Engine& last = *engines.back();
+    QCOMPARE(last.allowanceUs(), kAllowanceUs);
+    const auto& e = *catalogue::Find("station_address");
+    client::ModuleClient client(last, 1);
+    std::optional<client::ValueResult> v;
+    const std::int64_t from = rig.clock.nowUs();
+    client.read(e, std::nullopt, [&v](const client::ValueResult& x) { v = x; });
+    QVERIFY(rig.clock.advanceUntil([&] { return v.has_value(); }, kLimitUs));
+    QCOMPARE(v->io.failure, client::Failure::NoReply);
+    QCOMPARE(v->io.attempts, 3);
+    QVERIFY(rig.clock.nowUs() - from >= 3 * kAllowanceUs);
 }
 
 QTEST_GUILESS_MAIN(TestApplier)

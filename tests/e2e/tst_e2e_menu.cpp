@@ -6,6 +6,7 @@
 #include "tests/e2e/simprocess.h"
 #include "tests/e2e/windowfixture.h"
 #include "ui/main/mainmenu.h"
+#include "ui/tools/applywords.h"
 #include "ui/tools/finddialog.h"
 #include "ui/tools/profiledialog.h"
 #include "ui/tools/readall.h"
@@ -280,7 +281,8 @@ private slots:
                  qPrintable(w.messages.asked.back().text));
         QVERIFY(dialog->lastReport());
         const commission::ApplyReport report = *dialog->lastReport();
-        QVERIFY2(report.verified, qPrintable(report.message + report.faults.join('|')));
+        QVERIFY2(report.verified, qPrintable(tools::ApplyWords::message(report) +
+                                             tools::ApplyWords::faults(report).join('|')));
         QVERIFY(report.now);
         QCOMPARE(report.now->line.rate, 9600);
         QCOMPARE(int(report.now->station), 3);

@@ -3,6 +3,7 @@
 
 #include "commission/linesettings.h"
 #include "commission/record.h"
+#include "ui/tools/applywords.h"
 #include "ui/tools/datafolder.h"
 #include "ui/tools/tablecells.h"
 #include "ui/tools/valuenames.h"
@@ -88,7 +89,7 @@ void ProfileDialog::stopApply() {
         applier_->interrupt();
         const commission::ApplyReport report = applier_->report();
         report_ = report;
-        say(report.message);
+        say(ApplyWords::message(report));
         record(report);
     }
     asking_.reset();
@@ -303,7 +304,8 @@ void ProfileDialog::startApply() {
         applier_.release()->deleteLater(); // its finished() may still be on the stack
     }
     applier_ = std::make_unique<commission::Applier>(connection_, *profile_, options);
-    connect(applier_.get(), &commission::Applier::step, this, [this](const QString& s) { say(s); });
+    connect(applier_.get(), &commission::Applier::step, this,
+            [this](const commission::ApplyStep& s) { say(ApplyWords::step(s)); });
     connect(applier_.get(), &commission::Applier::finished, this, &ProfileDialog::onApplied);
     setBusy(true);
     say(tr("应用档案到 %1 (%2)…").arg(line_.label, commission::SettingsText(at())));
@@ -313,8 +315,8 @@ void ProfileDialog::startApply() {
 void ProfileDialog::onApplied(const commission::ApplyReport& report) {
     report_ = report;
     setBusy(false);
-    say(report.message);
-    for (const QString& fault : report.faults) {
+    say(ApplyWords::message(report));
+    for (const QString& fault : ApplyWords::faults(report)) {
         say(fault);
     }
     if (report.now) {
@@ -333,7 +335,9 @@ void ProfileDialog::record(const commission::ApplyReport& report) {
         line.hardwareId = report.hardwareId;
         line.values = report.finalValues;
         line.found = report.foundValues;
-        line.verify = report.verified ? QStringLiteral("verified") : report.message;
+        // The words as the operator read them; the outcome column says it for programs.
+        line.verify = report.verified ? QStringLiteral("verified") : ApplyWords::message(report);
+        line.outcome = report.outcome();
         if (const std::optional<QString> why = commission::RecordFile(recordPath_).append(line)) {
             say(tr("未能记录: %1").arg(*why));
         } else {

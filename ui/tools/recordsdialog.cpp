@@ -261,6 +261,7 @@ void RecordsDialog::onValues(const std::vector<client::ValueResult>& values) {
     line.values.assign(values.begin() + 1, values.end());
     line.found = line.values; // nothing is written: as found is as left
     line.verify = QStringLiteral("recorded only (nothing applied)");
+    line.outcome = commission::Outcome::RecordedOnly;
     if (const std::optional<QString> why = record_.append(line)) {
         say(tr("未能记录: %1").arg(*why));
         return;
