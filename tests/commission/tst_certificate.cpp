@@ -232,31 +232,60 @@ void TestCertificate::outcomeInWords_data() {
     QTest::addColumn<QString>("verify");
     QTest::addColumn<QString>("zh");
     QTest::addColumn<QString>("en");
+    QTest::addColumn<QString>("outcome"); // the record's column; empty in an older line
     QTest::newRow("verified") << "verified"
                               << "已验证"
-                              << "Verified: every value read back";
+                              << "Verified: every value read back" << QString();
     QTest::newRow("recorded") << "recorded only (nothing applied)"
                               << "仅记录"
-                              << "Recorded only: nothing was written";
+                              << "Recorded only: nothing was written" << QString();
     QTest::newRow("not verified") << "NOT VERIFIED: offset: read back 1.0"
                                   << "未通过验证: offset"
-                                  << "Not verified: offset: read back 1.0";
+                                  << "Not verified: offset: read back 1.0" << QString();
     QTest::newRow("not applied") << "NOT APPLIED: the module no longer answers"
                                  << "未应用"
-                                 << "Not applied: the module no longer answers";
+                                 << "Not applied: the module no longer answers" << QString();
     QTest::newRow("interrupted") << "INTERRUPTED: nothing was written"
                                  << "已中断"
-                                 << "Interrupted: nothing was written";
+                                 << "Interrupted: nothing was written" << QString();
+    // With the outcome column: the window's words in either language, and a message of
+    // kt26ctl's that begins with no outcome word.
+    QTest::newRow("window, Chinese") << "未通过验证: 偏移值: 读回 1.0，档案为 0.5"
+                                     << "未通过验证: 偏移值: 读回 1.0，档案为 0.5"
+                                     << "Not verified: 偏移值: 读回 1.0"
+                                     << "not_verified";
+    QTest::newRow("window, English") << "Not verified: Offset: read back 1.0, the profile gives 0.5"
+                                     << "未通过验证: Offset: read back 1.0"
+                                     << "Not verified: Offset: read back 1.0"
+                                     << "not_verified";
+    QTest::newRow("port did not open") << "COM3 cannot be opened at 9600 8N1; nothing was sent"
+                                       << "未应用: COM3 cannot be opened"
+                                       << "Not applied: COM3 cannot be opened"
+                                       << "not_applied";
+    QTest::newRow("interrupted, window") << "已中断: 未写入任何值"
+                                         << "已中断: 未写入任何值"
+                                         << "Interrupted: 未写入任何值"
+                                         << "interrupted";
 }
 
 void TestCertificate::outcomeInWords() {
     QFETCH(QString, verify);
     QFETCH(QString, zh);
     QFETCH(QString, en);
+    QFETCH(QString, outcome);
     RecordLine r = sample(3);
     r.verify = verify;
-    QVERIFY(CertificateHtml(r, Language::Chinese).contains(zh));
-    QVERIFY(CertificateHtml(r, Language::English).contains(en));
+    r.outcome = OutcomeOfCode(outcome);
+    const QString zhHtml = CertificateHtml(r, Language::Chinese);
+    const QString enHtml = CertificateHtml(r, Language::English);
+    QVERIFY2(zhHtml.contains(zh.toHtmlEscaped()), qPrintable(zhHtml));
+    QVERIFY2(enHtml.contains(en.toHtmlEscaped()), qPrintable(enHtml));
+    // The outcome's word once, whoever wrote the message.
+    for (const QString& twice :
+         {QStringLiteral("Not verified: Not verified"), QStringLiteral("未通过验证: 未通过验证"),
+          QStringLiteral("Not applied: Not applied")}) {
+        QVERIFY(!zhHtml.contains(twice) && !enHtml.contains(twice));
+    }
     // An older line without operator, job or values as found still says something of each.
     RecordLine old = r;
     old.operatorName.clear();

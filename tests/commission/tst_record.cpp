@@ -82,6 +82,7 @@ private slots:
     void foreignFileIsLeftAlone();
     void defaultPathIsUnderTheDataFolder();
     void writersAtOnceLoseNoLine();
+    void olderRecordReadsAndTakesNewLines_data();
     void olderRecordReadsAndTakesNewLines();
     void lineReadBackAsWritten();
     void operatorIsNamedWithoutTheEnvironment();
@@ -104,6 +105,8 @@ void TestRecord::headerThenOneLinePerModule() {
     QVERIFY(lines[0].contains(",verify,customer,site,tag,profile,comments,operator,tool_version,"
                               "found_temperature,"));
     QCOMPARE(lines[0], RecordColumns().join(','));
+    // The outcome for programs comes last, so that older readers find every column where it was.
+    QVERIFY(lines[0].endsWith(",found_ad_protocol2,outcome"));
     const QStringList first = lines[1].split(',');
     QCOMPARE(first.size(), RecordColumns().size());
     // Local time with its offset, the same instant.
@@ -183,17 +186,28 @@ void TestRecord::defaultPathIsUnderTheDataFolder() {
     QCOMPARE(DefaultRecordPath(), dir.path() + "/kt26tool/records/commissioning.csv");
 }
 
-// A record an older tool wrote: its columns end at verify and its times are UTC "Z". It is
-// still taken; the next line brings the new columns, and both lines read back.
+void TestRecord::olderRecordReadsAndTakesNewLines_data() {
+    QTest::addColumn<QString>("lastColumn");
+    QTest::newRow("ends at verify") << "verify";
+    QTest::newRow("ends at the values as found") << "found_ad_protocol2";
+}
+
+// A record an older tool wrote: its columns end at verify, or at the values as found before
+// the outcome came, and its times may be UTC "Z". It is still taken; the next line brings
+// the new columns, and both lines read back.
 void TestRecord::olderRecordReadsAndTakesNewLines() {
+    QFETCH(QString, lastColumn);
     QTemporaryDir dir;
     const QString path = dir.filePath("old.csv");
     RecordLine old = lineFor(0x1111, "verified");
-    QStringList fields = RecordCsv(old).split(',').mid(0, FirstRecordColumns().size());
+    old.outcome = Outcome::Verified;
+    const QStringList oldColumns = RecordColumns().mid(0, RecordColumns().indexOf(lastColumn) + 1);
+    QCOMPARE(oldColumns.last(), lastColumn);
+    QStringList fields = RecordCsv(old).split(',').mid(0, oldColumns.size());
     fields[0] = "2026-12-30T08:00:00Z";
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write((FirstRecordColumns().join(',') + "\n" + fields.join(',') + "\n").toUtf8());
+    f.write((oldColumns.join(',') + "\n" + fields.join(',') + "\n").toUtf8());
     f.close();
 
     const RecordFile file(path);
@@ -208,6 +222,7 @@ void TestRecord::olderRecordReadsAndTakesNewLines() {
     now.found[1] = {}; // one value not read as found
     now.found[1].entry = now.values[1].entry;
     now.found[1].io.failure = client::Failure::NoReply;
+    now.outcome = Outcome::Verified;
     QVERIFY(!file.append(now));
 
     QFile back(path);
@@ -226,6 +241,7 @@ void TestRecord::olderRecordReadsAndTakesNewLines() {
     QCOMPARE(first.settings.line.rate, 19200);
     QCOMPARE(TextOf(first.values, catalogue::Find("offset")), QString("-0.5"));
     QCOMPARE(first.verify, QString("verified"));
+    QVERIFY(!first.outcome);
     QVERIFY(first.job.isEmpty());
     QVERIFY(first.operatorName.isEmpty());
     QVERIFY(first.found.empty() || TextOf(first.found, catalogue::Find("offset")).isEmpty());
@@ -245,13 +261,18 @@ void TestRecord::olderRecordReadsAndTakesNewLines() {
     QCOMPARE(TextOf(read.found, catalogue::Find("offset")), QString("-0.5"));
     QVERIFY(TextOf(read.found, now.values[1].entry).isEmpty());
     QCOMPARE(TextOf(read.values, catalogue::Find("sensor_type")), QString("+4~+20MA"));
+    QCOMPARE(read.outcome, std::optional<Outcome>(Outcome::Verified));
+    QVERIFY(text.endsWith(",verified\n"));
 }
 
 void TestRecord::lineReadBackAsWritten() {
     RecordLine r = lineFor(0xBEEF, "NOT VERIFIED: offset: read back 1.0, \"x\"");
     r.job = {"A \"quoted\" customer", "", "T-1"};
+    r.outcome = Outcome::NotVerified;
     const RecordLine back = RecordLineOf(RecordColumns(), csvFields(RecordCsv(r) + '\n'));
+    QVERIFY2(RecordCsv(r).endsWith(",not_verified"), qPrintable(RecordCsv(r)));
     QCOMPARE(back.verify, r.verify);
+    QCOMPARE(back.outcome, r.outcome);
     QCOMPARE(back.job.customer, r.job.customer);
     QCOMPARE(back.job.tag, r.job.tag);
     QCOMPARE(RecordCsv(back).section(',', 1), RecordCsv(r).section(',', 1));
