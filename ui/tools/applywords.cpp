@@ -25,12 +25,22 @@ QString failureText(const commission::RequestFault& f) {
     return text;
 }
 
+// Joined by the language's punctuation, a pair at a time, so that the translation carries
+// the blank after it.
+QString joinedBy(const QStringList& parts, bool list) {
+    QString out = parts.value(0);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        out = (list ? ApplyWords::tr("%1、%2") : ApplyWords::tr("%1；%2")).arg(out, parts[i]);
+    }
+    return out;
+}
+
 QString labels(const std::vector<const catalogue::Entry*>& entries) {
     QStringList names;
     for (const catalogue::Entry* e : entries) {
         names << ValueLabel(*e);
     }
-    return names.isEmpty() ? ApplyWords::tr("无") : names.join(ApplyWords::tr("、"));
+    return names.isEmpty() ? ApplyWords::tr("无") : joinedBy(names, true);
 }
 
 QString whileText(ApplyPhase phase) {
@@ -124,9 +134,8 @@ QStringList doneSoFar(const ApplyReport& r) {
 }
 
 QString joined(const QStringList& parts) {
-    return parts.join(ApplyWords::tr("；"));
+    return joinedBy(parts, false);
 }
-
 } // namespace
 
 QString ApplyWords::settings(const commission::ModuleSettings& s) {

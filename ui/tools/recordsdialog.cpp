@@ -85,6 +85,7 @@ QString columnLabel(const QString& key) {
         {"comments", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "备注")},
         {"operator", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "操作员")},
         {"tool_version", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "工具版本")},
+        {"outcome", QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "结果代码")},
     };
     for (const auto& [name, label] : kNames) {
         if (key == QLatin1String(name)) {
@@ -99,15 +100,6 @@ QString columnLabel(const QString& key) {
                      : ValueLabel(*e);
     }
     return key;
-}
-
-// The window is Chinese as written; its texts are English where the translation is in.
-commission::Language windowLanguage() {
-    static const char* const kMarker = QT_TRANSLATE_NOOP("kt26::tools::RecordsDialog", "证书…");
-    return QCoreApplication::translate("kt26::tools::RecordsDialog", kMarker) ==
-                   QString::fromUtf8(kMarker)
-               ? commission::Language::Chinese
-               : commission::Language::English;
 }
 
 } // namespace
@@ -299,7 +291,7 @@ void RecordsDialog::writeCertificate() {
         return;
     }
     if (const std::optional<QString> why =
-            commission::WriteCertificate(path, line, windowLanguage())) {
+            commission::WriteCertificate(path, line, WindowLanguage())) {
         say(tr("未能写入证书: %1").arg(*why));
         return;
     }

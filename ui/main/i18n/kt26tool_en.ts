@@ -742,6 +742,233 @@ Full description: kt26ctl --help, man kt26ctl</translation>
     </message>
 </context>
 <context>
+    <name>kt26::tools::ApplyWords</name>
+    <message>
+        <source>: 读回 %1</source>
+        <translation>: read back %1</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>打开端口时</source>
+        <translation>while opening the port</translation>
+    </message>
+    <message>
+        <source>复位通信参数时</source>
+        <translation>while resetting the line settings</translation>
+    </message>
+    <message>
+        <source>读取模块时</source>
+        <translation>while reading the module</translation>
+    </message>
+    <message>
+        <source>写入时</source>
+        <translation>while writing</translation>
+    </message>
+    <message>
+        <source>重启模块时</source>
+        <translation>while restarting the module</translation>
+    </message>
+    <message>
+        <source>重启后查找模块时</source>
+        <translation>while looking for the module after its restart</translation>
+    </message>
+    <message>
+        <source>读回每个值时</source>
+        <translation>while reading every value back</translation>
+    </message>
+    <message>
+        <source>设备已不存在</source>
+        <translation>the device is gone</translation>
+    </message>
+    <message>
+        <source>%1端口 %2 已断开 (%3)</source>
+        <translation>the port %2 was lost %1 (%3)</translation>
+    </message>
+    <message>
+        <source>%1无法连接 %2 (%3)</source>
+        <translation>the connection to %2 could not be made %1 (%3)</translation>
+    </message>
+    <message>
+        <source>%1与 %2 的连接已断开 (%3)</source>
+        <translation>the connection to %2 was lost %1 (%3)</translation>
+    </message>
+    <message>
+        <source>重启未得到确认 (%1)</source>
+        <translation>the restart was not confirmed (%1)</translation>
+    </message>
+    <message>
+        <source>%1: 写入失败，%2</source>
+        <translation>%1: not written, %2</translation>
+    </message>
+    <message>
+        <source>无法以 %2 打开 %1</source>
+        <translation>%1 cannot be opened at %2</translation>
+    </message>
+    <message>
+        <source>模块重启后未采用 %1，仍在 %2 应答</source>
+        <translation>the module did not take %1 after its restart; it still answers at %2</translation>
+    </message>
+    <message>
+        <source>现在应答的是另一个模块: 硬件 ID %1，不是 %2</source>
+        <translation>another module answers now: hardware ID %1, not %2</translation>
+    </message>
+    <message>
+        <source>%1: 未能读回</source>
+        <translation>%1: could not be read back</translation>
+    </message>
+    <message>
+        <source>%1: 读回 %2，档案为 %3</source>
+        <translation>%1: read back %2, the profile gives %3</translation>
+    </message>
+    <message>
+        <source>模块在 %1 应答，不在 %2</source>
+        <translation>the module answers at %1, not at %2</translation>
+    </message>
+    <message>
+        <source>未写入任何值</source>
+        <translation>nothing was written</translation>
+    </message>
+    <message>
+        <source>已写入并读回: %1</source>
+        <translation>written and read back: %1</translation>
+    </message>
+    <message>
+        <source>已写入: %1</source>
+        <translation>written: %1</translation>
+    </message>
+    <message>
+        <source>正在写入，不知是否已生效: %1</source>
+        <translation>being written, not known whether taken: %1</translation>
+    </message>
+    <message>
+        <source>未写入: %1</source>
+        <translation>not written: %1</translation>
+    </message>
+    <message>
+        <source>模块重启后在 %1 应答</source>
+        <translation>after its restart the module answered at %1</translation>
+    </message>
+    <message>
+        <source>已发送重启命令，不知模块现在在何处应答</source>
+        <translation>the restart was sent; where the module answers is not known</translation>
+    </message>
+    <message>
+        <source>未重启: 已写入的通信参数在下次重启后生效</source>
+        <translation>no restart: line settings written wait for the next one</translation>
+    </message>
+    <message>
+        <source>%1，站地址 %2</source>
+        <translation>%1, station %2</translation>
+    </message>
+    <message>
+        <source>打开端口</source>
+        <translation>opening the port</translation>
+    </message>
+    <message>
+        <source>复位通信参数</source>
+        <translation>resetting the line settings</translation>
+    </message>
+    <message>
+        <source>在 %1 读取模块</source>
+        <translation>reading the module at %1</translation>
+    </message>
+    <message>
+        <source>写入 %1 = %2</source>
+        <translation>writing %1 = %2</translation>
+    </message>
+    <message>
+        <source>重启模块</source>
+        <translation>restarting the module</translation>
+    </message>
+    <message>
+        <source>在 %1 查找模块</source>
+        <translation>looking for the module at %1</translation>
+    </message>
+    <message>
+        <source>在 %1 读回每个值</source>
+        <translation>reading every value back at %1</translation>
+    </message>
+    <message>
+        <source>已应用并验证: 写入 %1 个值（共 %2 个）: %3，每个值读回均与档案一致；模块在 %4 应答</source>
+        <translation>Applied and verified: %1 of %2 values written (%3), every value read back as the profile gives; the module answers at %4</translation>
+    </message>
+    <message>
+        <source>未通过验证: %1；模块在 %2 应答</source>
+        <translation>Not verified: %1; the module answers at %2</translation>
+    </message>
+    <message>
+        <source>未应用: 无法以 %2 打开 %1%3；未发送任何内容</source>
+        <translation>Not applied: %1 cannot be opened at %2%3; nothing was sent</translation>
+    </message>
+    <message>
+        <source>未应用: 模块拒绝复位通信参数 (%1)%2；未写入其他值，模块仍在 %3 应答</source>
+        <translation>Not applied: the module refused the reset of its line settings (%1)%2; nothing else was written, it still answers at %3</translation>
+    </message>
+    <message>
+        <source>，模块只在上电后 2 秒内接受复位</source>
+        <translation>: it takes it only in its first 2 s after power-up</translation>
+    </message>
+    <message>
+        <source>未应用: 复位后无法以 %2 打开 %1</source>
+        <translation>Not applied: %1 cannot be opened at %2 after the reset</translation>
+    </message>
+    <message>
+        <source>未应用: 在 %2 未能读取 %1: %3；未写入任何值</source>
+        <translation>Not applied: %1 could not be read at %2: %3; nothing was written</translation>
+    </message>
+    <message>
+        <source>未应用: 模块重启后将以 %1 应答，但%2；未写入任何值</source>
+        <translation>Not applied: after its restart the module would answer at %1, but %2; nothing was written</translation>
+    </message>
+    <message>
+        <source>未应用: 模块重启后在 %1 不再应答；重启前已写入: %2</source>
+        <translation>Not applied: after its restart the module no longer answers at %1; written before the restart: %2</translation>
+    </message>
+    <message>
+        <source>未应用: 模块重启后既不在 %1（新）也不在 %2（旧）应答；重启前已写入: %3</source>
+        <translation>Not applied: after its restart the module answers neither at %1 (new) nor at %2 (old); written before the restart: %3</translation>
+    </message>
+    <message>
+        <source>模块在 %1 不再应答</source>
+        <translation>the module no longer answers at %1</translation>
+    </message>
+    <message>
+        <source>未应用: %1；已写入: %2</source>
+        <translation>Not applied: %1; written: %2</translation>
+    </message>
+    <message>
+        <source>未通过验证: 无法以 %2 打开 %1</source>
+        <translation>Not verified: %1 cannot be opened at %2</translation>
+    </message>
+    <message>
+        <source>未应用: 无法以 %2 打开 %1</source>
+        <translation>Not applied: %1 cannot be opened at %2</translation>
+    </message>
+    <message>
+        <source>未通过验证: %1；%2</source>
+        <translation>Not verified: %1; %2</translation>
+    </message>
+    <message>
+        <source>未应用: %1；%2</source>
+        <translation>Not applied: %1; %2</translation>
+    </message>
+    <message>
+        <source>已中断: %1</source>
+        <translation>Interrupted: %1</translation>
+    </message>
+    <message>
+        <source>%1、%2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1；%2</source>
+        <translation>%1; %2</translation>
+    </message>
+</context>
+<context>
     <name>kt26::tools::FindDialog</name>
     <message>
         <source>查找模块</source>
@@ -1122,60 +1349,9 @@ Apply?</translation>
         <source>证书已保存到 %1</source>
         <translation>Certificate saved to %1</translation>
     </message>
-</context>
-<context>
-    <name>kt26::tools::ValueLabel</name>
     <message>
-        <source>实时温度</source>
-        <translation>Live temperature</translation>
-    </message>
-    <message>
-        <source>模块温度</source>
-        <translation>Module temperature</translation>
-    </message>
-    <message>
-        <source>站地址</source>
-        <translation>Station address</translation>
-    </message>
-    <message>
-        <source>波特率</source>
-        <translation>Baud rate</translation>
-    </message>
-    <message>
-        <source>停止位</source>
-        <translation>Stop bits</translation>
-    </message>
-    <message>
-        <source>校验</source>
-        <translation>Parity</translation>
-    </message>
-    <message>
-        <source>传感器类型</source>
-        <translation>Sensor type</translation>
-    </message>
-    <message>
-        <source>偏移值</source>
-        <translation>Offset</translation>
-    </message>
-    <message>
-        <source>物理量上限</source>
-        <translation>Range high</translation>
-    </message>
-    <message>
-        <source>物理量下限</source>
-        <translation>Range low</translation>
-    </message>
-    <message>
-        <source>自动发送时间间隔</source>
-        <translation>Auto-send interval</translation>
-    </message>
-    <message>
-        <source>自动发送协议</source>
-        <translation>Auto-send protocol</translation>
-    </message>
-    <message>
-        <source>ID</source>
-        <translation>ID</translation>
+        <source>结果代码</source>
+        <translation>Outcome code</translation>
     </message>
 </context>
 <context>
