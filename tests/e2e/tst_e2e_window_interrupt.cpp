@@ -111,22 +111,24 @@ private slots:
         QVERIFY(nothingSentAfterTheClose());
         const QString log = sim->log();
 
-        // What it says was written is what the module echoed; never the restart.
+        // What it says was written is what the module echoed; never the restart. The window
+        // says it in its language, by its names of the values, and the outcome column for
+        // programs.
         const QStringList lines = Lines(record);
         QCOMPARE(lines.size(), 2);
-        const auto m =
-            QRegularExpression(QStringLiteral(",\"INTERRUPTED: written and read back: ([a-z_, ]+)"))
-                .match(lines[1]);
+        const auto m = QRegularExpression(QStringLiteral(",\"?已中断: 已写入并读回: ([^；\",]+)"))
+                           .match(lines[1]);
         QVERIFY2(m.hasMatch() && lines[1].contains(QStringLiteral(",0x1234,")),
                  qPrintable(lines[1]));
-        QVERIFY(!lines[1].contains(QStringLiteral("applied")));
+        QVERIFY2(lines[1].endsWith(QStringLiteral(",interrupted")), qPrintable(lines[1]));
+        QVERIFY(!lines[1].contains(QStringLiteral("已应用")));
         QVERIFY(!lines[1].contains(QStringLiteral("verified")));
-        const QHash<QString, QString> frames{{"sensor_type", "01 06 00 07 00 42"},
-                                             {"offset", "01 06 00 04 FF FB"},
-                                             {"upper_limit", "01 06 00 3C 05 DC"},
-                                             {"baud_rate", "01 06 00 03 00 06"},
-                                             {"station_address", "01 06 00 01 00 05"}};
-        const QStringList written = m.captured(1).split(QStringLiteral(", "));
+        const QHash<QString, QString> frames{{"传感器类型", "01 06 00 07 00 42"},
+                                             {"偏移值", "01 06 00 04 FF FB"},
+                                             {"物理量上限", "01 06 00 3C 05 DC"},
+                                             {"波特率", "01 06 00 03 00 06"},
+                                             {"站地址", "01 06 00 01 00 05"}};
+        const QStringList written = m.captured(1).split(QStringLiteral("、"));
         QVERIFY(written.size() >= 2);
         for (const QString& name : written) {
             QVERIFY2(log.contains(QStringLiteral("tx ") + frames.value(name)), qPrintable(name));
@@ -137,8 +139,7 @@ private slots:
         if (fixture->window) {
             // The window's monitor says it too, and the port is the window's again.
             const QString said = fixture->monitorLines().join('|');
-            QVERIFY2(said.contains(QStringLiteral("档案: INTERRUPTED: written and read back: ") +
-                                   m.captured(1)),
+            QVERIFY2(said.contains(QStringLiteral("档案: 已中断: 已写入并读回: ") + m.captured(1)),
                      qPrintable(said));
         }
         // The offset of -0.5 is in.

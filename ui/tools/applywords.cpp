@@ -85,7 +85,7 @@ QString faultText(const ApplyReport& r, const ApplyFault& f) {
     case K::RestartUnconfirmed:
         return ApplyWords::tr("重启未得到确认 (%1)").arg(failureText(f.request));
     case K::WriteFailed:
-        return ApplyWords::tr("%1: 写入失败，%2").arg(ValueLabel(*f.entry), failureText(f.request));
+        return ApplyWords::tr("%1: %2").arg(ValueLabel(*f.entry), failureText(f.request));
     case K::NotOpened:
         return ApplyWords::tr("无法以 %2 打开 %1").arg(r.port, LineText(f.settings.line));
     case K::NotTaken:

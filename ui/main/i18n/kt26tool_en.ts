@@ -800,8 +800,8 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <translation>the restart was not confirmed (%1)</translation>
     </message>
     <message>
-        <source>%1: 写入失败，%2</source>
-        <translation>%1: not written, %2</translation>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>无法以 %2 打开 %1</source>
