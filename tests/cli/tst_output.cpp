@@ -220,7 +220,7 @@ void TestOutput::fieldsOfEachCommand_data() {
                   "values":{"sensor_type":{"value":"+4~+20MA"},"baud_rate":{"value":19200}}})j";
         commission::ApplyReport lost;
         lost.end = commission::ApplyEnd::NoAnswer;
-        lost.at = commission::ModuleSettings{{9600, client::SerialSettings::Parity::None, 1}, 1};
+        lost.at = commission::ModuleSettings{{9600, Parity::None, 1}, 1};
         commission::ApplyFault unread;
         unread.kind = commission::ApplyFault::Kind::NotReadBack;
         unread.entry = &entry("offset");

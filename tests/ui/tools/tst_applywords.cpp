@@ -23,7 +23,7 @@ const catalogue::Entry& entry(const char* name) {
 }
 
 commission::ModuleSettings at9600() {
-    return {client::SerialSettings{9600}, 1};
+    return {LineSettings{9600}, 1};
 }
 
 ApplyReport report(ApplyEnd end) {
@@ -31,7 +31,7 @@ ApplyReport report(ApplyEnd end) {
     r.end = end;
     r.port = QStringLiteral("COM3");
     r.at = at9600();
-    r.target = {client::SerialSettings{19200, client::SerialSettings::Parity::Even, 1}, 5};
+    r.target = {LineSettings{19200, Parity::Even, 1}, 5};
     r.answeredAt = at9600();
     r.profileValues = 2;
     r.written = {&entry("offset")};

@@ -60,7 +60,7 @@ private slots:
         ::testing::VirtualClock clock;
         tools::RecordsDialog dialog(
             {},
-            [](const QString&, const QString&, const client::SerialSettings&) {
+            [](const QString&, const QString&, const LineSettings&) {
                 return std::unique_ptr<client::Transport>();
             },
             clock, path);
