@@ -175,7 +175,9 @@ QStringList TestLineFaults::monitorSince(int from) const {
 
 void TestLineFaults::checkLoopAnswered() {
     const qint64 gap = meter_.longestGapMs();
-    qInfo("longest gap between 10 ms ticks: %lld ms over %lld ticks", gap, meter_.ticks());
+    qInfo("longest gap between 10 ms ticks: %lld ms of its own, %lld by the wall clock, over "
+          "%lld ticks",
+          gap, meter_.longestWallGapMs(), meter_.ticks());
     QVERIFY(meter_.ticks() > 0);
     QVERIFY2(gap < kWriteTimeoutMs + kGapMarginMs, qPrintable(QString::number(gap)));
 }

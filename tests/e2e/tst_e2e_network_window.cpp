@@ -39,8 +39,8 @@ const QList<HalfWay> kHalfWay{
 // The longest the event loop may go without a turn while a peer fails half-way.
 // Alone the pauses measure 15 to 60 ms; with the machine loaded (builds and tests side by
 // side) single pauses of 280 to 1,200 ms were seen in every kind of row, the machine's, not
-// the window's. A wait on the connection (2 s for the Telnet settings, 5 s to connect)
-// would show above the bound.
+// the window's, which the meter now leaves out. A wait on the connection (2 s for the Telnet
+// settings, 5 s to connect) would show above the bound.
 constexpr qint64 kLongestPauseMs = 1500;
 constexpr int k9600 = 5; // entries of the rate list
 constexpr int k19200 = 6;
@@ -188,9 +188,10 @@ private slots:
             QTest::qWait(300);
         }
         meter.stop();
-        qInfo("%s: longest pause %lld ms over %lld ticks, port %s", QTest::currentDataTag(),
-              meter.longestGapMs(), meter.ticks(),
-              w->oComm()->PortOpen() ? "still open" : "closed");
+        qInfo("%s: longest pause %lld ms of its own, %lld by the wall clock, over %lld ticks, "
+              "port %s",
+              QTest::currentDataTag(), meter.longestGapMs(), meter.longestWallGapMs(),
+              meter.ticks(), w->oComm()->PortOpen() ? "still open" : "closed");
         QVERIFY2(meter.longestGapMs() < kLongestPauseMs,
                  qPrintable(QString::number(meter.longestGapMs())));
         QVERIFY(meter.ticks() > 0);

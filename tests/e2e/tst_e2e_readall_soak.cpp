@@ -162,10 +162,11 @@ private slots:
                                            .arg(heap.back());
         qInfo("%d transactions (%d read-alls) in %lld ms; RSS %lld kB at the first sample, then "
               "%lld / %lld / %lld / %lld kB after each quarter, %lld kB at most%s; %d wrong, %d "
-              "lost, %d requests heard; longest event-loop pause %lld ms (%lld ticks)",
+              "lost, %d requests heard; longest event-loop pause %lld ms of its own, %lld by the "
+              "wall clock (%lld ticks)",
               runs * values, runs, elapsedMs, rss.front(), at(rss, 1), at(rss, 2), at(rss, 3),
               rss.back(), *std::max_element(rss.begin(), rss.end()), qPrintable(heapText), wrong,
-              lost, requests, meter.longestGapMs(), meter.ticks());
+              lost, requests, meter.longestGapMs(), meter.longestWallGapMs(), meter.ticks());
         QCOMPARE(wrong, 0);
         QCOMPARE(lost, 0);
         QCOMPARE(requests, 2 * runs * values);

@@ -38,7 +38,7 @@ constexpr int kRounds = 15;
 // is many rounds long, for a loaded machine.
 constexpr int kIntervalMs = 200;
 constexpr int kWaitMs = 20'000;
-// The event loop never waits on the line; the meter's own ticks come late on a loaded machine.
+// The event loop never waits on the line; the meter leaves out the machine's own pauses.
 constexpr qint64 kLongestPauseMs = 250;
 
 QStringList linesOf(const QString& path) {
@@ -189,8 +189,10 @@ void WatchE2e::watchFromTheWindow() {
     QTRY_VERIFY_WITH_TIMEOUT(!window.clientOwnsPort(), kWaitMs);
     QVERIFY(window.oComm()->PortOpen());
     QVERIFY(window.control<QPushButton>("Command8")->isEnabled());
-    qInfo("%d rounds, %lld log lines; longest event-loop pause %lld ms (%lld ticks)", rounds,
-          qint64(lines.size()), meter.longestGapMs(), meter.ticks());
+    qInfo("%d rounds, %lld log lines; longest event-loop pause %lld ms of its own, %lld by the "
+          "wall clock (%lld ticks)",
+          rounds, qint64(lines.size()), meter.longestGapMs(), meter.longestWallGapMs(),
+          meter.ticks());
     QVERIFY2(meter.longestGapMs() < kLongestPauseMs,
              qPrintable(QString::number(meter.longestGapMs())));
     QVERIFY(desk.messages.shown.empty());

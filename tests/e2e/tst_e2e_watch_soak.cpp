@@ -75,10 +75,10 @@ private slots:
             1024;
         qInfo("%d rounds in %d s at %lld ms, %lld log lines; %s %lld kB at the first sample, "
               "%lld kB after the first quarter, %lld kB at the end (allowed %lld more); longest "
-              "event-loop pause %lld ms (%lld ticks)",
+              "event-loop pause %lld ms of its own, %lld by the wall clock (%lld ticks)",
               rounds, seconds, qint64(watch.intervalMs()), qint64(lines.size() - 2),
               HeapKb() >= 0 ? "heap in use" : "RSS", rss.front(), quarter, rss.back(),
-              trendKb + kSlackKb, meter.longestGapMs(), meter.ticks());
+              trendKb + kSlackKb, meter.longestGapMs(), meter.longestWallGapMs(), meter.ticks());
         QCOMPARE(t.failures(), 0);
         QCOMPARE(t.count, rounds);
         QCOMPARE(t.min, std::optional<double>(25.3));
