@@ -8,21 +8,18 @@
 // KT26_WATCH_SHOTS=DIR (under xvfb-run, QT_QPA_PLATFORM=xcb) also takes the README's
 // screenshots, watch-zh.png and watch-en.png, with ImageMagick's import.
 
-#include "link/qtseriallibrary.h"
 #include "tests/e2e/loopmeter.h"
 #include "tests/e2e/simprocess.h"
-#include "ui/main/frmmain.h"
+#include "tests/e2e/windowfixture.h"
 #include "ui/main/language.h"
 #include "ui/main/mainmenu.h"
 #include "ui/tools/watchwindow.h"
 #include "ui/widgets/trendplot.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QProcess>
-#include <QPushButton>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <csignal>
 #include <memory>
 #include <sys/types.h>
@@ -66,15 +63,6 @@ QString wholeProblem(const QStringList& lines) {
     return {};
 }
 
-// The main window on the serial ports and real time.
-struct Desk {
-    QtSerialLibrary library;
-    QtSettingsStore settings{QStringLiteral("kt26tool")};
-    CapturedMessages messages;
-    RealTime time;
-    frmMain window{time, library, settings, messages};
-};
-
 } // namespace
 
 class WatchE2e : public QObject {
@@ -82,10 +70,10 @@ class WatchE2e : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(dir.isValid());
-        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+        desk = std::make_unique<RealWindow>();
+        QVERIFY(desk->valid());
     }
+    void cleanup() { desk.reset(); }
 
     void watchFromTheWindow();
     void portLostMidRun();
@@ -95,41 +83,31 @@ private slots:
 
 private:
     // The window with its port open on kt26sim at 9600, and 连续读取 opened from its menu.
-    tools::WatchWindow* openWatch(frmMain& window) {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) {
+    tools::WatchWindow* openWatch() {
+        if (!desk->show() || !desk->openAt(kPort, 9600, 1)) {
             return nullptr;
         }
-        auto* ports = window.control<QComboBox>("ComboPort");
-        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(kPort)));
-        auto* rates = window.control<QComboBox>("Combt");
-        rates->setCurrentIndex(rates->findText(QStringLiteral("9600")));
-        window.control<QPushButton>("cmdOpenPort")->click();
-        if (!window.oComm()->PortOpen()) {
-            return nullptr;
-        }
-        window.panel().setText("Slaveaddr", "1");
-        window.menu().watch->trigger();
-        auto* watch = window.findChild<tools::WatchWindow*>();
+        desk->window->menu().watch->trigger();
+        auto* watch = desk->window->findChild<tools::WatchWindow*>();
         if (watch) {
             watch->setFileChooser([this](bool image, const QString&) {
-                return dir.filePath(image ? QStringLiteral("trend.png")
-                                          : QStringLiteral("watch.csv"));
+                return desk->filePath(image ? QStringLiteral("trend.png")
+                                            : QStringLiteral("watch.csv"));
             });
         }
         return watch;
     }
 
-    QTemporaryDir dir;
+    std::unique_ptr<RealWindow> desk;
 };
 
 void WatchE2e::watchFromTheWindow() {
     SimProcess sim;
-    QVERIFY(sim.start({"--com", QString::number(kPort)}, dir.filePath("sim.log")));
-    Desk desk;
-    frmMain& window = desk.window;
-    tools::WatchWindow* watch = openWatch(window);
+    const auto closed = qScopeGuard([this] { desk->close(); }); // before the module ends
+    QVERIFY(sim.start({"--com", QString::number(kPort)}, desk->filePath("sim.log")));
+    tools::WatchWindow* watch = openWatch();
     QVERIFY(watch);
+    frmMain& window = *desk->window;
     // The window lent its line: its buttons wait, its own port is closed.
     QVERIFY(window.clientOwnsPort());
     QVERIFY(!window.control<QPushButton>("Command8")->isEnabled());
@@ -183,7 +161,7 @@ void WatchE2e::watchFromTheWindow() {
     const int rounds = watch->rounds();
     watch->reject();
     meter.stop();
-    const QStringList lines = linesOf(dir.filePath("watch.csv"));
+    const QStringList lines = linesOf(desk->filePath("watch.csv"));
     QCOMPARE(wholeProblem(lines), QString());
     QVERIFY(lines.size() >= before.size());
     QTRY_VERIFY_WITH_TIMEOUT(!window.clientOwnsPort(), kWaitMs);
@@ -195,18 +173,17 @@ void WatchE2e::watchFromTheWindow() {
           meter.ticks());
     QVERIFY2(meter.longestGapMs() < kLongestPauseMs,
              qPrintable(QString::number(meter.longestGapMs())));
-    QVERIFY(desk.messages.shown.empty());
+    QVERIFY(desk->messages.shown.empty());
 }
 
 // The module goes away while it is watched: the reading stops and says so, the log is closed
 // whole; closing the window lets the main window try its port again.
 void WatchE2e::portLostMidRun() {
     auto sim = std::make_unique<SimProcess>();
-    QVERIFY(sim->start({"--com", QString::number(kPort)}, dir.filePath("sim.log")));
-    Desk desk;
-    frmMain& window = desk.window;
-    tools::WatchWindow* watch = openWatch(window);
+    QVERIFY(sim->start({"--com", QString::number(kPort)}, desk->filePath("sim.log")));
+    tools::WatchWindow* watch = openWatch();
     QVERIFY(watch);
+    frmMain& window = *desk->window;
     watch->setIntervalMs(kIntervalMs);
     QVERIFY(watch->startLog());
     QVERIFY(watch->start());
@@ -215,7 +192,7 @@ void WatchE2e::portLostMidRun() {
     QTRY_VERIFY_WITH_TIMEOUT(!watch->running(), kWaitMs);
     QVERIFY2(watch->status().startsWith(QStringLiteral("读取已停止")), qPrintable(watch->status()));
     QVERIFY(!watch->logging());
-    QCOMPARE(wholeProblem(linesOf(dir.filePath("watch.csv"))), QString());
+    QCOMPARE(wholeProblem(linesOf(desk->filePath("watch.csv"))), QString());
     watch->reject();
     QTRY_VERIFY_WITH_TIMEOUT(!window.clientOwnsPort(), kWaitMs);
 }
@@ -223,8 +200,8 @@ void WatchE2e::portLostMidRun() {
 // A process writing the log is killed: what it wrote is whole lines.
 void WatchE2e::killedWhileLogging() {
     SimProcess sim;
-    QVERIFY(sim.start({"--com", QString::number(kPort)}, dir.filePath("sim.log")));
-    const QString log = dir.filePath("killed.csv");
+    QVERIFY(sim.start({"--com", QString::number(kPort)}, desk->filePath("sim.log")));
+    const QString log = desk->filePath("killed.csv");
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KT26_WATCH_CHILD_DEVICE", sim.device());
@@ -268,12 +245,12 @@ void WatchE2e::screenshots() {
     for (const Language language : {Language::Chinese, Language::English}) {
         QVERIFY(InstallLanguage(language));
         SimProcess sim;
+        const auto closed = qScopeGuard([this] { desk->close(); });
         QVERIFY(sim.start({"--com", QString::number(kPort), "--sensor", "0~5V", "--input", "2.5"},
-                          dir.filePath("sim.log")));
-        Desk desk;
-        frmMain& window = desk.window;
-        tools::WatchWindow* watch = openWatch(window);
+                          desk->filePath("sim.log")));
+        tools::WatchWindow* watch = openWatch();
         QVERIFY(watch);
+        frmMain& window = *desk->window;
         watch->choose({"temperature", "module_temperature", "ch1_ad", "sensor_type"});
         watch->setIntervalMs(500);
         watch->move(0, 0);
