@@ -4,14 +4,12 @@
 // it can, and its event loop keeps answering: a 10 ms timer in the test records the longest
 // gap between its ticks, which must stay below a write's timeout (512 ms) plus a margin.
 
-#include "link/qtseriallibrary.h"
 #include "testing/windowstate.h"
 #include "tests/e2e/countinglibrary.h"
 #include "tests/e2e/loopmeter.h"
 #include "tests/e2e/simprocess.h"
-#include "ui/main/frmmain.h"
+#include "tests/e2e/windowfixture.h"
 
-#include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -96,75 +94,65 @@ private:
     // The meter's longest gap so far, reported and held to the bound.
     void checkLoopAnswered();
 
-    QTemporaryDir config_;
+    RealWindow w_;
     std::unique_ptr<SimProcess> sim_;
-    std::unique_ptr<QtSerialLibrary> backend_;
     std::unique_ptr<CountingLibrary> library_;
-    MemorySettingsStore settings_;
-    CapturedMessages messages_;
-    RealTime time_;
-    std::unique_ptr<frmMain> window_;
     LoopMeter meter_;
     int announcements_ = 0;
 };
 
 void TestLineFaults::initTestCase() {
-    QVERIFY(config_.isValid());
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+    QVERIFY(w_.valid());
+    w_.settings = std::make_unique<MemorySettingsStore>();
 }
 
 void TestLineFaults::cleanup() {
     meter_.stop();
-    window_.reset();
+    w_.close();
     library_.reset();
-    backend_.reset();
+    w_.backend.reset();
     if (sim_ && QTest::currentTestFailed()) {
         qWarning("kt26sim log:\n%s", qPrintable(sim_->log()));
     }
     sim_.reset();
-    messages_.shown.clear();
+    w_.messages.shown.clear();
 }
 
 void TestLineFaults::startModule(const QStringList& options, bool open) {
     sim_ = std::make_unique<SimProcess>();
-    const QString log = config_.filePath(QString::fromUtf8(QTest::currentTestFunction()) + ".log");
+    const QString log = w_.filePath(QString::fromUtf8(QTest::currentTestFunction()) + ".log");
     QVERIFY(sim_->start(QStringList{"--com", QString::number(kPort), "--baud", "115200"} + options,
                         log));
     QCOMPARE(sim_->port(), kPort);
-    backend_ = std::make_unique<QtSerialLibrary>();
-    library_ = std::make_unique<CountingLibrary>(*backend_);
-    window_ = std::make_unique<frmMain>(time_, *library_, settings_, messages_);
-    window_->show();
-    QVERIFY(messages_.shown.empty());
+    w_.backend = std::make_unique<QtSerialLibrary>();
+    library_ = std::make_unique<CountingLibrary>(*w_.backend);
+    QVERIFY(w_.show(library_.get()));
+    QVERIFY(w_.messages.shown.empty());
     announcements_ = 0;
-    window_->oComm()->OnComm.connect([this] { ++announcements_; });
-    window_->panel().setText("Slaveaddr", "1");
+    w_->oComm()->OnComm.connect([this] { ++announcements_; });
+    w_->panel().setText("Slaveaddr", "1");
     if (open) {
         openPort();
-        QVERIFY(window_->oComm()->PortOpen());
+        QVERIFY(w_->oComm()->PortOpen());
     }
     meter_.start();
 }
 
 void TestLineFaults::openPort() {
-    auto* ports = window_->control<QComboBox>("ComboPort");
-    const int entry = ports->findText(QStringLiteral("COM%1").arg(kPort));
-    QVERIFY(entry >= 0);
-    ports->setCurrentIndex(entry);
-    window_->control<QComboBox>("Combt")->setCurrentIndex(kRate115200Entry);
-    window_->control<QPushButton>("cmdOpenPort")->click();
+    QVERIFY(w_.combo("ComboPort")->findText(QStringLiteral("COM%1").arg(kPort)) >= 0);
+    w_.open(kPort, kRate115200Entry);
 }
 
 void TestLineFaults::press(const char* button) {
-    window_->control<QPushButton>(QString::fromUtf8(button))->click();
+    w_.press(QString::fromUtf8(button));
 }
 
 QString TestLineFaults::text(const char* control) const {
-    return QString::fromStdString(window_->panel().text(control));
+    return w_.text(QString::fromUtf8(control));
 }
 
 QStringList TestLineFaults::monitor() const {
-    QStringList lines = window_->control<MonitorEdit>("txtMonitor")->toPlainText().split('\n');
+    QStringList lines = w_.monitorLines();
     lines.removeLast();
     return lines;
 }
@@ -210,7 +198,7 @@ void TestLineFaults::replyDecoded() {
 
     QCOMPARE(monitorSince(from), (QStringList{"发送: ", kRequest, "接收: ", kReply}));
     QCOMPARE(announcements_, announcements);
-    QCOMPARE(window_->oComm()->DataLen(), 0);
+    QCOMPARE(w_->oComm()->DataLen(), 0);
     checkLoopAnswered();
 }
 
@@ -232,18 +220,18 @@ void TestLineFaults::nothingChanges() {
     QFETCH(QStringList, options);
     QFETCH(int, announcements);
     startModule(options);
-    window_->panel().setText("TC", "old");
+    w_->panel().setText("TC", "old");
     const int from = static_cast<int>(monitor().size());
 
     press("Command8");
     QCOMPARE(text("TC"), QString());
-    const WindowState afterRequest = Snapshot(*window_);
+    const WindowState afterRequest = Snapshot(*w_);
     QTest::qWait(kQuietMs);
 
-    QCOMPARE(Diff(afterRequest, Snapshot(*window_)), QString());
+    QCOMPARE(Diff(afterRequest, Snapshot(*w_)), QString());
     QCOMPARE(monitorSince(from), (QStringList{"发送: ", kRequest}));
     QCOMPARE(announcements_, announcements);
-    QVERIFY(messages_.shown.empty());
+    QVERIFY(w_.messages.shown.empty());
     // The tool is still there for the next request.
     press("Command11");
     QCOMPARE(monitorSince(from + 2), (QStringList{"发送: ", "01 03 00 05 00 01 94 0B"}));
@@ -257,13 +245,13 @@ void TestLineFaults::exceptionInPlainWords() {
 
     press("Command8");
     QTRY_COMPARE_WITH_TIMEOUT(monitor().size(), from + 5, kReplyTimeoutMs);
-    const WindowState afterReply = Snapshot(*window_);
+    const WindowState afterReply = Snapshot(*w_);
     QTest::qWait(kQuietMs);
 
     QCOMPARE(monitorSince(from), (QStringList{"发送: ", kRequest, "接收: ", "01 83 02 C0 F1",
                                               "模块拒绝请求: 非法数据地址 (异常码 02)"}));
     QCOMPARE(text("TC"), QString());
-    QCOMPARE(Diff(afterReply, Snapshot(*window_)), QString());
+    QCOMPARE(Diff(afterReply, Snapshot(*w_)), QString());
     checkLoopAnswered();
 }
 
@@ -275,7 +263,7 @@ void TestLineFaults::floodOfUnaskedBytes() {
     startModule({"--fault", "flood", "--flood-ms", "1"});
     const auto pid = static_cast<pid_t>(sim_->pid());
     QVERIFY(pid > 0);
-    const cComm& link = *window_->oComm();
+    const cComm& link = *w_->oComm();
     const int from = static_cast<int>(monitor().size());
 
     int fullest = 0;
@@ -291,10 +279,10 @@ void TestLineFaults::floodOfUnaskedBytes() {
     qInfo("flood: %lld bytes read, buffer at most %d", library_->bytesRead(), fullest);
     QCOMPARE(fullest, cComm::kRxBufferSize);
     // What a technician tries next: close the port and open it again, in the middle of it.
-    window_->control<QPushButton>("cmdClosePort")->click();
-    QVERIFY(!window_->oComm()->PortOpen());
+    w_->control<QPushButton>("cmdClosePort")->click();
+    QVERIFY(!w_->oComm()->PortOpen());
     openPort();
-    QVERIFY(window_->oComm()->PortOpen());
+    QVERIFY(w_->oComm()->PortOpen());
     const long long beforeReopen = library_->bytesRead();
     QTRY_VERIFY_WITH_TIMEOUT(library_->bytesRead() > beforeReopen, kReplyTimeoutMs);
     QVERIFY(link.DataLen() <= cComm::kRxBufferSize);
@@ -305,8 +293,8 @@ void TestLineFaults::floodOfUnaskedBytes() {
     QCOMPARE(::kill(pid, SIGCONT), 0);
 
     QCOMPARE(monitorSince(from), (QStringList{"发送: ", kRequest})); // dropped by its CRC
-    QVERIFY(window_->oComm()->PortOpen());
-    QVERIFY(messages_.shown.empty());
+    QVERIFY(w_->oComm()->PortOpen());
+    QVERIFY(w_.messages.shown.empty());
     checkLoopAnswered();
 }
 
@@ -319,28 +307,28 @@ void TestLineFaults::moduleEndsWhileOpen() {
 
     sim_->stop();
     meter_.start(); // the test itself waited for the module to end
-    QTRY_VERIFY_WITH_TIMEOUT(!window_->oComm()->PortOpen(), kReplyTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w_->oComm()->PortOpen(), kReplyTimeoutMs);
 
-    QVERIFY(window_->control("cmdOpenPort")->isEnabled());
-    QVERIFY(!window_->control("cmdClosePort")->isEnabled());
-    QVERIFY(window_->control("Combt")->isEnabled());
+    QVERIFY(w_->control("cmdOpenPort")->isEnabled());
+    QVERIFY(!w_->control("cmdClosePort")->isEnabled());
+    QVERIFY(w_->control("Combt")->isEnabled());
     const QStringList lines = monitorSince(from);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith(QStringLiteral("串口 COM%1 已断开").arg(kPort)),
              qPrintable(lines[0]));
     press("Command8");
-    QCOMPARE(messages_.shown.size(), std::size_t{1});
-    QCOMPARE(messages_.shown[0], (Message{"串口未打开!", MessageIcon::Information, kAppTitle}));
+    QCOMPARE(w_.messages.shown.size(), std::size_t{1});
+    QCOMPARE(w_.messages.shown[0], (Message{"串口未打开!", MessageIcon::Information, kAppTitle}));
     QCOMPARE(monitorSince(from).size(), 1);
     checkLoopAnswered();
 
     // Switched on again on the same number: the port opens and reads work as before.
-    const QString log = config_.filePath(QStringLiteral("moduleBack.log"));
+    const QString log = w_.filePath(QStringLiteral("moduleBack.log"));
     sim_ = std::make_unique<SimProcess>();
     QVERIFY(sim_->start({"--com", QString::number(kPort), "--baud", "115200"}, log));
     meter_.start();
     openPort();
-    QVERIFY(window_->oComm()->PortOpen());
+    QVERIFY(w_->oComm()->PortOpen());
     press("Command8");
     QTRY_COMPARE_WITH_TIMEOUT(text("TC"), QStringLiteral("25.3"), kReplyTimeoutMs);
     checkLoopAnswered();
@@ -361,10 +349,10 @@ void TestLineFaults::portHeldByAnotherProgram() {
     }
     ::close(holder);
 
-    QVERIFY(!window_->oComm()->PortOpen());
-    QVERIFY(window_->control("cmdOpenPort")->isEnabled());
-    QVERIFY(window_->control("Combt")->isEnabled());
-    QVERIFY(messages_.shown.empty());
+    QVERIFY(!w_->oComm()->PortOpen());
+    QVERIFY(w_->control("cmdOpenPort")->isEnabled());
+    QVERIFY(w_->control("Combt")->isEnabled());
+    QVERIFY(w_.messages.shown.empty());
     const QStringList lines = monitorSince(from);
     QCOMPARE(lines.size(), 1);
     const QString expected =
@@ -374,7 +362,7 @@ void TestLineFaults::portHeldByAnotherProgram() {
     QVERIFY2(lines[0].startsWith(expected), qPrintable(lines[0]));
 
     openPort();
-    QVERIFY(window_->oComm()->PortOpen());
+    QVERIFY(w_->oComm()->PortOpen());
     press("Command8");
     QTRY_COMPARE_WITH_TIMEOUT(text("TC"), QStringLiteral("25.3"), kReplyTimeoutMs);
     checkLoopAnswered();

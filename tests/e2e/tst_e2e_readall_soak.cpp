@@ -9,7 +9,6 @@
 // full soak is
 //   KT26_READALL_TRANSACTIONS=10000 build-asan/tests/e2e/tst_e2e_readall_soak
 
-#include "link/qtseriallibrary.h"
 #include "tests/e2e/loopmeter.h"
 #include "tests/e2e/procstatus.h"
 #include "tests/e2e/simprocess.h"
@@ -26,7 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <memory>
 
 using namespace kt26;
@@ -51,10 +50,8 @@ class ReadAllSoak : public QObject {
 
 private slots:
     void readAllAgainAndAgain() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+        RealWindow fixture;
+        QVERIFY(fixture.valid());
         const int transactions = qEnvironmentVariableIsSet("KT26_READALL_TRANSACTIONS")
                                      ? qEnvironmentVariableIntValue("KT26_READALL_TRANSACTIONS")
                                      : kDefaultTransactions;
@@ -64,22 +61,12 @@ private slots:
         // An analog input half way through 0 to 5 V, so every AD read has a known reading.
         SimProcess sim;
         QVERIFY(sim.start({"--com", QString::number(kPort), "--sensor", "0~5V", "--input", "2.5"},
-                          dir.filePath("sim.log")));
-        QtSerialLibrary library;
-        QtSettingsStore settings("kt26tool");
-        CapturedMessages messages;
-        RealTime time;
-        frmMain window(time, library, settings, messages);
+                          fixture.filePath("sim.log")));
+        const auto closed = qScopeGuard([&fixture] { fixture.close(); }); // before the module
+        QVERIFY(fixture.show());
+        QVERIFY(fixture.openAt(kPort, 9600, 1));
+        frmMain& window = *fixture.window;
         w = &window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* ports = window.control<QComboBox>("ComboPort");
-        ports->setCurrentIndex(ports->findText(QStringLiteral("COM%1").arg(kPort)));
-        auto* rates = window.control<QComboBox>("Combt");
-        rates->setCurrentIndex(rates->findText(QStringLiteral("9600")));
-        window.control<QPushButton>("cmdOpenPort")->click();
-        QVERIFY(window.oComm()->PortOpen());
-        window.panel().setText("Slaveaddr", "1");
 
         // What the module's values look like in the window: each read button once.
         for (std::string_view b : tools::ReadAll::Buttons()) {
@@ -147,7 +134,11 @@ private slots:
         meter.stop();
         const qint64 elapsedMs = took.elapsed();
         QVERIFY(window.oComm()->PortOpen());
-        QTest::qWait(100);
+        // The module's log has the last requests a moment after the window has their replies;
+        // the count is compared below either way.
+        const bool allHeard = QTest::qWaitFor(
+            [&] { return sim.heard() - requestsBefore >= 2 * runs * values; }, kReplyTimeoutMs);
+        Q_UNUSED(allHeard);
         const int requests = sim.heard() - requestsBefore;
 
         const auto at = [runs](const QList<qint64>& samples, int quarters) {
@@ -170,7 +161,7 @@ private slots:
         QCOMPARE(wrong, 0);
         QCOMPARE(lost, 0);
         QCOMPARE(requests, 2 * runs * values);
-        QVERIFY(messages.shown.empty());
+        QVERIFY(fixture.messages.shown.empty());
         QVERIFY2(meter.longestGapMs() < kLongestPauseMs,
                  qPrintable(QString::number(meter.longestGapMs())));
         // Flat after the first quarter: the RSS, or in the sanitizer build the heap in use.
