@@ -93,7 +93,8 @@ void TestClientE2e::lostWhenTheModuleEnds() {
     ModuleClient module(engine, 1);
     Waiter<ValueResult> read;
     module.read(*catalogue::Find("temperature"), std::nullopt, read.callback());
-    QTest::qWait(100);
+    // Ended with the request on the line, heard and not answered.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.heard() >= 1, kWaitMs);
     sim.stop();
     QVERIFY(read.wait());
     QCOMPARE(int(read.value->io.failure), int(Failure::PortLost));

@@ -18,6 +18,9 @@ namespace {
 
 using Run = kt26::testing::CtlRun;
 
+// A loaded machine may run the module a while after kt26ctl has ended.
+constexpr int kHeardTimeoutMs = 5000;
+
 Run Ctl(const QStringList& args) {
     return kt26::testing::RunCtl(args);
 }
@@ -207,9 +210,11 @@ private slots:
             QCOMPARE(r.exit, exit);
         }
         if (requests >= 0) {
-            QTest::qWait(100);
-            const int taken = peer == QStringLiteral("sim") ? sim.heard() : fake.requests();
-            QCOMPARE(taken, requests * runs);
+            // A request kt26ctl gave up on may reach the module's log after kt26ctl ends.
+            const auto taken = [&] {
+                return peer == QStringLiteral("sim") ? sim.heard() : fake.requests();
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(taken(), requests * runs, kHeardTimeoutMs);
         }
     }
 

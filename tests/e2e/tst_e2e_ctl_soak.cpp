@@ -106,11 +106,10 @@ private slots:
         }
         QCOMPARE(lines, readings);
         QCOMPARE(wrong, 0);
-        QTest::qWait(100);
-        const int requests = sim.heard();
         // Every value but the 32-bit CH1 reading has an auto-send frame's shape and is
-        // proven by a second request.
-        QCOMPARE(requests, (2 * kValues - 1) * (1 + readings));
+        // proven by a second request. The module's log holds the last ones a moment after
+        // kt26ctl has their replies.
+        QTRY_COMPARE_WITH_TIMEOUT(sim.heard(), (2 * kValues - 1) * (1 + readings), 5000);
 
         const qint64 endKb = rss.isEmpty() ? -1 : rss.back();
         qInfo("%d transactions in %lld ms; RSS %lld kB at the first sample, %lld kB after a "

@@ -102,7 +102,7 @@ private slots:
         QVERIFY2(m.hasMatch(), qPrintable(r.out + r.err));
         QVERIFY(!r.out.contains(QStringLiteral("applied")));
         // What it says was written is what the module took, each echoed.
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.owesNothing(), 5000);
         const QString log = sim.log();
         const QHash<QString, QString> frames{{"sensor_type", "01 06 00 07 00 42"},
                                              {"offset", "01 06 00 04 FF FB"},
