@@ -31,6 +31,23 @@ QString LockFileOf(const QString& device) {
     return QStringLiteral("/var/lock/LCK..") + name;
 }
 
+// Whether process `pid` has a handler of its own for `signal` (SigCgt of /proc/PID/status):
+// sent before that, the signal's default action ends it.
+bool Catches(qint64 pid, int signal) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (caught >> (signal - 1) & 1) != 0;
+        }
+    }
+    return false;
+}
+
 void AddSignalRows() {
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
@@ -120,7 +137,12 @@ private slots:
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral(KT26TOOL_PATH), {});
         QVERIFY(tool.waitForStarted());
-        QTest::qWait(signal > 0 ? kMainWindowShownMs : 300);
+        // Its handlers first, however long a loaded machine takes to start it; then, but for
+        // the splash row, the main window's time.
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(tool.processId(), std::abs(signal)), kEndTimeoutMs);
+        if (signal > 0) {
+            QTest::qWait(kMainWindowShownMs);
+        }
         QCOMPARE(tool.state(), QProcess::Running);
         QCOMPARE(::kill(static_cast<pid_t>(tool.processId()), std::abs(signal)), 0);
         QVERIFY(tool.waitForFinished(kEndTimeoutMs));
