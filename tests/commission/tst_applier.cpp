@@ -170,6 +170,8 @@ void TestApplier::moduleLostAfterRestart() {
                                    "19200 8E1, station 5 (new) nor at 9600 8N1, station 1 (old)"),
              qPrintable(message(r)));
     QVERIFY(message(r).contains("written before the restart: sensor_type, offset"));
+    QCOMPARE(r.end, ApplyEnd::Lost);
+    QCOMPARE(r.outcome(), Outcome::NotApplied);
 }
 
 void TestApplier::moduleStopsAnsweringHalfway() {
@@ -182,6 +184,10 @@ void TestApplier::moduleStopsAnsweringHalfway() {
     QVERIFY(!r.now.has_value());
     QVERIFY2(message(r).startsWith("NOT APPLIED: upper_limit: no reply"), qPrintable(message(r)));
     QVERIFY(message(r).contains("written: sensor_type, offset"));
+    QCOMPARE(r.end, ApplyEnd::NoAnswer);
+    QCOMPARE(r.faults.front().kind, ApplyFault::Kind::WriteFailed);
+    QCOMPARE(r.faults.front().entry->name, std::string_view("upper_limit"));
+    QCOMPARE(r.faults.front().request.failure, client::Failure::NoReply);
     // No restart was sent after the failed write.
     QVERIFY(!writtenRegisters(rig.module).contains(0x0025));
 }
@@ -194,6 +200,13 @@ void TestApplier::valueThatDoesNotTakeIsNotVerified() {
     QVERIFY2(message(r).contains("offset: read back 0, the profile gives 1.5"),
              qPrintable(message(r)));
     QVERIFY(message(r).contains("upper_limit: read back 0, the profile gives 50"));
+    QCOMPARE(r.end, ApplyEnd::Done);
+    QCOMPARE(r.outcome(), Outcome::NotVerified);
+    QCOMPARE(r.faults.size(), std::size_t(2));
+    for (const ApplyFault& f : r.faults) {
+        QCOMPARE(f.kind, ApplyFault::Kind::ReadBackDiffers);
+        QCOMPARE(f.found, std::uint16_t(0));
+    }
 }
 
 void TestApplier::unreachableModuleGetsNothing() {
@@ -218,6 +231,9 @@ void TestApplier::resetOutsideItsWindowStopsTheApply() {
     QVERIFY2(message(r).contains("refused the reset of its line settings (exception 03"),
              qPrintable(message(r)));
     QVERIFY(message(r).contains("first 2 s after power-up"));
+    QCOMPARE(r.end, ApplyEnd::ResetRefused);
+    QCOMPARE(r.stopFault.failure, client::Failure::Exception);
+    QCOMPARE(r.stopFault.exceptionCode, std::uint8_t(3));
 }
 
 void TestApplier::resetInsideItsWindowStartsFromTheFactory() {
