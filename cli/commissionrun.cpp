@@ -14,7 +14,7 @@ namespace kt26::cli {
 
 namespace {
 
-std::unique_ptr<CommissionJob> jobFor(const Options& o) {
+std::unique_ptr<Run> jobFor(const Options& o) {
     switch (o.command) {
     case Command::Find:
         return std::make_unique<FindCommand>(o);
@@ -28,7 +28,7 @@ std::unique_ptr<CommissionJob> jobFor(const Options& o) {
 } // namespace
 
 int RunCommission(const Options& options) {
-    const std::unique_ptr<CommissionJob> job = jobFor(options);
+    const std::unique_ptr<Run> job = jobFor(options);
     // A second signal while the first is handled ends at once, as without a handler.
     EndOnSignals([&job](int signal) {
         static bool once = false;

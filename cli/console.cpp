@@ -22,8 +22,12 @@ void Console::clearProgress() {
 }
 
 void Console::out(const QString& line) {
+    write(line + QLatin1Char('\n'));
+}
+
+void Console::write(const QString& text) {
     clearProgress();
-    stdout_ << line << '\n';
+    stdout_ << text;
     stdout_.flush();
 }
 
@@ -46,21 +50,41 @@ void Console::endProgress() {
     clearProgress();
 }
 
+void Console::keepProgress() {
+    if (progressShown_) {
+        stderr_ << '\n';
+        stderr_.flush();
+        progressShown_ = false;
+    }
+}
+
+void Console::trace(char direction, const QByteArray& bytes) {
+    const double ms = static_cast<double>(clock_.nowUs() - startUs_) / 1000.0;
+    const ByteFrame f(bytes.begin(), bytes.end());
+    note(QStringLiteral("%1 ms  %2 %3")
+             .arg(ms, 10, 'f', 3)
+             .arg(QLatin1Char(direction))
+             .arg(QString::fromStdString(GetHEXString(f))));
+}
+
 void Console::traceEngine(client::Engine& engine) {
-    const auto trace = [this](char direction, const QByteArray& bytes) {
-        const double ms = static_cast<double>(clock_.nowUs() - startUs_) / 1000.0;
-        const ByteFrame f(bytes.begin(), bytes.end());
-        note(QStringLiteral("%1 ms  %2 %3")
-                 .arg(ms, 10, 'f', 3)
-                 .arg(QLatin1Char(direction))
-                 .arg(QString::fromStdString(GetHEXString(f))));
-    };
     QObject::connect(&engine, &client::Engine::sent, &engine,
-                     [trace](const QByteArray& b) { trace('>', b); });
+                     [this](const QByteArray& b) { trace('>', b); });
     QObject::connect(&engine, &client::Engine::replied, &engine,
-                     [trace](const QByteArray& b) { trace('<', b); });
+                     [this](const QByteArray& b) { trace('<', b); });
     QObject::connect(&engine, &client::Engine::unsolicited, &engine,
-                     [trace](const QByteArray& b) { trace('?', b); });
+                     [this](const QByteArray& b) { trace('?', b); });
+}
+
+void Console::capture(QString* out, QString* err) {
+    stdout_.setString(out);
+    stderr_.setString(err);
+    terminal_ = false;
+}
+
+void Console::flush() {
+    stdout_.flush();
+    stderr_.flush();
 }
 
 } // namespace kt26::cli

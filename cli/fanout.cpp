@@ -16,26 +16,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral("kt26ctl: ");
 
-int rank(ExitCode c) {
-    switch (c) {
-    case ExitCode::Ok:
-        return 0;
-    case ExitCode::Usage:
-        return 1;
-    case ExitCode::PortNotOpened:
-        return 2;
-    case ExitCode::NoReply:
-        return 3;
-    case ExitCode::Exception:
-        return 4;
-    case ExitCode::VerifyMismatch:
-        return 5;
-    case ExitCode::Interrupted: // the fan-out's runs are never interrupted one by one
-        return 6;
-    }
-    return 0;
-}
-
 // Lines without their "kt26ctl: " and blanks, joined by "; ".
 QString oneLine(const QString& text, bool collapseColumns) {
     static const QRegularExpression columns(QStringLiteral(" {2,}"));
@@ -80,10 +60,6 @@ Fanout::~Fanout() {
     for (const auto& w : workers_) {
         w->thread.wait();
     }
-}
-
-ExitCode Fanout::Worse(ExitCode a, ExitCode b) {
-    return rank(b) > rank(a) ? b : a;
 }
 
 QString Fanout::ResultLine(const QString& port, int width, ExitCode code, const QString& out,

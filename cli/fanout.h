@@ -30,9 +30,6 @@ public:
     // The one line for a port's run: its output on one line, or its error.
     static QString ResultLine(const QString& port, int width, ExitCode code, const QString& out,
                               const QString& err, Format format);
-    // Of two exit codes the one that tells more is wrong: a mismatch over an exception over
-    // no reply over a port that did not open.
-    static ExitCode Worse(ExitCode a, ExitCode b);
 
 private:
     // A thread and the object its runs hang from; the runs go with it when it ends.

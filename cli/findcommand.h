@@ -3,18 +3,18 @@
 // kt26ctl find: the ports side by side, then optionally a station sweep where the line
 // settings are known.
 
-#include "cli/commissionjob.h"
+#include "cli/run.h"
 #include "commission/finder.h"
 
 #include <map>
 
 namespace kt26::cli {
 
-class FindCommand final : public CommissionJob {
+class FindCommand final : public Run {
     Q_OBJECT
 
 public:
-    using CommissionJob::CommissionJob;
+    using Run::Run;
     void start() override;
 
 private:

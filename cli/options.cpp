@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace kt26::cli {
 
@@ -141,10 +142,10 @@ std::optional<double> seconds(const QString& text) {
     return ok && std::isfinite(v) && v > 0 ? std::optional<double>(v) : std::nullopt;
 }
 
-std::optional<int> wholeFrom(const QString& text, int least) {
+std::optional<int> whole(const QString& text, int least, int most) {
     bool ok = false;
     const int n = text.toInt(&ok);
-    return ok && n >= least ? std::optional<int>(n) : std::nullopt;
+    return ok && n >= least && n <= most ? std::optional<int>(n) : std::nullopt;
 }
 
 // Every option of every command, in the order --help lists them; the line's come from
@@ -264,20 +265,17 @@ std::optional<QString> checkBelongs(const QCommandLineParser& p, const Subcomman
 // The values of the options that are not the line's.
 std::optional<QString> checkValues(const QCommandLineParser& p, Options& o) {
     if (p.isSet("timeout")) {
-        bool ok = false;
-        const int ms = p.value("timeout").toInt(&ok);
-        if (!ok || ms < 1 || ms > 60000) {
+        const auto ms = whole(p.value("timeout"), 1, 60000);
+        if (!ms) {
             return QStringLiteral("--timeout %1: allowed 1 to 60000 ms").arg(p.value("timeout"));
         }
-        o.allowanceMs = ms;
+        o.allowanceMs = *ms;
     }
     if (p.isSet("retries")) {
-        bool ok = false;
-        const int n = p.value("retries").toInt(&ok);
-        if (!ok || n < 0 || n > 10) {
+        o.retries = whole(p.value("retries"), 0, 10);
+        if (!o.retries) {
             return QStringLiteral("--retries %1: allowed 0 to 10").arg(p.value("retries"));
         }
-        o.retries = n;
     }
     if (p.isSet("wait")) {
         const auto s = seconds(p.value("wait"));
@@ -296,7 +294,7 @@ std::optional<QString> checkValues(const QCommandLineParser& p, Options& o) {
         o.intervalSeconds = *s;
     }
     if (p.isSet("count")) {
-        o.count = wholeFrom(p.value("count"), 1);
+        o.count = whole(p.value("count"), 1, std::numeric_limits<int>::max());
         if (!o.count) {
             return QStringLiteral("--count %1: allowed a whole number from 1")
                 .arg(p.value("count"));
@@ -484,6 +482,29 @@ std::optional<QString> checkWords(const Subcommand& s, const QStringList& words,
 }
 
 } // namespace
+
+ExitCode Worse(ExitCode a, ExitCode b) {
+    const auto rank = [](ExitCode c) {
+        switch (c) {
+        case ExitCode::Ok:
+            return 0;
+        case ExitCode::Usage:
+            return 1;
+        case ExitCode::PortNotOpened:
+            return 2;
+        case ExitCode::NoReply:
+            return 3;
+        case ExitCode::Exception:
+            return 4;
+        case ExitCode::VerifyMismatch:
+            return 5;
+        case ExitCode::Interrupted: // the fan-out's runs are never interrupted one by one
+            return 6;
+        }
+        return 0;
+    };
+    return rank(b) > rank(a) ? b : a;
+}
 
 Options ForPort(const Options& all, qsizetype index) {
     Options one = all;

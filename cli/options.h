@@ -28,6 +28,10 @@ enum class ExitCode {
     Interrupted = 130, // SIGINT or SIGTERM; 128 + 2, as shells report an interrupt
 };
 
+// Of two exit codes the one that tells more is wrong: a mismatch over an exception over no
+// reply over a port that did not open over a usage error.
+ExitCode Worse(ExitCode a, ExitCode b);
+
 enum class Command {
     Ports,
     Get,

@@ -225,7 +225,7 @@ void ProfileCommand::interrupt() {
         applier_->interrupt();
         return;
     }
-    CommissionJob::interrupt();
+    Run::interrupt();
 }
 
 void ProfileCommand::onApplied(const commission::ApplyReport& r) {

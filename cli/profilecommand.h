@@ -2,18 +2,18 @@
 #pragma once
 // kt26ctl profile save|diff|apply, and apply --repeat for a bench line of modules.
 
-#include "cli/commissionjob.h"
+#include "cli/run.h"
 #include "commission/applier.h"
 #include "commission/presence.h"
 #include "commission/profile.h"
 
 namespace kt26::cli {
 
-class ProfileCommand final : public CommissionJob {
+class ProfileCommand final : public Run {
     Q_OBJECT
 
 public:
-    using CommissionJob::CommissionJob;
+    using Run::Run;
     void start() override;
     void interrupt() override;
 

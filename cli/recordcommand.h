@@ -2,7 +2,7 @@
 #pragma once
 // kt26ctl record, and the record line and certificate that every apply writes.
 
-#include "cli/commissionjob.h"
+#include "cli/run.h"
 #include "commission/record.h"
 
 #include <optional>
@@ -15,11 +15,11 @@ namespace kt26::cli {
 [[nodiscard]] std::optional<QString> WriteOutputs(const Options& options,
                                                   const commission::RecordLine& line);
 
-class RecordCommand final : public CommissionJob {
+class RecordCommand final : public Run {
     Q_OBJECT
 
 public:
-    using CommissionJob::CommissionJob;
+    using Run::Run;
     void start() override;
 
 private:

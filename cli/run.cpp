@@ -1,21 +1,34 @@
 // SPDX-License-Identifier: MIT
-#include "cli/commissionjob.h"
+#include "cli/run.h"
 
 #include "cli/portadvice.h"
-#include "cli/session.h"
 #include "client/maketransport.h"
 #include "client/portchoice.h"
+#include "protocol/modulekey.h"
+#include "toolkit/settings.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 namespace kt26::cli {
 
-CommissionJob::CommissionJob(Options options, QObject* parent)
+namespace {
+
+constexpr char kModuleKeyForm[] = "decimal 0 to 65535, or 0x and 1 to 4 hex digits";
+
+} // namespace
+
+Run::Run(Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)), console_(clock_) {}
 
-CommissionJob::~CommissionJob() = default;
+Run::~Run() = default;
 
-CommissionJob::Port CommissionJob::portOf(const QString& name) {
+void Run::capture(Done done) {
+    done_ = std::move(done);
+    console_.capture(&capturedOut_, &capturedErr_);
+}
+
+Run::Port Run::portOf(const QString& name) {
     PortTable table;
     const client::PortChoice choice = client::ChoosePort(name, table);
     if (!choice.error.isEmpty()) {
@@ -35,8 +48,8 @@ CommissionJob::Port CommissionJob::portOf(const QString& name) {
     return port;
 }
 
-void CommissionJob::openConnection(std::function<void()> then) {
-    const StoredKeys stored = ReadStoredKeys();
+void Run::openConnection(std::function<void()> then, bool keys) {
+    const StoredKeys stored = keys ? ReadStoredKeys() : StoredKeys{};
     if (!stored.error.isEmpty()) {
         console_.note(QStringLiteral("kt26ctl: ") + stored.error);
         finish(ExitCode::Usage);
@@ -50,6 +63,10 @@ void CommissionJob::openConnection(std::function<void()> then) {
     }
     connection_ = std::make_unique<commission::Connection>(port.label, std::move(port.factory),
                                                            clock_, stored.keys);
+    connection_->setAllowanceUs(options_.allowanceMs * 1000);
+    if (options_.retries) {
+        connection_->setRetries(*options_.retries, *options_.retries);
+    }
     if (!port.serverLine.isEmpty()) {
         connection_->setFixedLine(
             QStringLiteral("the line settings of %1 are the server's").arg(port.serverLine));
@@ -80,14 +97,29 @@ void CommissionJob::openConnection(std::function<void()> then) {
     });
 }
 
-void CommissionJob::interrupt() {
+bool Run::openAtOptions() {
+    if (connection_->isOpen() || connection_->open(options_.at())) {
+        return true;
+    }
+    console_.note(QStringLiteral("kt26ctl: ") +
+                  OpenFailureLine(connection_->label(), options_.line.rate, connection_->error()));
+    finish(ExitCode::PortNotOpened);
+    return false;
+}
+
+void Run::interrupt() {
     console_.endProgress();
     console_.note(QStringLiteral("kt26ctl: interrupted"));
     finish(ExitCode::Interrupted);
 }
 
-void CommissionJob::finish(ExitCode code) {
+void Run::finish(ExitCode code) {
     console_.endProgress();
+    if (done_) {
+        console_.flush();
+        done_(code, capturedOut_, capturedErr_);
+        return;
+    }
     QCoreApplication::exit(static_cast<int>(code));
 }
 
@@ -97,6 +129,36 @@ QString IoText(const client::ValueResult& v) {
         text += QStringLiteral(" %1").arg(v.io.exceptionCode, 2, 16, QLatin1Char('0'));
     }
     return text;
+}
+
+StoredKeys ReadStoredKeys() {
+    StoredKeys out;
+    if (auto why = UnusableSettingsFile(QStringLiteral("kt26tool"))) {
+        out.error = *why;
+        return out;
+    }
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kt26tool"),
+                       QStringLiteral("kt26tool"));
+    const auto one = [&](const char* key, std::uint16_t& into) {
+        const QString path = QStringLiteral("Module/") + QLatin1String(key);
+        if (!settings.contains(path)) {
+            return true;
+        }
+        const QString text = settings.value(path).toString().trimmed();
+        const auto v = ParseModuleKey(text.toStdString());
+        if (!v) {
+            out.error = QStringLiteral("setting Module/%1 in %2 is \"%3\"; it must be %4")
+                            .arg(QLatin1String(key), settings.fileName(), text,
+                                 QLatin1String(kModuleKeyForm));
+            return false;
+        }
+        into = *v;
+        return true;
+    };
+    if (one("RestartKey", out.keys.restartKey)) {
+        one("ResetKey", out.keys.resetKey);
+    }
+    return out;
 }
 
 } // namespace kt26::cli
