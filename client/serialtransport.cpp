@@ -2,21 +2,12 @@
 #include "client/serialtransport.h"
 
 #include "port/portfailure.h"
+#include "port/porttable.h"
 #include "port/serialdevice.h"
 
-#include <QFileInfo>
 #include <QSerialPort>
 
 namespace kt26::client {
-
-namespace {
-
-QString DeviceBehind(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
-} // namespace
 
 SerialTransport::SerialTransport(QString device, LineSettings settings, QString label,
                                  QObject* parent)

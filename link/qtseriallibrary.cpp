@@ -6,7 +6,6 @@
 #include "port/serialdevice.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
@@ -28,11 +27,6 @@ void Shut(QSerialPort& serial) {
     if (serial.isOpen()) {
         serial.close();
     }
-}
-
-QString CanonicalOrSelf(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
 }
 
 } // namespace
@@ -512,7 +506,7 @@ PortDescription QtSerialLibrary::describe(int port) const {
         return d;
     }
     for (const SystemPort& p : systemPorts_) {
-        if (p.device == entry.device || CanonicalOrSelf(p.device) == entry.device) {
+        if (p.device == entry.device || DeviceBehind(p.device) == entry.device) {
             d.description = p.description;
             break;
         }

@@ -65,11 +65,6 @@ PortEntry LinkEntry(const QFileInfo& link) {
     return e;
 }
 
-QString CanonicalOrSelf(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
 // The by-id links, by the device each points at.
 std::map<QString, QString> ByIdNames(const QString& folder) {
     std::map<QString, QString> names;
@@ -115,6 +110,11 @@ DeviceIdentity IdentityOf(const struct stat& st) {
     return id;
 }
 #endif
+
+QString DeviceBehind(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
 
 bool IsPseudoTerminal(const QString& device) {
     return device.startsWith(QStringLiteral("/dev/pts/"));
@@ -264,7 +264,7 @@ std::map<int, PortEntry> PortTable::entries() const {
     }
     QStringList unpinned;
     for (const QString& device : systemDevices_) {
-        if (!pinnedDevices.contains(CanonicalOrSelf(device))) {
+        if (!pinnedDevices.contains(DeviceBehind(device))) {
             unpinned.append(device);
         }
     }

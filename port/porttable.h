@@ -37,6 +37,9 @@ struct PortEntry {
 // Both there, and one device: the same node and the same identity.
 bool SameDevice(const PortEntry& a, const PortEntry& b);
 
+// The device a path stands for, links followed; the path itself when it leads nowhere.
+QString DeviceBehind(const QString& path);
+
 // "/dev/pts/3": a pseudo-terminal, such as a virtual module's.
 bool IsPseudoTerminal(const QString& device);
 
