@@ -36,8 +36,11 @@ bool FakeTransport::write(const QByteArray& bytes) {
     return true;
 }
 
+// A closed transport hears nothing, as a closed port or connection does.
 void FakeTransport::deliver(const QByteArray& bytes) {
-    emit received(bytes);
+    if (open_) {
+        emit received(bytes);
+    }
 }
 
 void FakeTransport::deliverAfter(std::int64_t delayUs, const QByteArray& bytes) {

@@ -41,7 +41,8 @@ public:
     PortError openError;
     bool refuseWrites = false;
 
-    // Bytes as they would arrive, now or after a delay on the virtual clock.
+    // Bytes as they would arrive, now or after a delay on the virtual clock; lost while the
+    // transport is not open.
     void deliver(const QByteArray& bytes);
     void deliverAfter(std::int64_t delayUs, const QByteArray& bytes);
     // The device goes away.

@@ -138,6 +138,17 @@ private slots:
         QCOMPARE(failed.size(), 1);
     }
 
+    // Once closed, what the far end sends reaches nobody: a late reply to a run that ended is
+    // never taken for anything.
+    void hearsNothingOnceClosed() {
+        QVERIFY(openNow());
+        QSignalSpy received(&transport(), &Transport::received);
+        transport().close();
+        peerSend(kReply);
+        quietWhile();
+        QVERIFY(received.isEmpty());
+    }
+
     // Closed and opened again, the transport writes and hears as the first time.
     void reopens() {
         QVERIFY(openNow());
