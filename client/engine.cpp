@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 namespace kt26::client {
 
@@ -53,6 +54,11 @@ struct Engine::Transaction {
     // The answer a second request has to repeat (see Engine::spacingRulesOutAutoSend).
     ByteFrame candidate;
     std::int64_t candidateAtUs = 0;
+    // When the candidate's and the latest answer's first bytes came, as far as can be known.
+    std::int64_t candidateAfterUs = 0;
+    std::int64_t candidateByUs = 0;
+    std::int64_t answerAfterUs = 0;
+    std::int64_t answerByUs = 0;
     std::int64_t candidateLatencyUs = 0;
     bool candidateOwed = false; // it came with replies owed: whose answer it is, is unknown
     int confirmations = 0;
@@ -121,14 +127,21 @@ bool Engine::autoSendCouldAnswer(const Request& request) const {
            unaskedCouldAnswer(request);
 }
 
-bool Engine::spacingRulesOutAutoSend(std::int64_t spacingUs) {
-    if (spacingUs <= 0) {
+bool Engine::spacingRulesOutAutoSend(std::int64_t leastUs, std::int64_t mostUs) {
+    leastUs = std::max<std::int64_t>(leastUs, 0); // the second answer came after the first
+    if (mostUs <= 0 || leastUs > mostUs) {
         return false;
     }
-    const std::int64_t allowance = kSpacingAllowanceUs + spacingUs / kClockToleranceParts;
-    const std::int64_t steps = (spacingUs + kAutoSendStepUs / 2) / kAutoSendStepUs;
-    const std::int64_t nearest = std::max<std::int64_t>(steps, 1) * kAutoSendStepUs;
-    return std::abs(spacingUs - nearest) > allowance;
+    for (std::int64_t steps = 1;; ++steps) {
+        const std::int64_t at = steps * kAutoSendStepUs;
+        const std::int64_t allowance = kSpacingAllowanceUs + at / kClockToleranceParts;
+        if (at - allowance > mostUs) {
+            return true;
+        }
+        if (at + allowance >= leastUs) {
+            return false;
+        }
+    }
 }
 
 std::int64_t Engine::timeoutFor(const Request& request) const {
@@ -170,7 +183,8 @@ void Engine::onOpened() {
 
 void Engine::startNext() {
     kick_.reset();
-    if (held_ || current_ || queue_.empty()) {
+    // A result held for its owed replies goes first; its delivery starts the next.
+    if (held_ || current_ || queue_.empty() || deferred_) {
         return;
     }
     current_ = std::move(queue_.front());
@@ -202,6 +216,8 @@ void Engine::attempt() {
     flushStray();
     expireOwed();
     reply_.clear();
+    pieces_.clear();
+    quietTimer_.reset();
     current_->awaiting = false;
     settle_ = Settle::Off;
     if (waitForOwedReplies()) {
@@ -240,7 +256,14 @@ void Engine::writeNow() {
             return;
         }
     }
+    // Bytes the system holds that this process has not taken yet came before the request and
+    // would pass for its answer: take them first. Else the line is quiet as of now.
+    if (transport_.bytesWaiting() > 0) {
+        timer_ = clock_.callAfter(kQuietCheckUs, [this] { attempt(); });
+        return;
+    }
     const std::int64_t now = clock_.nowUs();
+    quietAtUs_ = now;
     if (++t.attempts == 1) {
         t.firstWriteUs = now;
     }
@@ -263,6 +286,9 @@ void Engine::writeNow() {
         timeout = std::clamp(latency + kLatencyBandUs, timeout, 2 * timeout);
     }
     t.timeoutUs = timeout;
+    if (needsProof(t)) {
+        quietTimer_ = clock_.callAfter(kQuietCheckUs, [this] { quietTick(); });
+    }
     // Should this try time out, its reply is owed until two timeouts after it.
     owedUntilUs_ = std::max(owedUntilUs_, now + onWire + 2 * timeout);
     timer_ = clock_.callAfter(onWire + timeout, [this] { onTimeout(); });
@@ -273,12 +299,14 @@ void Engine::onReceived(const QByteArray& bytes) {
     // pseudo-terminal has none.
     lastActivityUs_ = clock_.nowUs();
     if (current_ && current_->awaiting) {
+        pieces_.push_back({reply_.size(), quietAtUs_, lastActivityUs_});
         reply_.insert(reply_.end(), bytes.begin(), bytes.end());
         evaluate();
         return;
     }
     if (stray_.isEmpty()) {
         strayStartUs_ = lastActivityUs_;
+        strayQuietUs_ = quietAtUs_;
     }
     stray_.append(bytes);
     const std::int64_t gap = std::max(silenceUs(), kLeastStrayGapUs);
@@ -328,6 +356,7 @@ void Engine::strayBytes(std::size_t from, std::size_t to) {
     }
     if (stray_.isEmpty()) {
         strayStartUs_ = clock_.nowUs();
+        strayQuietUs_ = arrivalOf(from).first;
     }
     stray_.append(reinterpret_cast<const char*>(reply_.data() + from),
                   static_cast<qsizetype>(to - from));
@@ -353,7 +382,15 @@ void Engine::evaluate() {
         if (!look.whole || !look.crcOk || !look.ours) {
             continue;
         }
-        if (anotherAnswerAfter(at, look.length)) {
+        const bool cutShort = cutHeadBefore(at);
+        if (cutShort) {
+            // The rest of the answer that was cut is owed: a different request waits for it.
+            owedWritesUs_.push_back(t.lastWriteUs);
+            owed_ = static_cast<int>(owedWritesUs_.size());
+            owedWire_ = t.wire;
+            owedUntilUs_ = std::max(owedUntilUs_, clock_.nowUs() + 2 * t.timeoutUs);
+        }
+        if (cutShort || anotherAnswerAfter(at, look.length)) {
             // One of them came unasked: from now on replies of this shape settle.
             noteUnasked(QByteArray(reinterpret_cast<const char*>(reply_.data() + at),
                                    static_cast<qsizetype>(look.length)),
@@ -372,8 +409,14 @@ void Engine::evaluate() {
             }
             return;
         }
+        std::tie(current_->answerAfterUs, current_->answerByUs) = arrivalOf(at);
         strayBytes(0, at);
         reply_.erase(reply_.begin(), reply_.begin() + static_cast<std::ptrdiff_t>(at));
+        std::erase_if(pieces_, [at](const Piece& p) { return p.at < at; });
+        for (Piece& p : pieces_) {
+            p.at -= at;
+        }
+        pieces_.insert(pieces_.begin(), {0, current_->answerAfterUs, current_->answerByUs});
         cutReply(look.length);
         if (look.exception) {
             Result r = Result::of(Failure::Exception);
@@ -435,6 +478,30 @@ bool Engine::anotherAnswerAfter(std::size_t at, std::size_t length) const {
     return false;
 }
 
+// The start of a frame of the reply's shape that the frame at `at` cut short: the answer it
+// began is still coming, and its rest would complete whatever head is sent next, though it
+// holds another request's value. So the frame at `at` met another answer.
+bool Engine::cutHeadBefore(std::size_t at) const {
+    const Transaction& t = *current_;
+    const std::size_t crc = crcBytes();
+    if (crc == 0 || t.isWrite()) {
+        return false;
+    }
+    for (std::size_t j = at > t.expected ? at - t.expected + 1 : 0; j < at; ++j) {
+        const std::size_t n = at - j;
+        const bool station = t.wire[0] == 0 || reply_[j] == t.wire[0];
+        if (n < 2) {
+            break; // one byte alike is chance
+        }
+        const bool function = reply_[j + 1] == t.wire[1];
+        const bool count = n == 2 || reply_[j + 2] + 3U + crc == t.expected;
+        if (station && function && count) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A module that sends by itself may do so at any moment of the wait, and a healthy module's
 // answer may come behind its frame or not at all: no single frame's timing tells them apart,
 // so every read whose reply an auto-send frame could be takes a second request.
@@ -453,7 +520,9 @@ bool Engine::accepted(Result& result) {
         if (!needsProof(t)) {
             return true;
         }
-    } else if (reply_ == t.candidate && spacingRulesOutAutoSend(now - t.candidateAtUs)) {
+    } else if (reply_ == t.candidate &&
+               spacingRulesOutAutoSend(t.answerAfterUs - t.candidateByUs,
+                                       t.answerByUs - t.candidateAfterUs)) {
         result.proven = true;
         if (t.mismatched && owed_ <= 0) {
             // One of the answers taken was a frame nobody asked for, so the last request's
@@ -479,6 +548,8 @@ bool Engine::accepted(Result& result) {
     ++t.confirmations;
     t.candidate = reply_;
     t.candidateAtUs = now;
+    t.candidateAfterUs = t.answerAfterUs;
+    t.candidateByUs = t.answerByUs;
     t.candidateLatencyUs = latency;
     t.candidateOwed = owed_ > 0;
     t.aligned = false;
@@ -491,6 +562,34 @@ bool Engine::accepted(Result& result) {
     t.awaiting = false;
     confirmLater();
     return false;
+}
+
+// The system holds nothing undelivered (or cannot tell, and this process is running): any
+// byte delivered from now on came after this moment.
+void Engine::lookForQuiet() {
+    if (transport_.bytesWaiting() <= 0) {
+        quietAtUs_ = clock_.nowUs();
+    }
+}
+
+void Engine::quietTick() {
+    quietTimer_.reset();
+    lookForQuiet();
+    if (current_ && current_->awaiting) {
+        quietTimer_ = clock_.callAfter(kQuietCheckUs, [this] { quietTick(); });
+    }
+}
+
+// Between when the byte at reply_[at] can have come and when it was delivered.
+std::pair<std::int64_t, std::int64_t> Engine::arrivalOf(std::size_t at) const {
+    std::pair<std::int64_t, std::int64_t> arrival{quietAtUs_, clock_.nowUs()};
+    for (const Piece& p : pieces_) {
+        if (p.at > at) {
+            break;
+        }
+        arrival = {p.afterUs, p.deliveredUs};
+    }
+    return arrival;
 }
 
 void Engine::confirmLater() {
@@ -593,6 +692,8 @@ void Engine::fail(Failure failure) {
 
 void Engine::finish(Result result) {
     timer_.reset();
+    quietTimer_.reset();
+    pieces_.clear();
     std::unique_ptr<Transaction> t = std::move(current_);
     t->awaiting = false;
     if (!reply_.empty()) {
@@ -651,6 +752,7 @@ void Engine::onFailed(const TransportError&) {
     queue_.clear();
     if (current_) {
         finish(Result::of(Failure::PortLost));
+        releaseDeferred(); // nothing owed can come over a port that is gone
     }
     for (auto& t : waiting) {
         Result r = Result::of(Failure::PortLost);
@@ -673,6 +775,8 @@ void Engine::flushStray() {
         // from it.
         ++current_->confirmations;
         current_->candidateAtUs = strayStartUs_;
+        current_->candidateAfterUs = strayQuietUs_;
+        current_->candidateByUs = strayStartUs_;
         current_->candidateLatencyUs = strayStartUs_ - current_->lastWriteUs;
         current_->aligned = false;
         emit unsolicited(bytes);

@@ -45,6 +45,10 @@ public:
     static constexpr std::int64_t kLatencyBandUs = 20'000;
     // Second requests one read may make before its value fails as AutoSendUntold.
     static constexpr int kMostConfirmations = 3;
+    // While an answer that needs the proof is awaited, how often the engine looks whether the
+    // system holds bytes not yet delivered: when a frame came is known between the last look
+    // that found none and the moment it was delivered, however late this process ran.
+    static constexpr std::int64_t kQuietCheckUs = 2'000;
 
     using Done = std::function<void(const Result&)>;
 
@@ -82,7 +86,12 @@ public:
     // A reply that an auto-send frame could be is the module's answer only when a second
     // request gets the same answer and no two unasked frames can be this far apart: then at
     // least one of the two answered, and both say the same.
-    static bool spacingRulesOutAutoSend(std::int64_t spacingUs);
+    // The spacing is known to lie between leastUs and mostUs: it is ruled out only when no
+    // spacing of auto-send frames, allowances included, falls in that range.
+    static bool spacingRulesOutAutoSend(std::int64_t leastUs, std::int64_t mostUs);
+    static bool spacingRulesOutAutoSend(std::int64_t spacingUs) {
+        return spacingRulesOutAutoSend(spacingUs, spacingUs);
+    }
 
     Transport& transport() const { return transport_; }
     Clock& clock() const { return clock_; }
@@ -108,6 +117,7 @@ private:
     void evaluate();
     Look lookAt(std::size_t at) const;
     bool anotherAnswerAfter(std::size_t at, std::size_t length) const;
+    bool cutHeadBefore(std::size_t at) const;
     void strayBytes(std::size_t from, std::size_t to);
     void cutReply(std::size_t length);
     void onTimeout();
@@ -125,6 +135,9 @@ private:
     void finish(Result result);
     void flushStray();
     void noteActivity();
+    void lookForQuiet();
+    void quietTick();
+    std::pair<std::int64_t, std::int64_t> arrivalOf(std::size_t at) const;
     std::size_t crcBytes() const;
     ByteFrame wireFrame(const ByteFrame& frame) const;
 
@@ -153,6 +166,17 @@ private:
     // Station, function and byte count of the frames heard unasked, and when they come.
     std::vector<std::array<std::uint8_t, 3>> unaskedShapes_;
     std::int64_t strayStartUs_ = -1;
+    std::int64_t strayQuietUs_ = -1; // the stray bytes came after this
+    // The last moment the system was seen holding nothing undelivered, and where each piece of
+    // reply_ begins with the last such moment before it and the moment it was delivered.
+    std::int64_t quietAtUs_ = -1;
+    struct Piece {
+        std::size_t at;
+        std::int64_t afterUs;
+        std::int64_t deliveredUs;
+    };
+    std::vector<Piece> pieces_;
+    std::unique_ptr<PendingCall> quietTimer_;
     std::int64_t lastUnaskedUs_ = -1;
     std::int64_t unaskedPeriodUs_ = 0;
     std::size_t unaskedLength_ = 0;

@@ -7,6 +7,10 @@
 
 #include <QSerialPort>
 
+#ifndef Q_OS_WIN
+#include <sys/ioctl.h>
+#endif
+
 namespace kt26::client {
 
 SerialTransport::SerialTransport(QString device, LineSettings settings, QString label,
@@ -70,6 +74,24 @@ std::int64_t SerialTransport::characterTimeUs() const {
 
 QString SerialTransport::name() const {
     return label_.isEmpty() ? device_ : label_;
+}
+
+qint64 SerialTransport::bytesWaiting() const {
+    if (!isOpen()) {
+        return -1;
+    }
+    const qint64 buffered = serial_->bytesAvailable();
+#ifdef Q_OS_WIN
+    // Overlapped reads take the driver's queue at their own pace, and asking the queue
+    // (ClearCommError) would take the line's error flags from QSerialPort.
+    return buffered > 0 ? buffered : -1;
+#else
+    int inKernel = 0;
+    if (::ioctl(static_cast<int>(serial_->handle()), FIONREAD, &inKernel) != 0) {
+        return -1;
+    }
+    return buffered + inKernel;
+#endif
 }
 
 void SerialTransport::onReadyRead() {

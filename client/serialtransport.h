@@ -31,6 +31,7 @@ public:
     PortError error() const override { return error_; }
     std::int64_t characterTimeUs() const override;
     QString name() const override;
+    qint64 bytesWaiting() const override;
 
     const LineSettings& settings() const { return settings_; }
 

@@ -46,6 +46,9 @@ public:
     virtual std::int64_t characterTimeUs() const = 0;
     // What it is connected to, for messages: "/dev/ttyUSB0", "COM3 (/dev/pts/4)".
     virtual QString name() const = 0;
+    // Bytes the system already holds for this transport that received() has not brought yet.
+    // 0 says that, as of now, nothing has come that was not delivered; -1 that it cannot tell.
+    virtual qint64 bytesWaiting() const { return -1; }
 
 signals:
     void opened();

@@ -30,12 +30,12 @@ names=()
 while read -r name exe corpus; do
     [ -n "$name" ] || continue
     [ -x "$exe" ] || { echo "fuzz: no executable for $name" >&2; exit 1; }
-    if [ "$name" = fuzz_client ] && [ -z "${KT26_FUZZ_ALL:-}" ]; then
-        # Open: with the auto-send proof's second requests the harness's count of tries
-        # disagrees with the engine's (invariant at fuzz_client.cpp's onDone), which is not
-        # yet understood. Its corpus still replays in the test suite; KT26_FUZZ_ALL=1 runs it.
-        echo "fuzz: $name not run (open: its count of tries under the auto-send proof)"
-        continue
+    asan=${ASAN_OPTIONS:-}
+    if [ "$name" = fuzz_client ]; then
+        # libFuzzer brings its own copy of std::vector<uint8_t>'s assignment, built without
+        # the container annotations, and the linker may take it for ours (the engine's byte
+        # frames): ASan then calls the bytes that copy has just written past the end.
+        asan=${asan:+$asan:}detect_container_overflow=0
     fi
     while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do
         sleep 1
@@ -44,7 +44,7 @@ while read -r name exe corpus; do
     mkdir -p "$work/$name"
     cp "$corpus"/* "$work/$name"/
     echo "fuzz: $name for ${seconds}s"
-    "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    ASAN_OPTIONS=$asan "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$runs/$name-" "$work/$name" >"$runs/$name.log" 2>&1 &
     pids+=($!)
     names+=("$name")

@@ -13,6 +13,10 @@ constexpr std::uint8_t kWriteSingle = 0x06;
 constexpr std::size_t kRequestLength = 8;
 constexpr std::size_t kFloodChunk = 8;
 constexpr std::int64_t kTenthMs = 100;
+// A module's timer sends its frame on the tick; this process may wake late on a busy PC, and a
+// frame sent late would stand closer to the next than a module ever sends two. Such a frame is
+// left out instead. poll() sleeps in whole milliseconds, so a wake within these is on time.
+constexpr std::int64_t kAutoSendLateMs = 3;
 
 std::uint16_t wordAt(const Bytes& frame, std::size_t at) {
     return static_cast<std::uint16_t>(frame[at] << 8 | frame[at + 1]);
@@ -273,7 +277,12 @@ void Simulator::runAutoSend(std::int64_t nowMs, const LineSettings& pc) {
     }
     if (nowMs < *nextAutoSendMs_)
         return;
+    const std::int64_t lateMs = nowMs - *nextAutoSendMs_;
     nextAutoSendMs_ = nextSlotAfter(*nextAutoSendMs_, period, nowMs);
+    if (lateMs > kAutoSendLateMs) {
+        log(nowMs, "auto-send frame left out: woke " + std::to_string(lateMs) + " ms late");
+        return;
+    }
     if (lineMatches(pc)) // at another rate the PC would see only noise
         queue(nowMs, autoSendFrame());
 }

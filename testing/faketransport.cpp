@@ -47,6 +47,15 @@ void FakeTransport::deliverAfter(std::int64_t delayUs, const QByteArray& bytes) 
     deliveries_.push_back(clock_.callAfter(delayUs, [this, bytes] { deliver(bytes); }));
 }
 
+void FakeTransport::arriveAfter(std::int64_t arriveUs, std::int64_t lateUs,
+                                const QByteArray& bytes) {
+    deliveries_.push_back(clock_.callAfter(arriveUs, [this, bytes] { waiting_ += bytes.size(); }));
+    deliveries_.push_back(clock_.callAfter(arriveUs + lateUs, [this, bytes] {
+        waiting_ -= bytes.size();
+        deliver(bytes);
+    }));
+}
+
 void FakeTransport::lose() {
     open_ = false;
     error_ = {PortError::Kind::Lost, QStringLiteral("fake"), {}, QStringLiteral("gone")};

@@ -33,6 +33,8 @@ public:
     PortError error() const override { return error_; }
     std::int64_t characterTimeUs() const override { return characterUs_; }
     QString name() const override { return QStringLiteral("fake"); }
+    // Bytes wait undelivered only between arriveAfter()'s two moments.
+    qint64 bytesWaiting() const override { return open_ ? waiting_ : -1; }
 
     // Called with each write, at the virtual moment it happens.
     std::function<void(const QByteArray&)> onWrite;
@@ -45,6 +47,9 @@ public:
     // transport is not open.
     void deliver(const QByteArray& bytes);
     void deliverAfter(std::int64_t delayUs, const QByteArray& bytes);
+    // Bytes that reach the system after `arriveUs` but are taken only `lateUs` later, as by
+    // a process that did not run in between.
+    void arriveAfter(std::int64_t arriveUs, std::int64_t lateUs, const QByteArray& bytes);
     // The device goes away.
     void lose();
     // A Pending open completes: the transport is open, and says so.
@@ -63,6 +68,7 @@ private:
     QList<QByteArray> written_;
     QList<std::int64_t> writtenAt_;
     std::vector<std::unique_ptr<client::PendingCall>> deliveries_;
+    qint64 waiting_ = 0;
 };
 
 } // namespace kt26::testing

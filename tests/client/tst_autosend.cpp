@@ -95,6 +95,10 @@ private slots:
     void neverTheAutoSendValue_data();
     void neverTheAutoSendValue();
     void repeatedReadCannotBeProvenByFramesAStepApart();
+    void splitAnswersNeverJoinAcrossRequests_data();
+    void splitAnswersNeverJoinAcrossRequests();
+    void framesTakenLateProveNothing_data();
+    void framesTakenLateProveNothing();
 };
 
 void TestAutoSend::neverTheAutoSendValue_data() {
@@ -185,6 +189,76 @@ void TestAutoSend::repeatedReadCannotBeProvenByFramesAStepApart() {
     QVERIFY(!Engine::spacingRulesOutAutoSend(100'000));
     QVERIFY(!Engine::spacingRulesOutAutoSend(315'000));
     QVERIFY(!Engine::spacingRulesOutAutoSend(75'000));
+    // Known only within a range: ruled out when no auto-send spacing falls in it.
+    QVERIFY(Engine::spacingRulesOutAutoSend(10'000, 40'000));
+    QVERIFY(Engine::spacingRulesOutAutoSend(140'000, 160'000));
+    QVERIFY(!Engine::spacingRulesOutAutoSend(45'000, 100'000));
+    QVERIFY(!Engine::spacingRulesOutAutoSend(130'000, 170'000));
+    QVERIFY(!Engine::spacingRulesOutAutoSend(40'000, 10'000));
+}
+
+// An auto-send frame that comes between the halves of a split answer cuts it short; the rest
+// still comes and, after the next request's head, makes a whole frame of the value before.
+void TestAutoSend::splitAnswersNeverJoinAcrossRequests_data() {
+    QTest::addColumn<std::int64_t>("gapUs");
+    QTest::addColumn<std::int64_t>("periodUs");
+    for (const std::int64_t gap : {150'000, 200'000, 250'000}) {
+        for (const std::int64_t period : {100'000, 300'000, 1'000'000}) {
+            QTest::addRow("halves %lld ms apart, auto-send every %lld ms",
+                          static_cast<long long>(gap / 1000), static_cast<long long>(period / 1000))
+                << gap << period;
+        }
+    }
+}
+
+void TestAutoSend::splitAnswersNeverJoinAcrossRequests() {
+    QFETCH(std::int64_t, gapUs);
+    QFETCH(std::int64_t, periodUs);
+    constexpr int kPhases = 50;
+    for (int p = 0; p < kPhases; ++p) {
+        Module m(Fault::Split, periodUs, periodUs * p / kPhases, gapUs);
+        std::optional<std::vector<ValueResult>> got;
+        m.client.readMany({catalogue::Find("hardware_id"), catalogue::Find("upper_limit"),
+                           catalogue::Find("station_address"), catalogue::Find("hardware_id")},
+                          [&](const std::vector<ValueResult>& r) { got = r; });
+        QVERIFY(m.clock.advanceUntil([&] { return got.has_value(); }, 120'000'000));
+        for (const ValueResult& v : *got) {
+            QVERIFY2(!v.ok() || v.reading->raw == m.regs.at(v.entry->reg),
+                     qPrintable(QStringLiteral("phase %1: %2 read as %3")
+                                    .arg(p)
+                                    .arg(v.entry->name.data())
+                                    .arg(v.reading->raw)));
+        }
+    }
+}
+
+// A process that runs late takes the module's frames late: two auto-send frames a step apart
+// may reach it 40 ms apart. The engine knows when it last found nothing waiting, so a frame
+// that waited is known only to have come since then, and the pair proves nothing.
+void TestAutoSend::framesTakenLateProveNothing_data() {
+    QTest::addColumn<QList<std::int64_t>>("lateUs"); // of each frame in turn, round and round
+    QTest::newRow("every other frame 55 ms late") << QList<std::int64_t>{55'000, 0};
+    QTest::newRow("every third frame 70 ms late") << QList<std::int64_t>{0, 70'000, 0};
+    QTest::newRow("each a different lateness")
+        << QList<std::int64_t>{60'000, 5'000, 45'000, 0, 30'000};
+}
+
+void TestAutoSend::framesTakenLateProveNothing() {
+    QFETCH(QList<std::int64_t>, lateUs);
+    for (int phase = 0; phase < 20; ++phase) {
+        Module m(Fault::NoReply, 0, 0, 0);
+        for (int i = 0; i < 100; ++i) {
+            m.transport.arriveAfter(phase * 5'000 + i * 100'000, lateUs[i % lateUs.size()],
+                                    kAutoSend);
+        }
+        std::optional<ValueResult> got;
+        m.client.read(*catalogue::Find("hardware_id"), std::nullopt,
+                      [&](const ValueResult& v) { got = v; });
+        QVERIFY(m.clock.advanceUntil([&] { return got.has_value(); }, 10'000'000));
+        QVERIFY2(!got->ok(), qPrintable(QStringLiteral("phase %1: read as %2")
+                                            .arg(phase)
+                                            .arg(got->ok() ? got->reading->raw : 0)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAutoSend)

@@ -173,8 +173,10 @@ public:
         t.request.timeoutUs = (options & 0x10) != 0 ? std::int64_t{in.byte()} * 1000 : 0;
         t.wire = rtu ? frame : pdu;
         const int retries = t.request.retries >= 0 ? t.request.retries : (t.isWrite ? 0 : 1);
-        // A read an auto-send frame could answer may be asked again to prove its answer.
-        t.maxAttempts = (1 + retries) * (1 + Engine::kMostConfirmations);
+        // A read an auto-send frame could answer may be asked again to prove its answer, in
+        // each round: the first, one a retry, one after each wait that met two answers.
+        t.maxAttempts = (1 + retries + Engine::kMostConfirmations) *
+                        (t.isWrite ? 1 : 1 + Engine::kMostConfirmations);
         tracked.push_back(t);
         const std::size_t index = tracked.size() - 1;
         inSubmit = true;
