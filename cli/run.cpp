@@ -115,12 +115,20 @@ void Run::interrupt() {
 
 void Run::finish(ExitCode code) {
     console_.endProgress();
-    if (done_) {
-        console_.flush();
-        done_(code, capturedOut_, capturedErr_);
+    const auto end = [this, code] {
+        if (done_) {
+            console_.flush();
+            done_(code, capturedOut_, capturedErr_);
+            return;
+        }
+        QCoreApplication::exit(static_cast<int>(code));
+    };
+    if (connection_ && connection_->isOpen() && code != ExitCode::Interrupted) {
+        // An answer still owed would be the next run's first "reply".
+        connection_->engine().whenNothingOwed(end);
         return;
     }
-    QCoreApplication::exit(static_cast<int>(code));
+    end();
 }
 
 QString IoText(const client::ValueResult& v) {

@@ -203,6 +203,7 @@ bool Engine::waitForOwedReplies() {
     }
     const std::int64_t now = clock_.nowUs();
     if (now >= owedUntilUs_) {
+        gaveUpOwed_ = true;
         owed_ = 0;
         owedWritesUs_.clear();
         return false;
@@ -627,6 +628,7 @@ void Engine::expireOwed() {
         std::max(onWire + 2 * timeoutFor(t.request), owedLatencyUs_ + kOwedMarginUs);
     const std::int64_t now = clock_.nowUs();
     while (!owedWritesUs_.empty() && owedWritesUs_.front() + limit <= now) {
+        gaveUpOwed_ = true;
         owedWritesUs_.pop_front();
     }
     owed_ = static_cast<int>(owedWritesUs_.size());
@@ -737,6 +739,34 @@ void Engine::finish(Result result) {
     deliver();
 }
 
+void Engine::whenNothingOwed(std::function<void()> then) {
+    whenNothingOwed_ = std::move(then);
+    expireOwed();
+    const std::int64_t now = clock_.nowUs();
+    const std::int64_t left = owed_ > 0 && transport_.isOpen() ? owedUntilUs_ - now : 0;
+    nothingOwedTimer_ =
+        clock_.callAfter(std::max<std::int64_t>(left, 0), [this] { callNothingOwed(); });
+}
+
+void Engine::callNothingOwed() {
+    nothingOwedTimer_.reset();
+    // An answer given up on may come after all, and the next one be taken for it: once that
+    // has been done, the run is over only when the line has stayed quiet as long as the
+    // module has been seen to take.
+    if (gaveUpOwed_ && owedLatencyUs_ > 0 && transport_.isOpen()) {
+        const std::int64_t quietUntil = lastActivityUs_ + owedLatencyUs_ + kOwedMarginUs;
+        const std::int64_t now = clock_.nowUs();
+        if (now < quietUntil) {
+            nothingOwedTimer_ = clock_.callAfter(quietUntil - now, [this] { callNothingOwed(); });
+            return;
+        }
+    }
+    if (std::function<void()> then = std::move(whenNothingOwed_)) {
+        whenNothingOwed_ = nullptr;
+        then();
+    }
+}
+
 void Engine::releaseDeferred() {
     deferredTimer_.reset();
     if (!deferred_) {
@@ -748,6 +778,9 @@ void Engine::releaseDeferred() {
 
 void Engine::onFailed(const TransportError&) {
     releaseDeferred();
+    if (whenNothingOwed_) {
+        nothingOwedTimer_ = clock_.callAfter(0, [this] { callNothingOwed(); });
+    }
     std::deque<std::unique_ptr<Transaction>> waiting = std::move(queue_);
     queue_.clear();
     if (current_) {
@@ -794,8 +827,16 @@ void Engine::flushStray() {
         if (owed_ > 0) {
             owedUntilUs_ =
                 std::max(owedUntilUs_, owedWritesUs_.back() + owedLatencyUs_ + kOwedMarginUs);
+            if (whenNothingOwed_) {
+                // As late as this one came, the rest may come later than was thought.
+                nothingOwedTimer_ =
+                    clock_.callAfter(owedUntilUs_ - clock_.nowUs(), [this] { callNothingOwed(); });
+            }
         } else {
             releaseDeferred();
+            if (whenNothingOwed_) {
+                nothingOwedTimer_ = clock_.callAfter(0, [this] { callNothingOwed(); });
+            }
             if (current_ && !current_->awaiting && timer_) {
                 // The last owed reply is in: the request waiting for it may go after the
                 // silence.

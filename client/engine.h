@@ -61,6 +61,10 @@ public:
     void submit(Request request, Done done);
     // Also while a finished request's result waits for replies still owed (see finish()).
     bool busy() const { return current_ != nullptr || !queue_.empty() || deferred_ != nullptr; }
+    // Calls `then` once no answer to a try that timed out can still come: at once when none is
+    // owed, else when the last has come or its time is over. A run that ends waits for it, or
+    // the next run on the port would take such an answer for its own.
+    void whenNothingOwed(std::function<void()> then);
 
     // The default timeout of a request is its reply's wire time plus this allowance, counted
     // from the moment the request has left the wire.
@@ -129,6 +133,7 @@ private:
     void oweCurrentTry();
     void expireOwed();
     void releaseDeferred();
+    void callNothingOwed();
     void noteUnasked(const QByteArray& bytes, std::int64_t firstByteUs);
     std::int64_t unaskedClashDelayUs() const;
     void fail(Failure failure);
@@ -159,10 +164,13 @@ private:
     std::deque<std::int64_t> owedWritesUs_;
     std::int64_t owedUntilUs_ = 0;
     std::int64_t owedLatencyUs_ = -1; // how late the last owed reply came after its try
+    bool gaveUpOwed_ = false;         // an owed reply was given up on, by time
     ByteFrame owedWire_;              // the request of the last try that timed out
     // A finished request's result, held until its owed replies have come (or cannot).
     std::unique_ptr<std::function<void()>> deferred_;
     std::unique_ptr<PendingCall> deferredTimer_;
+    std::function<void()> whenNothingOwed_;
+    std::unique_ptr<PendingCall> nothingOwedTimer_;
     // Station, function and byte count of the frames heard unasked, and when they come.
     std::vector<std::array<std::uint8_t, 3>> unaskedShapes_;
     std::int64_t strayStartUs_ = -1;

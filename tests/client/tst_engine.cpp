@@ -102,6 +102,8 @@ private slots:
     void bytesBeforeARequestAreDrained();
     void slowModuleNeverAnswersTheNextRequest();
     void owedReplyThatNeverComesCostsOneTimeout();
+    void runEndsOnlyWhenNothingIsOwed_data();
+    void runEndsOnlyWhenNothingIsOwed();
     void shortLooksAtASlowModuleNeverShiftTheReplies();
     void unsolicitedFramesCutAtSilenceThenNothingWakes();
     void bytesAfterTheReplyAreUnsolicited();
@@ -382,6 +384,55 @@ void TestEngine::owedReplyThatNeverComesCostsOneTimeout() {
     const std::int64_t timeout = rig.engine.timeoutFor(read(kReadTemp));
     QCOMPARE(rig.transport.writtenAtUs()[0], 0);
     QCOMPARE(rig.transport.writtenAtUs()[1], 8 * kChar + 2 * timeout);
+}
+
+// A failed read's answers may still come; a run that ends then would leave them to the next
+// run on the port. whenNothingOwed() waits for the last, or until none can come.
+void TestEngine::runEndsOnlyWhenNothingIsOwed_data() {
+    QTest::addColumn<std::int64_t>("lateUs"); // of the module's answers; 0: none ever
+    QTest::addColumn<bool>("lose");           // the port goes while they are owed
+    QTest::newRow("answers 650 ms late") << std::int64_t{650'000} << false;
+    QTest::newRow("no answer") << std::int64_t{0} << false;
+    QTest::newRow("port lost meanwhile") << std::int64_t{0} << true;
+}
+
+void TestEngine::runEndsOnlyWhenNothingIsOwed() {
+    QFETCH(std::int64_t, lateUs);
+    QFETCH(bool, lose);
+    Rig rig;
+    QSignalSpy stray(&rig.engine, &Engine::unsolicited);
+    if (lateUs > 0) {
+        rig.transport.onWrite = [&](const QByteArray&) {
+            rig.transport.deliverAfter(lateUs, withCrc(kTempReply));
+        };
+    }
+    rig.submit(read(kReadTemp, 7, 1));
+    QVERIFY(rig.runUntilDone());
+    QCOMPARE(int(rig.results[0].failure), int(Failure::NoReply));
+    const std::int64_t failedAt = rig.clock.nowUs();
+    std::int64_t endedAt = -1;
+    rig.engine.whenNothingOwed([&] { endedAt = rig.clock.nowUs(); });
+    if (lose) {
+        rig.transport.lose();
+    }
+    QVERIFY(rig.clock.advanceUntil([&] { return endedAt >= 0; }, 5'000'000));
+    const std::int64_t timeout = rig.engine.timeoutFor(read(kReadTemp));
+    const std::int64_t secondWrite = rig.transport.writtenAtUs().back();
+    if (lose) {
+        QCOMPARE(endedAt, failedAt);
+    } else if (lateUs > 0) {
+        // Both answers drained, though the first came past two timeouts of its try and was
+        // taken for the second try's; the run is over once the line has been quiet as long.
+        QCOMPARE(stray.size(), 2);
+        QVERIFY(endedAt > secondWrite + lateUs);
+    } else {
+        QCOMPARE(endedAt, secondWrite + 8 * kChar + 2 * timeout);
+    }
+    // Nothing owed: at once.
+    std::int64_t again = -1;
+    rig.engine.whenNothingOwed([&] { again = rig.clock.nowUs(); });
+    rig.clock.settle();
+    QCOMPARE(again, endedAt);
 }
 
 // A module that answers 100 ms late, asked with short looks of 50 ms (as a restart is

@@ -87,12 +87,6 @@ private slots:
         QFETCH(QStringList, simOptions);
         QFETCH(QString, command);
         QFETCH(int, runs);
-        if (!qEnvironmentVariableIsSet("KT26_AUTOSEND_TABLES")) {
-            // Open: on a loaded machine the proof's spacing test, measured in this process,
-            // let a wrong value through now and then (docs/robustness.md). Run with
-            // KT26_AUTOSEND_TABLES=1 until the rule holds there too.
-            QSKIP("the auto-send proof is not yet sound on a loaded machine");
-        }
         if (runs_ > 0) {
             runs = runs_;
         }

@@ -23,7 +23,8 @@ private slots:
         qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
     }
 
-    // Six modules that each answer 400 ms late: one after another they would take 2.4 s.
+    // Six modules that each answer 400 ms late: one after another they would take six times
+    // as long as one (each read takes two tries and the second request of its proof).
     void slowPortsSideBySide() {
         constexpr int kModules = 6;
         constexpr int kDelayMs = 400;
@@ -43,6 +44,8 @@ private slots:
         list.write(names.join(u'\n').toUtf8());
         list.close();
 
+        const auto one = kt26::testing::RunCtl({"-p", names[0], "get", "temperature"});
+        QCOMPARE(one.exit, 0);
         const auto r = kt26::testing::RunCtl({"--ports", list.fileName(), "get", "temperature"});
         QCOMPARE(r.exit, 2); // COM99 is not there, as a port that does not open
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
@@ -58,7 +61,8 @@ private slots:
                      qPrintable(lines[i]));
             ++module;
         }
-        QVERIFY2(r.tookMs < kModules * kDelayMs / 2, qPrintable(QString::number(r.tookMs)));
+        QVERIFY2(r.tookMs < 2 * one.tookMs,
+                 qPrintable(QStringLiteral("%1 ms, one port %2 ms").arg(r.tookMs).arg(one.tookMs)));
     }
 
     // The dynamic loader names every library it maps (LD_DEBUG=files), dlopen()ed ones too.

@@ -54,12 +54,6 @@ private slots:
 
     void fieldsNeverShowAnAutoSendFrame() {
         QFETCH(QStringList, fault);
-        if (!fault.isEmpty() && !qEnvironmentVariableIsSet("KT26_AUTOSEND_TABLES")) {
-            // Open: on a loaded machine the proof's spacing test, measured in this process,
-            // let a wrong value through now and then (docs/robustness.md). Run with
-            // KT26_AUTOSEND_TABLES=1 until the rule holds there too.
-            QSKIP("the auto-send proof is not yet sound on a loaded machine");
-        }
         SimProcess sim;
         QVERIFY(
             sim.start(kModule + QStringList{"--autosend"} + fault, fixture.filePath("sim.log")));
