@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -27,7 +28,13 @@ void OnSignal(int signal) {
     [[maybe_unused]] const ssize_t n = ::write(gPipe[0], &byte, 1); // async-signal-safe
 }
 
+// A signal that comes while events are handled before the event loop runs (the first
+// window shown) waits in the pipe for it: quit() then is forgotten once exec() starts, and
+// the program stayed up with no window. The notifier fires again once the loop runs.
 void Deliver() {
+    if (QThread::currentThread()->loopLevel() == 0) {
+        return;
+    }
     unsigned char byte = 0;
     while (::read(gPipe[1], &byte, 1) == 1) {
         if (gEnd) {

@@ -119,6 +119,17 @@ private slots:
         QVERIFY(!QFile::exists(lock));
     }
 
+    // A signal taken while events are handled before the event loop runs (as when the first
+    // window shows) still ends the program once the loop runs; it was forgotten, and the
+    // program stayed up with no window.
+    void signalBeforeTheEventLoop() {
+        Module1::CloseOnSignals();
+        QCOMPARE(std::raise(SIGTERM), 0);
+        QCoreApplication::processEvents();
+        QTimer::singleShot(kEndTimeoutMs, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
     // The shipped program, after its main window is up, and once during the splash.
     void toolEndsNormally_data() {
         AddSignalRows();
