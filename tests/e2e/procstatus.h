@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A process's resident memory as the system counts it, for the soak tests.
+// What the system tells of a process: its resident memory, for the soak tests, and whether it
+// has a handler of its own for a signal.
 
 #include <QFile>
 #include <QString>
@@ -33,6 +34,23 @@ inline qint64 RssKb(qint64 pid = 0) {
         }
     }
     return -1;
+}
+
+// Whether process `pid` has a handler of its own for `signal` (SigCgt of /proc/PID/status):
+// sent before that, the signal's default action ends it.
+inline bool Catches(qint64 pid, int signal) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (caught >> (signal - 1) & 1) != 0;
+        }
+    }
+    return false;
 }
 
 // The heap in use in kB, where the sanitizer's allocator can tell it (-1 elsewhere): its RSS

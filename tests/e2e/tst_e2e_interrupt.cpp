@@ -5,6 +5,7 @@
 // one, never half of one.
 
 #include "tests/e2e/ctlprocess.h"
+#include "tests/e2e/procstatus.h"
 #include "tests/e2e/simprocess.h"
 #include "tests/e2e/siteprofile.h"
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <functional>
 
 using kt26::testing::kSiteProfile;
 using kt26::testing::SimProcess;
@@ -36,8 +38,10 @@ void Signal(QProcess& p, int signal) {
 
 using Run = kt26::testing::CtlRun;
 
-// Starts kt26ctl, sends `signal` after `afterMs` (or when `when` appears in its output).
-Run Interrupted(const QStringList& args, int signal, int afterMs, const QString& when = {}) {
+// Starts kt26ctl and, once it has its handler, sends `signal` after `afterMs`, when `when`
+// appears in its output, and when `ready` holds (each where given).
+Run Interrupted(const QStringList& args, int signal, int afterMs, const QString& when = {},
+                const std::function<bool()>& ready = {}) {
     kt26::testing::CtlOptions options;
     options.timeoutMs = 10000;
     kt26::testing::CtlProcess p(options);
@@ -46,7 +50,11 @@ Run Interrupted(const QStringList& args, int signal, int afterMs, const QString&
     }
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < afterMs || (!when.isEmpty() && !p.out().contains(when.toUtf8()))) {
+    const auto due = [&] {
+        return kt26::testing::Catches(p.process().processId(), signal) && t.elapsed() >= afterMs &&
+               (when.isEmpty() || p.out().contains(when.toUtf8())) && (!ready || ready());
+    };
+    while (!due()) {
         if (!p.running() || t.elapsed() > 30000) {
             break;
         }
@@ -80,8 +88,8 @@ private slots:
         f.write(kSiteProfile);
     }
 
-    // The module answers 40 ms late and every read is proven by a second request, so 1.6 s in
-    // is in the middle of the five writes.
+    // The module answers 40 ms late and every read is proven by a second request: three
+    // echoes in is in the middle of the five writes, however slow the machine.
     void duringApply_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << SIGINT;
@@ -92,9 +100,10 @@ private slots:
         SimProcess sim;
         QVERIFY(sim.start({"--fault", "delay", "--delay-ms", "40"}, dir->filePath("sim.log")));
         const QString record = dir->filePath(QStringLiteral("record.csv"));
-        const Run r = Interrupted({"-p", sim.device(), "profile", "apply",
-                                   dir->filePath("site.json"), "--verify", "--record", record},
-                                  signal, 1600);
+        const Run r = Interrupted(
+            {"-p", sim.device(), "profile", "apply", dir->filePath("site.json"), "--verify",
+             "--record", record},
+            signal, 0, {}, [&sim] { return sim.log().count(QStringLiteral(" tx 01 06 ")) >= 3; });
         QCOMPARE(r.exit, kInterrupted);
         const auto m = QRegularExpression(QStringLiteral("^module 0x1234: INTERRUPTED: written "
                                                          "and read back: ([a-z_, ]+)(;|\\n)"))

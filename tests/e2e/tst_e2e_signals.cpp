@@ -4,6 +4,7 @@
 // start routine's handler in this process on a real pseudo-terminal, then the shipped kt26tool.
 
 #include "app/startroutine.h"
+#include "tests/e2e/procstatus.h"
 #include "tests/ui/main/ptyports.h"
 #include "toolkit/settings.h"
 #include "ui/main/frmmain.h"
@@ -29,23 +30,6 @@ QString LockFileOf(const QString& device) {
     QString name = device.mid(int(sizeof("/dev/")) - 1);
     name.replace(u'/', u'_');
     return QStringLiteral("/var/lock/LCK..") + name;
-}
-
-// Whether process `pid` has a handler of its own for `signal` (SigCgt of /proc/PID/status):
-// sent before that, the signal's default action ends it.
-bool Catches(qint64 pid, int signal) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:")) {
-            bool ok = false;
-            const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
-            return ok && (caught >> (signal - 1) & 1) != 0;
-        }
-    }
-    return false;
 }
 
 void AddSignalRows() {
