@@ -115,8 +115,10 @@ private slots:
         QElapsedTimer took;
         took.start();
         // 19200 reaches the RFC 2217 module; the raw server's line is at 9600 whatever is asked.
-        const Run r =
-            Ctl({"--ports", list.fileName(), "-b", "19200", "--json", "get", "temperature"});
+        // The default 300 ms timed out before the 600 ms answers and left them to the retry,
+        // which a loaded machine missed now and then (exit 3).
+        const Run r = Ctl({"--ports", list.fileName(), "-b", "19200", "--timeout", kSlowTimeout,
+                           "--json", "get", "temperature"});
         const qint64 ms = took.elapsed();
         QCOMPARE(r.exit, 2);
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
