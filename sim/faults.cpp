@@ -6,7 +6,7 @@
 namespace kt26::sim {
 
 namespace {
-constexpr std::array<FaultInfo, 8> kFaults{{
+constexpr std::array<FaultInfo, 9> kFaults{{
     {Fault::NoReply, "no-reply", "hears every request but neither acts on it nor answers"},
     {Fault::Delay, "delay", "answers --delay-ms (default 400) after the request"},
     {Fault::SplitReply, "split-reply",
@@ -18,6 +18,8 @@ constexpr std::array<FaultInfo, 8> kFaults{{
     {Fault::Flood, "flood", "writes 8 pseudo-random bytes every --flood-ms (default 20), unasked"},
     {Fault::StopHalfway, "stop-halfway",
      "answers the first --answers (default 5) requests, then hears the rest but never answers"},
+    {Fault::Echo, "echo",
+     "sends the PC's bytes straight back, before any reply, as a two-wire RS-485 adapter does"},
 }};
 } // namespace
 

@@ -17,6 +17,7 @@ enum class Fault {
     Exception,   // answers every request with exception --exception-code
     Flood,       // writes 8 pseudo-random bytes every --flood-ms, unasked
     StopHalfway, // answers the first --answers requests, then none: a module that dies mid-job
+    Echo,        // the PC's bytes come back at once, before any reply, as a two-wire adapter's do
 };
 
 struct FaultInfo {

@@ -67,6 +67,13 @@ void Simulator::receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs,
                         const LineSettings& pc) {
     framer_.add(bytes, nowMs);
     pcAtArrival_ = pc;
+    // The adapter's receiver hears its own transmitter: every byte, at the PC's settings,
+    // whether the module answers or not, and so always ahead of the reply.
+    if (faults_.has(Fault::Echo) && !bytes.empty()) {
+        Bytes echo(bytes.begin(), bytes.end());
+        log(nowMs, "echo " + hexText(echo));
+        outbox_.push_back({nowMs, std::move(echo), false});
+    }
 }
 
 void Simulator::advance(std::int64_t nowMs, const LineSettings& pc) {

@@ -98,6 +98,8 @@ private slots:
     void noReplyLeavesStateAlone();
     void stopHalfwayAnswersThenFallsSilent();
     void splitReplyTiming();
+    void echoComesFirst_data();
+    void echoComesFirst();
     void floodNeverLetsTheLineRest();
     void autoSend();
     void requestsEndAtSilence();
@@ -273,6 +275,34 @@ void TestSimCore::splitReplyTiming() {
     QCOMPARE(got[0].second, "01 03 02");
     QCOMPARE(got[1].second, "00 FD 79 C5");
     QCOMPARE(got[1].first - got[0].first, 200);
+}
+
+// What the PC reads back: its own request first, then the module's answer, if any.
+void TestSimCore::echoComesFirst_data() {
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("heard");
+    const QString read = "01 03 00 0A 00 01 A4 08";
+    const QString write = "01 06 00 04 00 05 08 08";
+    QTest::newRow("read") << "--fault echo" << read << read + " 01 03 02 00 FD 79 C5";
+    QTest::newRow("write") << "--fault echo" << write << write + " " + write;
+    QTest::newRow("other station") << "--fault echo"
+                                   << "02 03 00 01 00 01 D5 F9"
+                                   << "02 03 00 01 00 01 D5 F9";
+    QTest::newRow("write, no reply") << "--fault echo --fault no-reply" << write << write;
+    QTest::newRow("exception") << "--fault echo --fault exception" << read
+                               << read + " 01 83 04 40 F3";
+}
+
+void TestSimCore::echoComesFirst() {
+    QFETCH(QString, flags);
+    QFETCH(QString, request);
+    QFETCH(QString, heard);
+    Rig rig(flags);
+    rig.sim.receive(hex(request), 0, rig.pc);
+    // The echo goes out at once, before the request's silence has ended.
+    QCOMPARE(text(rig.sim.takeDue(0)), request);
+    QCOMPARE(request + (heard == request ? "" : " ") + text(rig.run(50)), heard);
 }
 
 void TestSimCore::floodNeverLetsTheLineRest() {
