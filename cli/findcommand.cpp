@@ -42,7 +42,9 @@ std::vector<commission::PortSearch> FindCommand::portSearches(QStringList& error
         LineSettings line = options().line;
         std::uint8_t station = options().station;
         own.applyTo(line, station);
-        Port port = portOf(name);
+        AdapterSettings adapter = options().adapter;
+        own.applyTo(adapter);
+        Port port = portOf(name, adapter);
         if (!port.error.isEmpty()) {
             errors << port.error;
             missingOnly_ = missingOnly_ && port.exit == ExitCode::PortNotOpened;
@@ -155,7 +157,7 @@ void FindCommand::onFinished(bool sweep) {
         // At the settings found, every station of the range in turn.
         std::vector<commission::PortSearch> sweeps;
         for (const commission::FindHit& hit : lineHits_) {
-            Port port = portOf(hit.port);
+            Port port = portOf(hit.port, options().adapter);
             swept_ << hit.port;
             sweeps.push_back(
                 {hit.port, std::move(port.factory),

@@ -41,6 +41,7 @@ Examples:
   kt26ctl -p COM3 reset --wait 30
   kt26ctl -p COM3 watch temperature --interval 0.5
   kt26ctl -p rfc2217://10.0.0.7:2217 -b 19200 get temperature
+  kt26ctl -p /dev/ttyUSB0 --echo auto get          (a two-wire adapter that echoes)
   kt26ctl --ports plant.txt --json get temperature
 
 Names:
@@ -158,13 +159,17 @@ std::vector<QCommandLineOption> allOptions() {
          "PORT"},
         {"ports",
          "get, set, restart: run on every port or address in FILE (one a line, # comments, each "
-         "maybe with its own -a, -b, --parity, --stop) side by side, one result line per port. "
+         "maybe with its own -a, -b, --parity, --stop, --echo) side by side, one result line per "
+         "port. "
          "find: the ports to search side by side: COM1,COM3, such a file, or all (default).",
          "FILE"},
     };
     for (const LineFlag& f : LineFlags()) {
         out.emplace_back(f.names, f.description, f.valueName);
     }
+    out.emplace_back(QStringList{"rs485"},
+                     "Switch on the serial driver's RS-485 mode: RTS high while sending, low "
+                     "after (Linux drivers that offer it).");
     const std::vector<QCommandLineOption> rest{
         {"timeout", "Milliseconds to wait beyond the reply's wire time (default 300).", "MS"},
         {"retries", "Tries after a failed one (default 1 for reads, 0 for writes).", "N"},
@@ -203,7 +208,7 @@ std::vector<QCommandLineOption> allOptions() {
 // The options every command takes; the others belong to the commands that list them.
 bool shared(const QString& name) {
     static const QStringList kShared = [] {
-        QStringList names{"port", "json", "verbose", "help", "version"};
+        QStringList names{"port", "json", "verbose", "help", "version", "rs485"};
         for (const LineFlag& f : LineFlags()) {
             names << f.names.back();
         }
@@ -243,6 +248,8 @@ std::optional<QString> checkLine(const QCommandLineParser& p, Options& o) {
         }
     }
     given.applyTo(o.line, o.station);
+    given.applyTo(o.adapter);
+    o.adapter.rs485 = p.isSet("rs485");
     o.lineGiven = given.lineGiven();
     return std::nullopt;
 }
@@ -513,6 +520,7 @@ Options ForPort(const Options& all, qsizetype index) {
     one.port = all.ports.at(index);
     if (index < qsizetype(all.portLines.size())) {
         all.portLines[std::size_t(index)].applyTo(one.line, one.station);
+        all.portLines[std::size_t(index)].applyTo(one.adapter);
     }
     return one;
 }

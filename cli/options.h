@@ -61,6 +61,7 @@ struct Options {
     QStringList ports;               // --ports FILE: the ports and addresses it lists, one a line
     std::vector<PortLine> portLines; // the same, with the settings each line gives
     LineSettings line;
+    AdapterSettings adapter; // --echo, --rs485
     std::uint8_t station = 1;
     bool lineGiven = false; // any of -b, --parity, --stop
     Format format = Format::Table;

@@ -2,6 +2,7 @@
 #include "cli/portadvice.h"
 
 #include "port/networkaddress.h"
+#include "port/rs485.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -46,6 +47,18 @@ QString reason(qint32 rate, const PortError& e, bool& detailShown) {
     case Kind::NotSerial:
         return QStringLiteral("%1 is not a serial device").arg(device);
     case Kind::UnsupportedSetting:
+        if (e.rs485Refused && !Rs485Offered()) {
+            return QStringLiteral("--rs485 is not offered on this system (the kernel's RS-485 "
+                                  "mode is a Linux driver's); use an adapter that switches its "
+                                  "direction itself and leave out --rs485");
+        }
+        if (e.rs485Refused) {
+            return QStringLiteral("the driver of %1 offers no RS-485 mode, so --rs485 cannot "
+                                  "switch the adapter's direction line; it needs a driver with "
+                                  "the kernel's RS-485 mode (TIOCSRS485), or an adapter that "
+                                  "switches its direction itself (then leave out --rs485)")
+                .arg(device);
+        }
         return QStringLiteral("%1 does not take the rate %2, the stop bits or the parity; choose "
                               "other settings")
             .arg(device)

@@ -29,6 +29,10 @@ void PortLine::applyTo(LineSettings& line, std::uint8_t& stationOut) const {
     stationOut = station.value_or(stationOut);
 }
 
+void PortLine::applyTo(AdapterSettings& adapter) const {
+    adapter.echo = echo.value_or(adapter.echo);
+}
+
 namespace {
 
 std::optional<QString> takeRate(const QString& shown, const QString& value, PortLine& into) {
@@ -62,6 +66,15 @@ std::optional<QString> takeStop(const QString& shown, const QString& value, Port
     return std::nullopt;
 }
 
+std::optional<QString> takeEcho(const QString& shown, const QString& value, PortLine& into) {
+    const auto mode = EchoModeByName(value.toLower().toStdString());
+    if (!mode) {
+        return QStringLiteral("%1 %2: allowed on, off, auto").arg(shown, value);
+    }
+    into.echo = *mode;
+    return std::nullopt;
+}
+
 std::optional<QString> takeStation(const QString& shown, const QString& value, PortLine& into) {
     bool ok = false;
     const int a = value.toInt(&ok);
@@ -84,6 +97,12 @@ const std::vector<LineFlag>& LineFlags() {
         {{"b", "baud"}, "RATE", "PC-side rate in bit/s (default 9600).", takeRate},
         {{"parity"}, "PARITY", "none, odd or even (default none).", takeParity},
         {{"stop"}, "BITS", "1 or 2 stop bits (default 1).", takeStop},
+        {{"echo"},
+         "MODE",
+         "on, off or auto (default off): a two-wire RS-485 adapter gives back every request "
+         "ahead of the reply; on takes that copy off, auto finds out by the first read. A write "
+         "counts only when the module's own reply follows its echo.",
+         takeEcho},
         {{"a", "address"},
          "N",
          "Station address 0-247; 0 reaches any one module (default 1).",
@@ -100,7 +119,7 @@ std::optional<QString> TakeLineFlag(const QString& flag, const QString& value, P
             }
         }
     }
-    // In the order of their names: -a, -b, --parity, --stop.
+    // In the order of their names: -a, -b, --echo, --parity, --stop.
     std::vector<const LineFlag*> flags;
     for (const LineFlag& f : LineFlags()) {
         flags.push_back(&f);

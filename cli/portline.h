@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A port with the line settings and station given for it (-b, --parity, --stop, -a), on the
-// command line or on a line of a --ports file ("COM3 -a 5 -b 19200 --parity even").
+// A port with the line settings and station given for it (-b, --parity, --stop, --echo, -a),
+// on the command line or on a line of a --ports file ("COM3 -a 5 -b 19200 --parity even").
 
-#include "client/serialtransport.h"
+#include "port/adapter.h"
+#include "port/linesettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,11 +19,13 @@ struct PortLine {
     std::optional<qint32> rate;
     std::optional<Parity> parity;
     std::optional<int> stopBits;
+    std::optional<EchoMode> echo;
     std::optional<std::uint8_t> station;
 
     bool lineGiven() const { return rate || parity || stopBits; }
-    // What is given here over `line` and `station`.
+    // What is given here over `line` and `station`, and over `adapter`.
     void applyTo(LineSettings& line, std::uint8_t& station) const;
+    void applyTo(AdapterSettings& adapter) const;
 };
 
 // The options that set a port's line, taken alike on the command line (for every command)

@@ -76,7 +76,7 @@ void ProfileCommand::start() {
 
 // A profile that changes the line settings cannot be applied where they are the server's.
 bool ProfileCommand::fixedLineAllows() {
-    const Port port = portOf(options().port);
+    const Port port = portOf(options().port, options().adapter);
     const auto line = commission::LineChangeOf(*profile_, options().line);
     if (port.serverLine.isEmpty() || !line) {
         return true;

@@ -28,14 +28,17 @@ void Run::capture(Done done) {
     console_.capture(&capturedOut_, &capturedErr_);
 }
 
-Run::Port Run::portOf(const QString& name) {
+Run::Port Run::portOf(const QString& name, const AdapterSettings& adapter) {
     PortTable table;
     const client::PortChoice choice = client::ChoosePort(name, table);
     if (!choice.error.isEmpty()) {
         return {choice.label, {}, choice.error, false, {}, PortChoiceExit(name, table)};
     }
     Port port{choice.label,
-              [choice](const LineSettings& line) { return client::MakeTransport(choice, line); },
+              // Every line a search or a follow tries has the adapter's echo and direction line.
+              [choice, adapter](const LineSettings& line) {
+                  return client::MakeTransport(choice, line, adapter);
+              },
               {},
               choice.address.has_value(),
               {}};
@@ -55,10 +58,17 @@ void Run::openConnection(std::function<void()> then, bool keys) {
         finish(ExitCode::Usage);
         return;
     }
-    Port port = portOf(options_.port);
+    Port port = portOf(options_.port, options_.adapter);
     if (!port.error.isEmpty()) {
         console_.note(QStringLiteral("kt26ctl: ") + port.error);
         finish(port.exit);
+        return;
+    }
+    if (port.network && !options_.adapter.plain()) {
+        console_.note(QStringLiteral("kt26ctl: %1 is a network port: its server drives its own "
+                                     "line, so --echo and --rs485 are for a serial port only")
+                          .arg(port.label));
+        finish(ExitCode::Usage);
         return;
     }
     connection_ = std::make_unique<commission::Connection>(port.label, std::move(port.factory),

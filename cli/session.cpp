@@ -87,7 +87,33 @@ void Session::start() {
         keys);
 }
 
+// Under --echo auto a write's one copy coming back cannot be told from its echo, so a command
+// that begins with a write reads the hardware ID first: a read's reply never begins with its
+// request, so its answer tells whether the line echoes.
 void Session::runCommand() {
+    const bool writesFirst = options().command == Command::Set ||
+                             options().command == Command::Restart ||
+                             options().command == Command::Reset;
+    if (!writesFirst || connection().transport()->echoes()) {
+        runCommandNow();
+        return;
+    }
+    const catalogue::Entry* id = catalogue::Find("hardware_id");
+    module().read(*id, std::nullopt, [this](const client::ValueResult& v) {
+        if (connection().transport()->echoes()) {
+            runCommandNow();
+            return;
+        }
+        failLine(v);
+        console().note(QStringLiteral(
+            "kt26ctl: --echo auto: the read before the first write had no answer, so whether "
+            "the line echoes is not known and the write's reply could not be told from its "
+            "echo; give --echo on or --echo off"));
+        finish(ExitCode::NoReply);
+    });
+}
+
+void Session::runCommandNow() {
     switch (options().command) {
     case Command::Get:
         runGet();

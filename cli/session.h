@@ -24,6 +24,7 @@ public:
 
 private:
     void runCommand();
+    void runCommandNow();
     void runGet();
     void runSet(std::size_t next, std::vector<client::ValueResult> done);
     void runRestart();

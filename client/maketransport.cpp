@@ -32,7 +32,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Transport> MakeTransport(const PortChoice& port, const LineSettings& line) {
+std::unique_ptr<Transport> MakeTransport(const PortChoice& port, const LineSettings& line,
+                                         const AdapterSettings& adapter) {
     if (port.address) {
         const QString label = port.label == port.address->text() ? QString() : port.label;
         return std::make_unique<NetworkTransport>(*port.address, line, label);
@@ -41,7 +42,9 @@ std::unique_ptr<Transport> MakeTransport(const PortChoice& port, const LineSetti
         return std::make_unique<NoPortTransport>(port);
     }
     const QString label = port.label == port.device ? QString() : port.label;
-    return std::make_unique<SerialTransport>(port.device, line, label);
+    auto serial = std::make_unique<SerialTransport>(port.device, line, label);
+    serial->setAdapter(adapter);
+    return serial;
 }
 
 } // namespace kt26::client

@@ -16,6 +16,8 @@ namespace kt26::client {
 // messages unless it is the device or address itself. A choice that leads to no port gives a
 // transport whose open() fails with the choice's reason, so every road reports it as it
 // reports any other port that did not open.
-std::unique_ptr<Transport> MakeTransport(const PortChoice& port, const LineSettings& line);
+// `adapter` goes to a serial port; a network port's server drives its own line.
+std::unique_ptr<Transport> MakeTransport(const PortChoice& port, const LineSettings& line,
+                                         const AdapterSettings& adapter = {});
 
 } // namespace kt26::client

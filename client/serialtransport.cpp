@@ -3,6 +3,7 @@
 
 #include "port/portfailure.h"
 #include "port/porttable.h"
+#include "port/rs485.h"
 #include "port/serialdevice.h"
 
 #include <QSerialPort>
@@ -12,6 +13,19 @@
 #endif
 
 namespace kt26::client {
+
+namespace {
+
+int DescriptorOf(const QSerialPort& serial) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(serial);
+    return -1; // a HANDLE, for which RS-485 mode is not offered anyway
+#else
+    return serial.handle();
+#endif
+}
+
+} // namespace
 
 SerialTransport::SerialTransport(QString device, LineSettings settings, QString label,
                                  QObject* parent)
@@ -32,6 +46,19 @@ Transport::OpenResult SerialTransport::open() {
         return OpenResult::Failed;
     }
     QSerialPort& serial = *serial_;
+    if (adapter_.rs485) {
+        const Rs485Outcome rs485 = EnableRs485(DescriptorOf(serial));
+        if (!rs485.on) {
+            // Without the direction line a half-duplex adapter never sends: say so, not
+            // "no reply" for every request.
+            error_ = {PortError::Kind::UnsupportedSetting, DeviceBehind(device_), {}, rs485.detail};
+            error_.rs485Refused = true;
+            serial.close();
+            serial_.reset();
+            return OpenResult::Failed;
+        }
+    }
+    echo_.setMode(adapter_.echo); // a new connection: auto finds afresh
     connect(&serial, &QSerialPort::readyRead, this, &SerialTransport::onReadyRead);
     connect(&serial, &QSerialPort::errorOccurred, this,
             [this](QSerialPort::SerialPortError code) { onError(static_cast<int>(code)); });
@@ -59,6 +86,8 @@ bool SerialTransport::write(const QByteArray& bytes) {
         error_ = {PortError::Kind::Other, device_, {}, QStringLiteral("port not open")};
         return false;
     }
+    echo_.sent(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                         static_cast<std::size_t>(bytes.size())));
     if (serial_->write(bytes) != bytes.size()) {
         error_ = {PortError::Kind::Other, device_, {}, serial_->errorString()};
         return false;
@@ -80,7 +109,8 @@ qint64 SerialTransport::bytesWaiting() const {
     if (!isOpen()) {
         return -1;
     }
-    const qint64 buffered = serial_->bytesAvailable();
+    // Bytes the echo filter holds have come but are not passed on yet: they may be the reply's.
+    const qint64 buffered = serial_->bytesAvailable() + qint64(echo_.held());
 #ifdef Q_OS_WIN
     // Overlapped reads take the driver's queue at their own pace, and asking the queue
     // (ClearCommError) would take the line's error flags from QSerialPort.
@@ -95,9 +125,13 @@ qint64 SerialTransport::bytesWaiting() const {
 }
 
 void SerialTransport::onReadyRead() {
-    const QByteArray bytes = serial_->readAll();
-    if (!bytes.isEmpty()) {
-        emit received(bytes);
+    const QByteArray all = serial_->readAll();
+    const std::vector<std::uint8_t> kept =
+        echo_.received(std::span(reinterpret_cast<const std::uint8_t*>(all.constData()),
+                                 static_cast<std::size_t>(all.size())));
+    if (!kept.empty()) {
+        emit received(QByteArray(reinterpret_cast<const char*>(kept.data()),
+                                 static_cast<qsizetype>(kept.size())));
     }
 }
 

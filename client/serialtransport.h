@@ -4,6 +4,7 @@
 // while the line is quiet.
 
 #include "client/transport.h"
+#include "codec/echofilter.h"
 #include "port/linesettings.h"
 
 #include <QString>
@@ -32,6 +33,8 @@ public:
     std::int64_t characterTimeUs() const override;
     QString name() const override;
     qint64 bytesWaiting() const override;
+    std::optional<bool> echoes() const override { return echo_.echoes(); }
+    void setAdapter(const AdapterSettings& adapter) override { adapter_ = adapter; }
 
     const LineSettings& settings() const { return settings_; }
 
@@ -44,6 +47,8 @@ private:
     LineSettings settings_;
     std::unique_ptr<QSerialPort> serial_;
     PortError error_;
+    AdapterSettings adapter_;
+    EchoFilter echo_;
 };
 
 } // namespace kt26::client

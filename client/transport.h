@@ -11,12 +11,14 @@
 // strips Modbus TCP's MBAP header (transaction id, protocol 0, length) itself, and the
 // engine neither adds nor checks a CRC.
 
+#include "port/adapter.h"
 #include "port/porterror.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace kt26::client {
 
@@ -49,6 +51,12 @@ public:
     // Bytes the system already holds for this transport that received() has not brought yet.
     // 0 says that, as of now, nothing has come that was not delivered; -1 that it cannot tell.
     virtual qint64 bytesWaiting() const { return -1; }
+    // Whether the line gives back each request's own bytes ahead of the reply (a two-wire
+    // adapter), which the transport then takes off; nullopt while that is still to be found.
+    virtual std::optional<bool> echoes() const { return false; }
+    // A serial port's adapter, before open(); a transport without a serial line of its own
+    // keeps none.
+    virtual void setAdapter(const AdapterSettings& adapter) { (void)adapter; }
 
 signals:
     void opened();

@@ -39,6 +39,8 @@ public:
 
     // Whether the line echoes: always for On, never for Off, once found for Auto.
     std::optional<bool> echoes() const;
+    // Bytes come and held back: an echo under way, or the start of what turns out otherwise.
+    std::size_t held() const { return watching_ ? matched_ : 0; }
 
 private:
     void echoEnded(bool whole);

@@ -36,6 +36,7 @@ struct PortError {
     QString advice;    // for NoPermission: why, and what grants access (empty when not known)
     QString now;       // for Moved: the device the number stands for now, empty for none
     qint64 holder = 0; // for InUse: PID of the program holding the device's lock, 0 unknown
+    bool rs485Refused = false; // for UnsupportedSetting: the driver has no RS-485 mode
 };
 
 } // namespace kt26

@@ -52,7 +52,8 @@ private slots:
     }
 
     // Steps: "> frame" written, "< bytes" arrived (what the filter passes on is collected),
-    // "= bytes" what has been passed on since the last "=", "reset" a new connection.
+    // "= bytes" what has been passed on since the last "=", "reset" a new connection, "held n"
+    // how many bytes the filter holds back.
     void frames_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("steps");
@@ -69,18 +70,24 @@ private slots:
             << QStringList{read, "< " + join({kRead, kReadReply}), QString("= ") + kReadReply}
             << "echoes";
         QTest::newRow("on: read, echo in pieces across the reply")
-            << "on"
-            << QStringList{read,
-                           "< 01 03 00",
-                           "= ",
-                           "< 0A 00 01 A4 08 01 03",
-                           "= 01 03",
-                           "< 02 00 FD 79 C5",
-                           "= 02 00 FD 79 C5"}
+            << "on" << QStringList{read,
+                                   "< 01 03 00",
+                                   "held 3",
+                                   "= ",
+                                   "< 0A 00 01 A4 08 01 03",
+                                   "held 0",
+                                   "= 01 03",
+                                   "< 02 00 FD 79 C5",
+                                   "= 02 00 FD 79 C5"}
             << "echoes";
         QTest::newRow("on: read, no echo: what was held is the reply's")
-            << "on"
-            << QStringList{read, "< 01 03", "= ", "< 02 00 FD 79 C5", QString("= ") + kReadReply}
+            << "on" << QStringList{read,
+                                   "< 01 03",
+                                   "held 2",
+                                   "= ",
+                                   "< 02 00 FD 79 C5",
+                                   "held 0",
+                                   QString("= ") + kReadReply}
             << "echoes";
         QTest::newRow("on: write, echo and reply")
             << "on" << QStringList{write, "< " + join({kWrite, kWrite}), QString("= ") + kWrite}
@@ -137,6 +144,8 @@ private slots:
             const QString bytes = step.mid(1).trimmed();
             if (step == "reset") {
                 filter.reset();
+            } else if (step.startsWith("held ")) {
+                QCOMPARE(filter.held(), step.mid(5).toULong());
             } else if (step.startsWith('>')) {
                 filter.sent(hex(bytes));
             } else if (step.startsWith('<')) {
