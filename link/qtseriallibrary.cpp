@@ -390,6 +390,18 @@ int QtSerialLibrary::sio_getbaud(int port) {
 
 // Never waits: waitForReadyRead(0) only moves what the system holds into the port's buffer,
 // since the poll timer, not readyRead, drives reading.
+Rs485Outcome QtSerialLibrary::enableRs485(int port) {
+    const OpenPort* o = find(port);
+    if (!o || !o->serial) {
+        return {false, 0, QStringLiteral("not an open serial port")};
+    }
+#ifdef Q_OS_WIN
+    return EnableRs485(-1);
+#else
+    return EnableRs485(o->serial->handle());
+#endif
+}
+
 int QtSerialLibrary::sio_read(int port, std::uint8_t* buf, int len) {
     if (network_.holds(port)) {
         return network_.read(port, buf, len);

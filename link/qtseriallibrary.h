@@ -52,6 +52,7 @@ public:
     PortDescription describe(int port) const override;
     void rescanPorts() override;
     void endSweep() override;
+    Rs485Outcome enableRs485(int port) override;
 
     const PortTable& table() const { return table_; }
     // The connection behind an open network port, nullptr for any other.

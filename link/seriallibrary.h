@@ -4,6 +4,7 @@
 // returns 0 on success, unless it says otherwise.
 
 #include "port/porterror.h"
+#include "port/rs485.h"
 
 #include <QString>
 #include <cstdint>
@@ -49,6 +50,11 @@ public:
     // Moved when it does not. A library whose numbers never change does nothing.
     virtual void rescanPorts() {}
     virtual void endSweep() {}
+    // The driver's RS-485 mode on the open `port`, RTS high while sending (port/rs485.h).
+    virtual Rs485Outcome enableRs485(int port) {
+        (void)port;
+        return {false, 0, QStringLiteral("no RS-485 mode on this port")};
+    }
 };
 
 } // namespace kt26

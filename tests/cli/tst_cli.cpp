@@ -71,6 +71,14 @@ void TestCli::openFailureLine_data() {
                              << ""
                              << "cannot open COM3 (/dev/ttyUSB0): /dev/ttyUSB0 does not take the "
                                 "rate 57600, the stop bits or the parity; choose other settings";
+    QTest::newRow("RS-485 refused")
+        << int(Kind::UnsupportedSetting) << "/dev/pts/4"
+        << ""
+        << "TIOCSRS485: Inappropriate ioctl for device"
+        << "cannot open COM3 (/dev/pts/4): the driver of /dev/pts/4 offers no RS-485 mode, so "
+           "--rs485 cannot switch the adapter's direction line; it needs a driver with the "
+           "kernel's RS-485 mode (TIOCSRS485), or an adapter that switches its direction itself "
+           "(then leave out --rs485) (TIOCSRS485: Inappropriate ioctl for device)";
     QTest::newRow("other, the system's words")
         << int(Kind::Other) << "/dev/ttyUSB0"
         << ""
@@ -93,7 +101,8 @@ void TestCli::openFailureLine() {
     const QString advice = QString(QTest::currentDataTag()).contains("advice")
                                ? QStringLiteral("没有访问 /dev/ttyS0 的权限: 只有 root 能打开它")
                                : QString();
-    const PortError e{static_cast<Kind>(kind), device, group, detail, advice};
+    PortError e{static_cast<Kind>(kind), device, group, detail, advice};
+    e.rs485Refused = QString(QTest::currentDataTag()).contains("RS-485");
     QCOMPARE(OpenFailureLine(QStringLiteral("COM3"), 57600, e), line);
 }
 
@@ -120,10 +129,12 @@ void TestCli::movedPortLine() {
 }
 
 void TestCli::parsesWhatItIsGiven() {
-    const Parsed p = ParseCommandLine(
-        {"kt26ctl", "-p",    "COM2", "-b",  "115200",     "--parity",     "even",
-         "--stop",  "2",     "-a",   "0",   "--timeout",  "50",           "--retries",
-         "3",       "--csv", "-v",   "set", "offset=1.2", "sensor_type=k"});
+    const Parsed p =
+        ParseCommandLine({"kt26ctl",  "-p",         "COM2",         "-b",        "115200",
+                          "--parity", "even",       "--stop",       "2",         "-a",
+                          "0",        "--timeout",  "50",           "--retries", "3",
+                          "--csv",    "-v",         "--echo",       "AUTO",      "--rs485",
+                          "set",      "offset=1.2", "sensor_type=k"});
     QVERIFY2(p.options.has_value(), qPrintable(p.message));
     const Options& o = *p.options;
     QCOMPARE(int(o.command), int(Command::Set));
@@ -131,6 +142,8 @@ void TestCli::parsesWhatItIsGiven() {
     QCOMPARE(o.line.rate, 115200);
     QCOMPARE(int(o.line.parity), int(Parity::Even));
     QCOMPARE(o.line.stopBits, 2);
+    QCOMPARE(int(o.adapter.echo), int(EchoMode::Auto));
+    QVERIFY(o.adapter.rs485);
     QCOMPARE(int(o.station), 0);
     QCOMPARE(o.allowanceMs, 50);
     QCOMPARE(o.retries, std::optional<int>(3));
@@ -144,6 +157,11 @@ void TestCli::parsesWhatItIsGiven() {
     QVERIFY(all.options.has_value());
     QCOMPARE(all.options->names.size(), std::size_t{17});
     QCOMPARE(all.options->line.rate, 9600);
+    QCOMPARE(int(all.options->adapter.echo), int(EchoMode::Off));
+    QVERIFY(!all.options->adapter.rs485);
+    const Parsed echo = ParseCommandLine({"kt26ctl", "-p", "COM1", "--echo", "yes", "get"});
+    QCOMPARE(int(echo.exit), int(ExitCode::Usage));
+    QCOMPARE(echo.message, QStringLiteral("--echo yes: allowed on, off, auto"));
     QCOMPARE(int(all.options->station), 1);
 
     const Parsed help = ParseCommandLine({"kt26ctl", "--help"});
@@ -206,10 +224,12 @@ void TestCli::portsFileLines_data() {
     QTest::addColumn<QString>("error");
     QTest::newRow("ports only") << QByteArray("# bench\nCOM4\n\n  /dev/ttyUSB0  \n")
                                 << QStringList{"COM4 - - - -", "/dev/ttyUSB0 - - - -"} << "";
-    QTest::newRow("own settings")
-        << QByteArray("COM3 -a 5 -b 19200 --parity even --stop 2\n"
-                      "tcp://10.0.0.7:4001 --address=7  # the gateway\nCOM5 --baud 2400\n")
-        << QStringList{"COM3 19200 2 2 5", "tcp://10.0.0.7:4001 - - - 7", "COM5 2400 - - -"} << "";
+    QTest::newRow("own settings") << QByteArray("COM3 -a 5 -b 19200 --parity even --stop 2\n"
+                                                "tcp://10.0.0.7:4001 --address=7  # the gateway\n"
+                                                "COM5 --baud 2400 --echo on\n")
+                                  << QStringList{"COM3 19200 2 2 5", "tcp://10.0.0.7:4001 - - - 7",
+                                                 "COM5 2400 - - -"}
+                                  << "";
     QTest::newRow("bad rate") << QByteArray("COM3\nCOM4 -b 56000\n") << QStringList{}
                               << "line 2: -b 56000: not a rate the port can use";
     QTest::newRow("bad station") << QByteArray("COM3 -a 300\n") << QStringList{}
@@ -218,6 +238,8 @@ void TestCli::portsFileLines_data() {
         << QByteArray("COM3 --stop 1.5\n") << QStringList{} << "line 1: --stop 1.5: allowed 1, 2";
     QTest::newRow("not a line setting") << QByteArray("COM3 --timeout 50\n") << QStringList{}
                                         << "line 1: --timeout: a port's line takes -a, -b";
+    QTest::newRow("bad echo") << QByteArray("COM3 --echo=yes\n") << QStringList{}
+                              << "line 1: --echo yes: allowed on, off, auto";
     QTest::newRow("no value") << QByteArray("COM3 -a\n") << QStringList{}
                               << "line 1: -a wants a value";
     QTest::newRow("empty") << QByteArray("# nothing\n\n") << QStringList{} << "no ports in it";
@@ -258,6 +280,7 @@ void TestCli::portsFileLines() {
     QCOMPARE(last.port, read.ports.back().port);
     QCOMPARE(last.line.rate, read.ports.back().rate.value_or(4800));
     QCOMPARE(int(last.station), int(read.ports.back().station.value_or(2)));
+    QCOMPARE(int(last.adapter.echo), int(read.ports.back().echo.value_or(EchoMode::Off)));
     QVERIFY(last.ports.isEmpty());
 }
 

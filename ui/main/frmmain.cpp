@@ -56,7 +56,8 @@ QSize wholeSize(QSize client, const QMenuBar& bar) {
 
 frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settings,
                  MessageService& messages, QWidget* parent)
-    : QWidget(parent), time_(time), library_(library), settings_(settings), messages_(messages),
+    : QWidget(parent), time_(time), library_(library),
+      adapterLine_(std::make_unique<EchoLine>(library)), settings_(settings), messages_(messages),
       panel_(widgets_, messages), timerPCComm_(time.createTimer()), Timer1_(time.createTimer()),
       replyWatch_(time.createTimer()) {
     setUpWindow();
@@ -187,6 +188,8 @@ void frmMain::connectControls() {
         connect(control<QComboBox>(QString::fromUtf8(name)), &QComboBox::currentIndexChanged, this,
                 [this] { saveLineSettings(); });
     }
+    // 回波抑制 and RS-485 show what is remembered for the port chosen.
+    connect(ComboPort_, &QComboBox::currentIndexChanged, this, [this] { showAdapterSettings(); });
     if (auto* ports = qobject_cast<PopupComboBox*>(ComboPort_)) {
         connect(ports, &PopupComboBox::aboutToShowPopup, this, [this] { refreshPortList(); });
     }
@@ -265,7 +268,7 @@ void frmMain::Load() {
     storedKeys_ = StoredModuleKeys(settings_);
     protocol_.keys = storedKeys_.keys;
     oAC_ = newScanSession();
-    oComm_ = std::make_shared<cComm>(library_, time_);
+    oComm_ = std::make_shared<cComm>(*adapterLine_, time_);
     oComm_->InitObject(*timerPCComm_);
     oComm_->OnComm.connect([this] { oComm_OnComm(); });
     oComm_->OnPortLost.connect([this](const PortError& e) { oComm_OnPortLost(e); });
@@ -278,6 +281,7 @@ void frmMain::Load() {
     selectStored(Combt_, kBaudrateKey, false);
     restoreLineSettings();
     restoreShowOutcomes();
+    showAdapterSettings();
 }
 
 // A device that the user may not open is not in the list; without a word here a technician
@@ -453,6 +457,8 @@ void frmMain::setLineSettingsEnabled(bool enabled) {
     for (const char* name : {"Command1", "Combt", "StopBit", "Parity"}) {
         control(QString::fromUtf8(name))->setEnabled(enabled);
     }
+    // Taken at the open, like the rate: it waits with them while the port is open.
+    menu_->rs485->setEnabled(enabled && Rs485Offered());
 }
 
 void frmMain::cmdOpenPort_Click() {
@@ -461,6 +467,7 @@ void frmMain::cmdOpenPort_Click() {
         return;
     }
     const std::int32_t rate = Combt_->currentText().toInt();
+    applyAdapterSettings(port);
     const OpenStatus status =
         oComm_->OpenComm(port, rate, panel_.listIndex("StopBit"), panel_.listIndex("Parity"));
     SetButtonState();

@@ -4,6 +4,7 @@
 // button, has the replies decoded into its controls, and keeps the monitor of the traffic.
 
 #include "link/ccomm.h"
+#include "link/echoline.h"
 #include "protocol/protocol.h"
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
@@ -140,6 +141,7 @@ private:
     void readAll_Click();
     std::optional<std::uint8_t> toolStation();
     std::optional<tools::LineLoan> lendLine();
+    AdapterSettings adapterOf(const tools::LineLoan& loan) const;
     void holdForClient();
     void releaseFromClient();
     void findModule_Click();
@@ -180,6 +182,12 @@ private:
     void oComm_OnComm();
     void oComm_OnPortLost(const PortError& error);
     void oComm_OnSend(const Bytes& frame);
+    // 视图 → 回波抑制 and RS-485 方向控制 of the port chosen in ComboPort.
+    void connectAdapterMenu();
+    void echo_Click(EchoMode mode);
+    void rs485_Click(bool on);
+    void showAdapterSettings();
+    void applyAdapterSettings(int port);
     void Timer1_Timer();
     void awaitReply(const Bytes& frame);
     void replyWatch_Timer();
@@ -194,6 +202,8 @@ private:
 
     TimeSource& time_;
     SerialLibrary& library_;
+    // Under the link: a two-wire adapter's echo and RS-485 mode, port by port.
+    std::unique_ptr<EchoLine> adapterLine_;
     SettingsStore& settings_;
     MessageService& messages_;
 

@@ -38,6 +38,19 @@ MainMenu::MainMenu(QWidget& window) : QObject(&window), bar_(new QMenuBar(&windo
     languages_->addAction(chinese);
     languages_->addAction(english);
     chinese->setChecked(true);
+    // The adapter on the chosen port.
+    view_->addSeparator();
+    echo_ = view_->addMenu(QString());
+    echo_->setObjectName(QStringLiteral("echoMenu"));
+    echoes_ = new QActionGroup(this);
+    echoOff = add(echo_, "echoOff", true);
+    echoOn = add(echo_, "echoOn", true);
+    echoAuto = add(echo_, "echoAuto", true);
+    for (QAction* a : {echoOff, echoOn, echoAuto}) {
+        echoes_->addAction(a);
+    }
+    echoOff->setChecked(true);
+    rs485 = add(view_, "rs485", true);
 
     help_ = bar_->addMenu(QString());
     commandLine = add(help_, "commandLine");
@@ -72,6 +85,11 @@ void MainMenu::retranslate() {
     view_->setTitle(tr("视图"));
     showTime->setText(tr("显示时间"));
     showOutcomes->setText(tr("显示通信结果"));
+    echo_->setTitle(tr("回波抑制"));
+    echoOff->setText(tr("关"));
+    echoOn->setText(tr("开"));
+    echoAuto->setText(tr("自动检测"));
+    rs485->setText(tr("RS-485 方向控制 (RTS)"));
     // Both names stand in the menu's title, so a reader of either finds it.
     language_->setTitle(tr("语言 / Language"));
     // The languages by their own names, in either language.

@@ -34,7 +34,12 @@ public:
     QAction* records = nullptr;
     QAction* showTime = nullptr;     // checkable, off at start
     QAction* showOutcomes = nullptr; // checkable: the 无应答 / 校验错误 lines
-    QAction* chinese = nullptr;      // the language group: one of the two checked
+    // 回波抑制, for the chosen port: one of the three checked.
+    QAction* echoOff = nullptr;
+    QAction* echoOn = nullptr;
+    QAction* echoAuto = nullptr;
+    QAction* rs485 = nullptr;   // checkable: the driver's RS-485 mode at the port's next open
+    QAction* chinese = nullptr; // the language group: one of the two checked
     QAction* english = nullptr;
     QAction* about = nullptr;
     QAction* commandLine = nullptr;
@@ -50,6 +55,8 @@ private:
     QMenu* module_ = nullptr;
     QMenu* view_ = nullptr;
     QMenu* language_ = nullptr;
+    QMenu* echo_ = nullptr;
+    QActionGroup* echoes_ = nullptr;
     QMenu* help_ = nullptr;
     QActionGroup* languages_ = nullptr;
 };

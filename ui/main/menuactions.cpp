@@ -65,7 +65,8 @@ void frmMain::connectMenu() {
     // 连续读取…: a tool window over the window's line, as 档案 is.
     connect(menu_->watch, &QAction::triggered, this, [this] {
         openToolDialog([this](const tools::LineLoan& loan) {
-            auto* window = new tools::WatchWindow(loan, road_->maker(), road_->clock(), this);
+            auto* window =
+                new tools::WatchWindow(loan, road_->maker(adapterOf(loan)), road_->clock(), this);
             connect(window, &tools::WatchWindow::said, this, [this](const QString& line) {
                 AppendLog(QCoreApplication::translate("kt26::frmMain", "连续读取: %1").arg(line));
             });
@@ -100,6 +101,7 @@ void frmMain::connectMenu() {
     connect(menu_->english, &QAction::triggered, this,
             [this] { language_Click(Language::English); });
     showLanguage();
+    connectAdapterMenu();
 }
 
 // Switches at once and for the next start; the window puts up its texts again on the
@@ -192,8 +194,9 @@ void frmMain::readAll_Click() {
             logReadAllEnd(read, failed, elapsedUs);
         },
     };
-    readAll_ = new tools::ReadAll(road_->transport(*loan, loan->line), road_->clock(), protocol_,
-                                  panel_, std::move(receivers));
+    readAll_ =
+        new tools::ReadAll(road_->maker(adapterOf(*loan))(loan->device, loan->label, loan->line),
+                           road_->clock(), protocol_, panel_, std::move(receivers));
     readAll_->setParent(this);
     if (!readAll_->start()) {
         const PortError error = readAll_->error();
@@ -259,6 +262,12 @@ std::optional<tools::LineLoan> frmMain::lendLine() {
                          storedKeys_.keys};
     holdForClient();
     return loan;
+}
+
+// The client's transports on the lent port have its adapter's echo and direction line too.
+AdapterSettings frmMain::adapterOf(const tools::LineLoan& loan) const {
+    const int port = PortNumberOf(loan.label);
+    return {adapterLine_->echo(port), adapterLine_->rs485(port)};
 }
 
 // The window lets go of its port, if it has it open, and its buttons wait disabled until
@@ -389,8 +398,8 @@ void frmMain::showReadBack(const std::vector<client::ValueResult>& values) {
 
 void frmMain::profiles_Click() {
     openToolDialog([this](const tools::LineLoan& loan) {
-        auto* dialog =
-            new tools::ProfileDialog(loan, road_->maker(), road_->clock(), messages_, this);
+        auto* dialog = new tools::ProfileDialog(loan, road_->maker(adapterOf(loan)), road_->clock(),
+                                                messages_, this);
         const QString port = loan.label;
         connect(dialog, &tools::ProfileDialog::moduleAt, this,
                 [this, port, dialog](const commission::ModuleSettings& now) {
@@ -408,7 +417,7 @@ void frmMain::profiles_Click() {
 
 void frmMain::records_Click() {
     openToolDialog([this](const tools::LineLoan& loan) {
-        auto* dialog = new tools::RecordsDialog(loan, road_->maker(), road_->clock(),
+        auto* dialog = new tools::RecordsDialog(loan, road_->maker(adapterOf(loan)), road_->clock(),
                                                 commission::DefaultRecordPath(), this);
         connect(dialog, &tools::RecordsDialog::said, this, [this](const QString& line) {
             AppendLog(QCoreApplication::translate("kt26::frmMain", "调试记录: %1").arg(line));

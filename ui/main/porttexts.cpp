@@ -43,7 +43,7 @@ const char* reasonPattern(OpenStatus status, const PortError& error) {
     case Kind::Lost:
         return text::kWhyNoDevice;
     case Kind::UnsupportedSetting:
-        return text::kWhySetting;
+        return error.rs485Refused ? text::kWhyNoRs485 : text::kWhySetting;
     case Kind::NotSerial:
         return text::kWhyNotSerial;
     case Kind::Moved:

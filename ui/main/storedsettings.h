@@ -23,6 +23,10 @@ inline const QString kComNumberKey = QStringLiteral("ComNumber");
 inline const QString kParityKey = QStringLiteral("Parity");
 inline const QString kStopBitsKey = QStringLiteral("StopBits");
 
+// 视图 → 回波抑制 and RS-485 方向控制, per port: [Echo] COM3=Off|On|Auto, [RS485] COM3=1|0.
+inline const QString kEchoSection = QStringLiteral("Echo");
+inline const QString kRs485Section = QStringLiteral("RS485");
+
 // 视图 → 显示通信结果, beside the language in "View": "1" or "0".
 inline const QString kShowOutcomesKey = QStringLiteral("ShowOutcomes");
 

@@ -178,6 +178,10 @@ inline constexpr char kWhyRate[] =
     QT_TRANSLATE_NOOP("frmMain", "PC 串口不支持波特率 %4，请选择其他波特率");
 inline constexpr char kWhySetting[] =
     QT_TRANSLATE_NOOP("frmMain", "%2 不支持所选的波特率 %4、停止位或校验，请换一种设置");
+inline constexpr char kWhyNoRs485[] = QT_TRANSLATE_NOOP(
+    "frmMain",
+    "%2 的驱动没有 RS-485 模式，无法切换方向线 (RTS)；转换器需要支持内核 RS-485 "
+    "模式 (TIOCSRS485) 的驱动，或者自己切换收发方向 (此时请关闭 视图 → RS-485 方向控制)");
 inline constexpr char kWhyOther[] = "%5";
 inline constexpr char kWhyUnknown[] =
     QT_TRANSLATE_NOOP("frmMain", "串口库没有说明原因，请检查设备和连接线");

@@ -55,7 +55,10 @@ private slots:
         QCOMPARE(titlesOf(menus[1]->menu()->actions()),
                  QStringList({"全部读取", "连续读取…", "-", "查找模块…", "档案…", "调试记录…"}));
         QCOMPARE(titlesOf(menus[2]->menu()->actions()),
-                 QStringList({"显示时间", "显示通信结果", "语言 / Language"}));
+                 QStringList({"显示时间", "显示通信结果", "语言 / Language", "-", "回波抑制",
+                              "RS-485 方向控制 (RTS)"}));
+        QCOMPARE(titlesOf(menus[2]->menu()->actions()[4]->menu()->actions()),
+                 QStringList({"关", "开", "自动检测"}));
         QCOMPARE(titlesOf(menus[2]->menu()->actions()[2]->menu()->actions()),
                  QStringList({"中文", "English"}));
         QCOMPARE(titlesOf(menus[3]->menu()->actions()), QStringList({"命令行工具", "-", "关于"}));

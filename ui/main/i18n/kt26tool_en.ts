@@ -541,6 +541,10 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <translation>%2 does not support the chosen baud rate %4, stop bits or parity; choose other settings</translation>
     </message>
     <message>
+        <source>%2 的驱动没有 RS-485 模式，无法切换方向线 (RTS)；转换器需要支持内核 RS-485 模式 (TIOCSRS485) 的驱动，或者自己切换收发方向 (此时请关闭 视图 → RS-485 方向控制)</source>
+        <translation>the driver of %2 has no RS-485 mode, so the direction line (RTS) cannot be switched; the adapter needs a driver with the kernel&apos;s RS-485 mode (TIOCSRS485), or one that switches its direction itself (then switch off View → RS-485 direction control)</translation>
+    </message>
+    <message>
         <source>串口库没有说明原因，请检查设备和连接线</source>
         <translation>The serial library gave no reason; check the device and the cable</translation>
     </message>
@@ -681,6 +685,26 @@ Full description: kt26ctl --help, man kt26ctl</translation>
     <message>
         <source>显示通信结果</source>
         <translation>Show outcomes</translation>
+    </message>
+    <message>
+        <source>回波抑制</source>
+        <translation>Echo suppression</translation>
+    </message>
+    <message>
+        <source>关</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>开</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>自动检测</source>
+        <translation>Detect automatically</translation>
+    </message>
+    <message>
+        <source>RS-485 方向控制 (RTS)</source>
+        <translation>RS-485 direction control (RTS)</translation>
     </message>
 </context>
 <context>

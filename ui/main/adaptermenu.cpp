@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// 视图 → 回波抑制 and RS-485 方向控制: what the adapter on the chosen port needs, remembered
+// per port. The echo setting holds from the moment it is chosen, also on an open port; the
+// RS-485 mode is taken at the next open, as the rate is.
+#include "ui/main/frmmain.h"
+#include "ui/main/mainmenu.h"
+#include "ui/main/porttexts.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <array>
+#include <utility>
+
+namespace kt26 {
+
+namespace {
+
+// The stored names, as [Port] Parity keeps "None".
+constexpr std::array<std::pair<EchoMode, const char*>, 3> kEchoNames{{
+    {EchoMode::Off, "Off"},
+    {EchoMode::On, "On"},
+    {EchoMode::Auto, "Auto"},
+}};
+
+EchoMode StoredEcho(const SettingsStore& store, const QString& port) {
+    const QString text = store.get(kEchoSection, port).value_or(QString()).trimmed();
+    for (const auto& [mode, name] : kEchoNames) {
+        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            return mode;
+        }
+    }
+    return EchoMode::Off;
+}
+
+bool StoredRs485(const SettingsStore& store, const QString& port) {
+    return store.get(kRs485Section, port).value_or(QString()).trimmed() == QLatin1String("1");
+}
+
+QString EchoName(EchoMode mode) {
+    for (const auto& [m, name] : kEchoNames) {
+        if (m == mode) {
+            return QString::fromLatin1(name);
+        }
+    }
+    return QStringLiteral("Off");
+}
+
+} // namespace
+
+void frmMain::connectAdapterMenu() {
+    for (const auto& [action, mode] :
+         {std::pair{menu_->echoOff, EchoMode::Off}, std::pair{menu_->echoOn, EchoMode::On},
+          std::pair{menu_->echoAuto, EchoMode::Auto}}) {
+        const EchoMode m = mode;
+        connect(action, &QAction::triggered, this, [this, m] { echo_Click(m); });
+    }
+    connect(menu_->rs485, &QAction::toggled, this, [this](bool on) { rs485_Click(on); });
+}
+
+void frmMain::echo_Click(EchoMode mode) {
+    const int port = PortNumberOf(ComboPort_->currentText());
+    if (port == 0) {
+        showAdapterSettings();
+        return;
+    }
+    settings_.save(kEchoSection, PortName(port), EchoName(mode));
+    adapterLine_->setEcho(port, mode);
+}
+
+void frmMain::rs485_Click(bool on) {
+    const int port = PortNumberOf(ComboPort_->currentText());
+    if (port == 0) {
+        showAdapterSettings();
+        return;
+    }
+    settings_.save(kRs485Section, PortName(port), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// What is remembered for the chosen port; with no port chosen, nothing to set.
+void frmMain::showAdapterSettings() {
+    const int port = PortNumberOf(ComboPort_->currentText());
+    const EchoMode echo = port == 0 ? EchoMode::Off : StoredEcho(settings_, PortName(port));
+    QAction* checked = echo == EchoMode::On     ? menu_->echoOn
+                       : echo == EchoMode::Auto ? menu_->echoAuto
+                                                : menu_->echoOff;
+    for (QAction* a : {menu_->echoOff, menu_->echoOn, menu_->echoAuto}) {
+        const QSignalBlocker quiet(a);
+        a->setChecked(a == checked);
+        a->setEnabled(port != 0);
+    }
+    const QSignalBlocker quiet(menu_->rs485);
+    menu_->rs485->setChecked(port != 0 && StoredRs485(settings_, PortName(port)));
+}
+
+void frmMain::applyAdapterSettings(int port) {
+    adapterLine_->setEcho(port, StoredEcho(settings_, PortName(port)));
+    adapterLine_->setRs485(port, StoredRs485(settings_, PortName(port)));
+}
+
+} // namespace kt26
