@@ -9,28 +9,17 @@
 #include <QAction>
 #include <QComboBox>
 #include <QSignalBlocker>
-#include <array>
+#include <string_view>
 #include <utility>
 
 namespace kt26 {
 
 namespace {
 
-// The stored names, as [Port] Parity keeps "None".
-constexpr std::array<std::pair<EchoMode, const char*>, 3> kEchoNames{{
-    {EchoMode::Off, "Off"},
-    {EchoMode::On, "On"},
-    {EchoMode::Auto, "Auto"},
-}};
-
+// Stored by the names kt26ctl's --echo takes, capitalised as [Port] Parity keeps "None".
 EchoMode StoredEcho(const SettingsStore& store, const QString& port) {
-    const QString text = store.get(kEchoSection, port).value_or(QString()).trimmed();
-    for (const auto& [mode, name] : kEchoNames) {
-        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-            return mode;
-        }
-    }
-    return EchoMode::Off;
+    const QString text = store.get(kEchoSection, port).value_or(QString()).trimmed().toLower();
+    return EchoModeByName(text.toStdString()).value_or(EchoMode::Off);
 }
 
 bool StoredRs485(const SettingsStore& store, const QString& port) {
@@ -38,12 +27,9 @@ bool StoredRs485(const SettingsStore& store, const QString& port) {
 }
 
 QString EchoName(EchoMode mode) {
-    for (const auto& [m, name] : kEchoNames) {
-        if (m == mode) {
-            return QString::fromLatin1(name);
-        }
-    }
-    return QStringLiteral("Off");
+    const std::string_view name = EchoModeName(mode);
+    const QString text = QString::fromLatin1(name.data(), qsizetype(name.size()));
+    return text.left(1).toUpper() + text.mid(1);
 }
 
 } // namespace
