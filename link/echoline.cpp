@@ -33,6 +33,12 @@ bool EchoLine::rs485(int port) const {
 }
 
 int EchoLine::sio_open(int port) {
+    if (lookup_) {
+        const AdapterSettings adapter = lookup_(port);
+        Line& line = lines_[port];
+        line.mode = adapter.echo;
+        line.rs485 = adapter.rs485;
+    }
     const int status = inner_.sio_open(port);
     const auto it = lines_.find(port);
     if (it == lines_.end()) {

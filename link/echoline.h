@@ -6,8 +6,10 @@
 
 #include "codec/echofilter.h"
 #include "link/seriallibrary.h"
+#include "port/adapter.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -18,6 +20,10 @@ public:
     // `inner` outlives this object.
     explicit EchoLine(SerialLibrary& inner) : inner_(inner) {}
 
+    // Where each open finds the port's settings: the window's store. Without it they are
+    // what setEcho and setRs485 last gave.
+    using Lookup = std::function<AdapterSettings(int port)>;
+    void setLookup(Lookup lookup) { lookup_ = std::move(lookup); }
     // From now on: an open port starts finding afresh under Auto.
     void setEcho(int port, EchoMode mode);
     EchoMode echo(int port) const;
@@ -60,6 +66,7 @@ private:
     };
 
     SerialLibrary& inner_;
+    Lookup lookup_;
     std::map<int, Line> lines_;
     std::set<int> open_;
     bool sweeping_ = false;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // 视图 → 回波抑制 and RS-485 方向控制: what the adapter on the chosen port needs, remembered
-// per port. The echo setting holds from the moment it is chosen, also on an open port; the
-// RS-485 mode is taken at the next open, as the rate is.
+// per port and taken from the store at every open of the port, the window's and its tools'.
+// The echo setting also holds at once on an open port; the RS-485 mode waits for the next
+// open, as the rate does.
 #include "ui/main/frmmain.h"
 #include "ui/main/mainmenu.h"
 #include "ui/main/porttexts.h"
@@ -79,9 +80,18 @@ void frmMain::showAdapterSettings() {
     menu_->rs485->setChecked(port != 0 && StoredRs485(settings_, PortName(port)));
 }
 
-void frmMain::applyAdapterSettings(int port) {
-    adapterLine_->setEcho(port, StoredEcho(settings_, PortName(port)));
-    adapterLine_->setRs485(port, StoredRs485(settings_, PortName(port)));
+AdapterSettings frmMain::storedAdapter(const QString& port) const {
+    return {StoredEcho(settings_, port), StoredRs485(settings_, port)};
+}
+
+// The menu's tools open their ports with what is remembered for each, as the window does.
+tools::TransportMaker frmMain::adaptedMaker() const {
+    return [this, maker = road_->maker()](const QString& device, const QString& label,
+                                          const LineSettings& line) {
+        auto transport = maker(device, label, line);
+        transport->setAdapter(storedAdapter(label));
+        return transport;
+    };
 }
 
 } // namespace kt26

@@ -60,6 +60,7 @@ frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settin
       adapterLine_(std::make_unique<EchoLine>(library)), settings_(settings), messages_(messages),
       panel_(widgets_, messages), timerPCComm_(time.createTimer()), Timer1_(time.createTimer()),
       replyWatch_(time.createTimer()) {
+    adapterLine_->setLookup([this](int port) { return storedAdapter(PortName(port)); });
     setUpWindow();
     widgets_ = BuildLayout(*clientArea_);
     txtMonitor_ = control<MonitorEdit>(QStringLiteral("txtMonitor"));
@@ -467,7 +468,6 @@ void frmMain::cmdOpenPort_Click() {
         return;
     }
     const std::int32_t rate = Combt_->currentText().toInt();
-    applyAdapterSettings(port);
     const OpenStatus status =
         oComm_->OpenComm(port, rate, panel_.listIndex("StopBit"), panel_.listIndex("Parity"));
     SetButtonState();

@@ -141,7 +141,6 @@ private:
     void readAll_Click();
     std::optional<std::uint8_t> toolStation();
     std::optional<tools::LineLoan> lendLine();
-    AdapterSettings adapterOf(const tools::LineLoan& loan) const;
     void holdForClient();
     void releaseFromClient();
     void findModule_Click();
@@ -187,7 +186,8 @@ private:
     void echo_Click(EchoMode mode);
     void rs485_Click(bool on);
     void showAdapterSettings();
-    void applyAdapterSettings(int port);
+    AdapterSettings storedAdapter(const QString& port) const;
+    tools::TransportMaker adaptedMaker() const;
     void Timer1_Timer();
     void awaitReply(const Bytes& frame);
     void replyWatch_Timer();

@@ -65,8 +65,7 @@ void frmMain::connectMenu() {
     // 连续读取…: a tool window over the window's line, as 档案 is.
     connect(menu_->watch, &QAction::triggered, this, [this] {
         openToolDialog([this](const tools::LineLoan& loan) {
-            auto* window =
-                new tools::WatchWindow(loan, road_->maker(adapterOf(loan)), road_->clock(), this);
+            auto* window = new tools::WatchWindow(loan, adaptedMaker(), road_->clock(), this);
             connect(window, &tools::WatchWindow::said, this, [this](const QString& line) {
                 AppendLog(QCoreApplication::translate("kt26::frmMain", "连续读取: %1").arg(line));
             });
@@ -194,9 +193,8 @@ void frmMain::readAll_Click() {
             logReadAllEnd(read, failed, elapsedUs);
         },
     };
-    readAll_ =
-        new tools::ReadAll(road_->maker(adapterOf(*loan))(loan->device, loan->label, loan->line),
-                           road_->clock(), protocol_, panel_, std::move(receivers));
+    readAll_ = new tools::ReadAll(adaptedMaker()(loan->device, loan->label, loan->line),
+                                  road_->clock(), protocol_, panel_, std::move(receivers));
     readAll_->setParent(this);
     if (!readAll_->start()) {
         const PortError error = readAll_->error();
@@ -262,12 +260,6 @@ std::optional<tools::LineLoan> frmMain::lendLine() {
                          storedKeys_.keys};
     holdForClient();
     return loan;
-}
-
-// The client's transports on the lent port have its adapter's echo and direction line too.
-AdapterSettings frmMain::adapterOf(const tools::LineLoan& loan) const {
-    const int port = PortNumberOf(loan.label);
-    return {adapterLine_->echo(port), adapterLine_->rs485(port)};
 }
 
 // The window lets go of its port, if it has it open, and its buttons wait disabled until
@@ -349,7 +341,7 @@ void frmMain::findModule_Click() {
         road_ = tools::SerialRoad();
     }
     holdForClient();
-    findDialog_ = new tools::FindDialog(std::move(ports), road_->maker(), road_->clock(), this);
+    findDialog_ = new tools::FindDialog(std::move(ports), adaptedMaker(), road_->clock(), this);
     findDialog_->setAttribute(Qt::WA_DeleteOnClose);
     connect(findDialog_, &tools::FindDialog::chosen, this,
             [this](const commission::FindHit& hit) { useFound(hit); });
@@ -398,8 +390,8 @@ void frmMain::showReadBack(const std::vector<client::ValueResult>& values) {
 
 void frmMain::profiles_Click() {
     openToolDialog([this](const tools::LineLoan& loan) {
-        auto* dialog = new tools::ProfileDialog(loan, road_->maker(adapterOf(loan)), road_->clock(),
-                                                messages_, this);
+        auto* dialog =
+            new tools::ProfileDialog(loan, adaptedMaker(), road_->clock(), messages_, this);
         const QString port = loan.label;
         connect(dialog, &tools::ProfileDialog::moduleAt, this,
                 [this, port, dialog](const commission::ModuleSettings& now) {
@@ -417,7 +409,7 @@ void frmMain::profiles_Click() {
 
 void frmMain::records_Click() {
     openToolDialog([this](const tools::LineLoan& loan) {
-        auto* dialog = new tools::RecordsDialog(loan, road_->maker(adapterOf(loan)), road_->clock(),
+        auto* dialog = new tools::RecordsDialog(loan, adaptedMaker(), road_->clock(),
                                                 commission::DefaultRecordPath(), this);
         connect(dialog, &tools::RecordsDialog::said, this, [this](const QString& line) {
             AppendLog(QCoreApplication::translate("kt26::frmMain", "调试记录: %1").arg(line));

@@ -7,7 +7,6 @@
 #include "client/clock.h"
 #include "client/transport.h"
 #include "commission/connection.h"
-#include "port/adapter.h"
 #include "port/linesettings.h"
 #include "protocol/protocol.h"
 
@@ -49,15 +48,6 @@ public:
     }
     // For the commissioning work, which reopens the line at other settings.
     TransportMaker maker() const { return maker_; }
-    // The same, each transport with the loan's adapter.
-    TransportMaker maker(const AdapterSettings& adapter) const {
-        return [maker = maker_, adapter](const QString& device, const QString& label,
-                                         const LineSettings& line) {
-            auto t = maker(device, label, line);
-            t->setAdapter(adapter);
-            return t;
-        };
-    }
     client::Clock& clock() const { return clock_; }
 
 private:
