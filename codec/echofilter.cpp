@@ -75,7 +75,7 @@ void EchoFilter::sent(std::span<const std::uint8_t> frame) {
     probing_ = false;
     const std::optional<bool> echoing = echoes();
     if (echoing) {
-        watching_ = *echoing;
+        watching_ = *echoing && !sent_.empty();
         return;
     }
     // Auto before its first read: a read decides. A write is taken as echoing, since its

@@ -17,6 +17,9 @@ constexpr const char* kWrite = "01 06 00 04 00 05 08 08";
 constexpr const char* kException = "01 83 02 C0 F1";
 
 ByteFrame hex(const QString& text) {
+    if (text.simplified().isEmpty()) {
+        return {};
+    }
     return *GetByteArrForHexString(text.simplified().toStdString());
 }
 
@@ -100,6 +103,9 @@ private slots:
         QTest::newRow("on: exception after the echo")
             << "on"
             << QStringList{read, "< " + join({kRead, kException}), QString("= ") + kException}
+            << "echoes";
+        QTest::newRow("on: an empty write awaits no echo")
+            << "on" << QStringList{">", QString("< ") + kReadReply, QString("= ") + kReadReply}
             << "echoes";
         QTest::newRow("on: bytes while nothing was sent pass")
             << "on" << QStringList{QString("< ") + kReadReply, QString("= ") + kReadReply}
