@@ -15,6 +15,8 @@ namespace {
 constexpr std::int64_t kTurnaroundUs = 10'000;
 // A request: station, function, register, count, CRC.
 constexpr std::int64_t kRequestBytes = 8;
+// Station, function, byte count, one register, CRC.
+constexpr std::int64_t kOneRegisterReplyBytes = 7;
 // The engine's least settle time after a reply an auto-send frame could have stood in for.
 constexpr std::int64_t kLeastSettleUs = 20'000;
 
@@ -141,8 +143,10 @@ std::int64_t LeastRoundUs(const std::vector<const catalogue::Entry*>& entries,
                           std::int64_t characterUs) {
     const auto readUs = [characterUs](const catalogue::Entry& e) {
         const auto replyBytes = static_cast<std::int64_t>(catalogue::ReadReplyLength(e));
+        // A one-register read is asked twice: an auto-send frame has its reply's shape.
+        const std::int64_t asks = replyBytes == kOneRegisterReplyBytes ? 2 : 1;
         // 3.5 characters of silence before the request and after the reply.
-        return (kRequestBytes + replyBytes + 7) * characterUs + kTurnaroundUs;
+        return asks * ((kRequestBytes + replyBytes + 7) * characterUs + kTurnaroundUs);
     };
     std::int64_t us = 0;
     bool analog = false;

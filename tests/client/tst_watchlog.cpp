@@ -221,12 +221,31 @@ void TestWatchLog::leastRoundFollowsTheLine() {
     const catalogue::Entry* ad = catalogue::Find("ch1_ad");
     const std::int64_t char9600 = 1042;
     const std::int64_t one = LeastRoundUs({t}, char9600);
-    // 8 + 7 bytes and 7 characters of silence, 10 ms for the module, 20 ms to settle.
-    QCOMPARE(one, 22 * char9600 + 10'000 + 20'000);
-    QCOMPARE(LeastRoundUs({t, m}, char9600), one + 22 * char9600 + 10'000);
+    // Asked twice (the auto-send proof): 8 + 7 bytes and 7 characters of silence, 10 ms for
+    // the module, each time; 20 ms to settle.
+    QCOMPARE(one, 2 * (22 * char9600 + 10'000) + 20'000);
+    QCOMPARE(LeastRoundUs({t, m}, char9600), one + 2 * (22 * char9600 + 10'000));
     QVERIFY(LeastRoundUs({t}, 87) < one);
-    QCOMPARE(LeastRoundUs({ad}, char9600), 2 * (22 * char9600 + 10'000) + 20'000);
+    QCOMPARE(LeastRoundUs({ad}, char9600), 4 * (22 * char9600 + 10'000) + 20'000);
     QCOMPARE(LeastRoundUs({}, char9600), 0);
+
+    // What the engine takes for such a round, with the module's 10 ms: never more.
+    for (const auto& entries : {std::vector{t}, std::vector{t, m, ad}}) {
+        Rig rig;
+        rig.transport.onWrite = [&rig](const QByteArray&) {
+            rig.transport.deliverAfter((8 + 7) * char9600 + 10'000, answerFor("253"));
+        };
+        const std::int64_t from = rig.clock.nowUs();
+        bool done = false;
+        rig.module.readMany(entries, [&](const std::vector<ValueResult>&) { done = true; });
+        QVERIFY(rig.clock.advanceUntil([&] { return done; }, 5'000'000));
+        const std::int64_t took = rig.clock.nowUs() - from;
+        QVERIFY2(took <= LeastRoundUs(entries, char9600),
+                 qPrintable(QStringLiteral("%1 values: %2 us, least %3 us")
+                                .arg(entries.size())
+                                .arg(took)
+                                .arg(LeastRoundUs(entries, char9600))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWatchLog)

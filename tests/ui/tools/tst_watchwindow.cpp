@@ -211,12 +211,14 @@ private slots:
         QTest::addColumn<int>("rate");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("leastMs");
-        // 22 characters a read at 1042 us and 10 ms for the module, 20 ms to settle after.
-        QTest::newRow("one at 9600") << 9600 << QStringList{"temperature"} << 60;
+        // Each read asked twice (the auto-send proof): 22 characters at 1042 us and 10 ms for
+        // the module each time; after the last, 20 ms to settle, or two replies and a silence
+        // where that is longer (146 ms at 1200 bit/s).
+        QTest::newRow("one at 9600") << 9600 << QStringList{"temperature"} << 90;
         QTest::newRow("two at 9600")
-            << 9600 << QStringList{"temperature", "module_temperature"} << 90;
+            << 9600 << QStringList{"temperature", "module_temperature"} << 160;
         QTest::newRow("two at 1200")
-            << 1200 << QStringList{"temperature", "module_temperature"} << 540;
+            << 1200 << QStringList{"temperature", "module_temperature"} << 920;
     }
     void leastIntervalFollowsTheLine() {
         QFETCH(int, rate);
