@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
@@ -50,22 +49,13 @@ QString headerLine() {
 
 // "19200 8E1" and "12" as LineText and the station column give them.
 std::optional<ModuleSettings> settingsOfText(const QString& line, const QString& station) {
-    static const QRegularExpression form(QStringLiteral("^(\\d+) 8([NOE])([12])$"));
-    const QRegularExpressionMatch m = form.match(line);
+    const std::optional<LineSettings> settings = LineOfText(line);
     bool ok = false;
     const int number = station.toInt(&ok);
-    if (!m.hasMatch() || !ok || number < 0 || number > 255) {
+    if (!settings || !ok || number < 0 || number > 255) {
         return std::nullopt;
     }
-    ModuleSettings s;
-    s.line.rate = m.captured(1).toInt();
-    const QString parity = m.captured(2);
-    s.line.parity = parity == QLatin1String("N")   ? Parity::None
-                    : parity == QLatin1String("O") ? Parity::Odd
-                                                   : Parity::Even;
-    s.line.stopBits = m.captured(3).toInt();
-    s.station = std::uint8_t(number);
-    return s;
+    return ModuleSettings{*settings, std::uint8_t(number)};
 }
 
 } // namespace

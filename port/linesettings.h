@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace kt26 {
 
@@ -27,6 +28,8 @@ LineMode ModeOf(const LineSettings& line);
 
 // "9600 8N1", "19200 8E2".
 QString LineText(const LineSettings& line);
+// The settings LineText gave the text of; nothing for any other text.
+std::optional<LineSettings> LineOfText(const QString& text);
 
 // Microseconds a frame of `bytes` characters takes on the wire at `line`, rounded up so that
 // a wait built from it is never short: 8 bytes at 9600 8N1 take 8 x 1042 = 8334 us.
