@@ -3,7 +3,7 @@
 
 #include "app/artwork.h"
 #include "app/splashtexts.h"
-#include "toolkit/timesource.h"
+#include "toolkit/clock.h"
 #include "ui/main/layout.h"
 #include "ui/main/texts.h"
 
@@ -33,7 +33,7 @@ bool isLeftClick(QEvent* e, const QWidget* on) {
 
 } // namespace
 
-frmSplash::frmSplash(TimeSource& time, Module1::MainWindowFactory createMain,
+frmSplash::frmSplash(Clock& time, Module1::MainWindowFactory createMain,
                      ModOpenFile::UrlOpener openUrl, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
       createMain_(std::move(createMain)), openUrl_(std::move(openUrl)), Timer1(time.createTimer()),

@@ -16,12 +16,12 @@ class QLabel;
 
 namespace kt26 {
 
-class TimeSource;
+class Clock;
 class Timer;
 
 class frmSplash final : public QWidget {
 public:
-    frmSplash(TimeSource& time, Module1::MainWindowFactory createMain,
+    frmSplash(Clock& time, Module1::MainWindowFactory createMain,
               ModOpenFile::UrlOpener openUrl = ModOpenFile::systemOpener(),
               QWidget* parent = nullptr);
     ~frmSplash() override;

@@ -6,8 +6,8 @@
 #include "app/startroutine.h"
 #include "app/starttiming.h"
 #include "link/qtseriallibrary.h"
+#include "toolkit/clock.h"
 #include "toolkit/settings.h"
-#include "toolkit/timesource.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/language.h"
 #include "ui/main/widgetmessages.h"
@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(kt26::appIcon());
     kt26::Module1::CloseOnSignals();
 
-    kt26::RealTime time;
+    kt26::RealClock time;
     kt26::QtSerialLibrary serial;
     kt26::QtSettingsStore settings(QStringLiteral("kt26tool"));
     kt26::WidgetMessageService messages;

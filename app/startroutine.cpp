@@ -10,7 +10,7 @@ namespace kt26::Module1 {
 
 bool SplashTimerOn = false;
 
-frmSplash* Main(TimeSource& time, MainWindowFactory createMain) {
+frmSplash* Main(Clock& time, MainWindowFactory createMain) {
     SplashTimerOn = true;
     auto* splash = new frmSplash(time, std::move(createMain));
     splash->show();

@@ -7,7 +7,7 @@
 
 namespace kt26 {
 
-class TimeSource;
+class Clock;
 class frmSplash;
 
 namespace Module1 {
@@ -20,7 +20,7 @@ using MainWindowFactory = std::function<QWidget*()>;
 
 // Shows the splash window (not modal). It deletes itself when it closes; the returned
 // pointer is for the caller to watch, not to own.
-frmSplash* Main(TimeSource& time, MainWindowFactory createMain);
+frmSplash* Main(Clock& time, MainWindowFactory createMain);
 
 // SIGTERM, SIGINT and SIGHUP close every window, as the operator closing them would (the main
 // window's Unload closes the port), and end the program.

@@ -4,9 +4,9 @@
 // also lets the window repaint, as the event loop does after each line in the program.
 
 #include "testing/fakeseriallibrary.h"
+#include "toolkit/clock.h"
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
-#include "toolkit/timesource.h"
 #include "ui/main/frmmain.h"
 #include "ui/widgets/monitoredit.h"
 
@@ -26,7 +26,7 @@ const QString kEntry = QStringLiteral("发送: \r\n01 03 00 0A 00 01 A4 08");
 constexpr int kCutEvery = 100;
 
 struct Window {
-    VirtualTime time;
+    testing::VirtualClock time;
     FakeSerialLibrary serial{time};
     MemorySettingsStore settings;
     CapturedMessages messages;

@@ -8,11 +8,11 @@
 // Blocks of engine and libmodbus reads alternate, so both see the same machine.
 
 #include "bench/benchutil.h"
-#include "client/clock.h"
 #include "client/engine.h"
 #include "client/moduleclient.h"
 #include "client/serialtransport.h"
 #include "protocol/catalogue.h"
+#include "toolkit/clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +67,7 @@ public:
     std::optional<double> read(const catalogue::Entry& entry) {
         QEventLoop loop;
         std::optional<double> ms;
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         module_.read(entry, std::nullopt, [&](const client::ValueResult& v) {
             if (v.ok()) {
                 ms = msSince(start);
@@ -81,7 +81,7 @@ public:
     std::optional<double> readAll(const std::vector<const catalogue::Entry*>& entries) {
         QEventLoop loop;
         std::optional<double> ms;
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         module_.readMany(entries, [&](const std::vector<client::ValueResult>& values) {
             const bool all = std::all_of(values.begin(), values.end(),
                                          [](const client::ValueResult& v) { return v.ok(); });
@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    client::RealClock clock_;
+    RealClock clock_;
     client::SerialTransport transport_;
     client::Engine engine_;
     client::ModuleClient module_;
@@ -125,7 +125,7 @@ public:
 
     std::optional<double> read(const catalogue::Entry& entry) {
         std::uint16_t regs[2] = {};
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const int n = entry.readFunction == catalogue::kReadInput
                           ? modbus_read_input_registers(ctx_, entry.reg, entry.count, regs)
                           : modbus_read_registers(ctx_, entry.reg, entry.count, regs);
@@ -235,7 +235,7 @@ Spawned spawn(const std::vector<std::string>& args, bool pipeOut) {
 
 // Launch to exit, in ms; nullopt unless it exits with 0.
 std::optional<double> timedRun(const std::vector<std::string>& args) {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     const int rc = runQuietly(args);
     const double ms = msSince(start);
     return rc == 0 ? std::optional<double>(ms) : std::nullopt;

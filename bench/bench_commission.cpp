@@ -68,7 +68,7 @@ struct FloorMeter {
 };
 
 void applyOnVirtualTime() {
-    ::testing::VirtualClock clock;
+    testing::VirtualClock clock;
     FakeModule module(clock, {LineSettings{9600}, 1});
     module.restartUs = kRestartUs;
     module.turnaroundUs = kTurnaroundUs;
@@ -82,7 +82,7 @@ void applyOnVirtualTime() {
     std::optional<ApplyReport> report;
     QObject::connect(&applier, &Applier::finished, [&](const ApplyReport& r) { report = r; });
     applier.start({LineSettings{9600}, 1});
-    clock.advanceUntil([&] { return report.has_value(); }, 60'000'000);
+    clock.advanceUntilUs([&] { return report.has_value(); }, 60'000'000);
     const double took = double(clock.nowUs()) / 1000.0;
     const double floors = double(meter.floorUs) / 1000.0;
     const double budget = 1.5 * floors + double(kRestartUs) / 1000.0;
@@ -109,7 +109,7 @@ void applyOnPty(const std::string& simPath) {
         std::printf("apply, kt26sim: kt26sim did not start\n\n");
         return;
     }
-    client::RealClock clock;
+    RealClock clock;
     const QString device = QString::fromStdString(sim.ptyPath());
     Connection connection(
         "sim",
@@ -125,7 +125,7 @@ void applyOnPty(const std::string& simPath) {
     Applier applier(connection, fullProfile(), options);
     std::optional<ApplyReport> report;
     QObject::connect(&applier, &Applier::finished, [&](const ApplyReport& r) { report = r; });
-    const auto start = bench::Clock::now();
+    const auto start = bench::SteadyClock::now();
     applier.start({LineSettings{9600}, 1});
     bench::runEventsUntil([&] { return report.has_value(); }, 60'000);
     const double took = bench::msSince(start);
@@ -138,7 +138,7 @@ void applyOnPty(const std::string& simPath) {
 
 // Virtual time of a search over one fake module a port; `tries` is the most any port made.
 std::int64_t findOnVirtualTime(const std::vector<LineSettings>& modules, bool all, int& tries) {
-    ::testing::VirtualClock clock;
+    testing::VirtualClock clock;
     std::vector<std::unique_ptr<FakeModule>> fakes;
     std::vector<PortSearch> ports;
     for (std::size_t i = 0; i < modules.size(); ++i) {
@@ -152,7 +152,7 @@ std::int64_t findOnVirtualTime(const std::vector<LineSettings>& modules, bool al
     options.all = all;
     Finder finder(std::move(ports), clock, options);
     finder.start();
-    clock.advanceUntil([&] { return !finder.running(); }, 600'000'000);
+    clock.advanceUntilUs([&] { return !finder.running(); }, 600'000'000);
     tries = 0;
     for (const auto& f : fakes) {
         tries = std::max(tries, int(f->opened.size()));
@@ -182,11 +182,11 @@ double findOnPty(const std::string& simPath, const std::vector<LineSettings>& mo
                          },
                          LineTries(LineSearchOrder())});
     }
-    client::RealClock clock;
+    RealClock clock;
     FindOptions options;
     options.all = all;
     Finder finder(std::move(ports), clock, options);
-    const auto start = bench::Clock::now();
+    const auto start = bench::SteadyClock::now();
     finder.start();
     bench::runEventsUntil([&] { return !finder.running(); }, 600'000);
     hits = finder.hits();

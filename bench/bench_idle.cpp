@@ -25,7 +25,7 @@ Idle measure(RealWindow& w, int seconds) {
     const auto id = w.window().timerPCComm().Tick.connect([&] { ++idle.polls; });
     runEventsFor(500); // what opening and the first paint left to do
     const double cpu0 = cpuMs();
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     runEventsFor(seconds * 1000);
     idle.wallMs = msSince(start);
     idle.cpuMs = cpuMs() - cpu0;

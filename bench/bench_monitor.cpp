@@ -12,9 +12,9 @@
 
 #include "bench/benchutil.h"
 #include "testing/fakeseriallibrary.h"
+#include "toolkit/clock.h"
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
-#include "toolkit/timesource.h"
 #include "ui/main/frmmain.h"
 #include "ui/widgets/monitoredit.h"
 
@@ -42,7 +42,7 @@ void figure(const char* name, double value, const char* unit) {
 }
 
 struct Window {
-    VirtualTime time;
+    testing::VirtualClock time;
     FakeSerialLibrary serial{time};
     MemorySettingsStore settings;
     CapturedMessages messages;
@@ -91,7 +91,7 @@ int memory(int lines, bool plaintext) {
         runEventsFor(100);
     }
     const long before = currentRssKiB();
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     for (int i = 0; i < lines / kLinesPerEntry; ++i) {
         if (peer) {
             peer->moveCursor(QTextCursor::End);
@@ -151,7 +151,7 @@ int stalls(int lines) {
                 QTimer::singleShot(0, batch);
             }
         };
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const double gap = longestGapMs(
             batch, [&] { return sent >= lines; }, 0);
         figure("monitor.stall.flood_turns_longest_gap_ms", gap, "ms");
@@ -159,7 +159,7 @@ int stalls(int lines) {
     }
     {
         Window w;
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         for (int i = 0; i < lines; ++i) {
             w.window.AppendLog(QStringLiteral("01 03 00 0A 00 01 A4 08"));
         }

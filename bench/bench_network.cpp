@@ -85,7 +85,7 @@ std::vector<double> ourReads(const QString& address, int reads, int& failed) {
     std::vector<double> out;
     const auto parsed = ParseNetworkAddress(address);
     client::NetworkTransport transport(std::get<NetworkAddress>(parsed), {});
-    client::RealClock clock;
+    RealClock clock;
     client::Engine engine(transport, clock);
     bool up = false;
     QObject::connect(&transport, &client::Transport::opened, [&up] { up = true; });
@@ -150,7 +150,7 @@ std::vector<double> pyserialReads(const QString& url, int reads, int& failed) {
 std::vector<double> wholeRuns(const std::vector<std::string>& argv, int runs, int& failed) {
     std::vector<double> out;
     for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const int status = runQuietly(argv);
         const double ms = msSince(start);
         if (status == 0) {

@@ -54,13 +54,13 @@ private:
 };
 
 double loadMs(const QString& folder) {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     RealWindow w(folder); // its show() runs Load
     return msSince(start);
 }
 
 double opensMs(const QStringList& devices) {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     for (const QString& d : devices) {
         QSerialPort port(d);
         if (port.open(QIODevice::ReadWrite)) {

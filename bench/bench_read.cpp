@@ -74,7 +74,7 @@ struct Samples {
 Samples windowReads(RealWindow& w, int reads, std::mt19937& random) {
     Samples s;
     auto* tc = w.window().control<QLineEdit>(QStringLiteral("TC"));
-    Clock::time_point clicked;
+    SteadyClock::time_point clicked;
     std::optional<double> shownAt;
     std::optional<double> readAt;
     std::optional<double> announcedAt;
@@ -97,7 +97,7 @@ Samples windowReads(RealWindow& w, int reads, std::mt19937& random) {
         shownAt.reset();
         readAt.reset();
         announcedAt.reset();
-        clicked = Clock::now();
+        clicked = SteadyClock::now();
         w.click("Command8");
         if (!runEventsUntil([&] { return shownAt.has_value(); }, kReadLimitMs)) {
             ++s.failed;
@@ -116,7 +116,7 @@ Samples windowReads(RealWindow& w, int reads, std::mt19937& random) {
 std::vector<double> timedRuns(const std::vector<std::string>& argv, int runs, int& failed) {
     std::vector<double> out;
     for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const int status = runQuietly(argv);
         const double ms = msSince(start);
         if (status == 0) {
@@ -170,7 +170,7 @@ std::vector<double> rawRoundTrips(const std::string& pty, int rate, int runs, in
     const unsigned char request[] = {0x01, 0x03, 0x00, 0x0A, 0x00, 0x01, 0xA4, 0x08};
     for (int i = 0; i < runs; ++i) {
         usleep(20'000);
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         if (write(fd, request, sizeof request) != ssize_t(sizeof request)) {
             ++failed;
             continue;
@@ -228,7 +228,7 @@ std::vector<double> libmodbusReads(const std::string& pty, int rate, int runs, i
     for (int i = 0; i < runs; ++i) {
         usleep(20'000);
         std::uint16_t value = 0;
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         if (modbus_read_registers(ctx, 10, 1, &value) == 1) {
             out.push_back(msSince(start));
         } else {

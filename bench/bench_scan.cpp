@@ -12,9 +12,9 @@
 #include "bench/benchutil.h"
 #include "bench/realwindow.h"
 #include "testing/fakeseriallibrary.h"
+#include "toolkit/clock.h"
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
-#include "toolkit/timesource.h"
 #include "ui/main/frmmain.h"
 #include "ui/widgets/monitoredit.h"
 
@@ -117,7 +117,7 @@ void report(const std::string& what, int open, double ms, int tries) {
 }
 
 bool virtualScan(int ports) {
-    VirtualTime time;
+    testing::VirtualClock time;
     FakeSerialLibrary serial(time);
     for (int p = 1; p <= ports; ++p) {
         serial.addPort(p);
@@ -127,10 +127,10 @@ bool virtualScan(int ports) {
     frmMain w(time, serial, settings, messages);
     w.show();
     const auto cpu0 = cpuMs();
-    const std::int64_t start = time.now();
+    const std::int64_t start = time.nowMs();
     w.control<QPushButton>(QStringLiteral("Command1"))->click();
-    const bool done = time.advanceUntil([&] { return scanDone(w); }, 3'600'000);
-    const double ms = double(time.now() - start);
+    const bool done = time.advanceUntilMs([&] { return scanDone(w); }, 3'600'000);
+    const double ms = double(time.nowMs() - start);
     const int tries = countLines(w, QStringLiteral("开始检测"));
     report("virtual", ports, ms, tries);
     std::printf("scan virtual time: %.0f ms of CPU to run it\n", cpuMs() - cpu0);
@@ -172,7 +172,7 @@ bool realScan(const PrivateConfig& config, int ports) {
     RealWindow rw(config.portsFolder());
     frmMain& w = rw.window();
     const auto cpu0 = cpuMs();
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     rw.click("Command1");
     const bool done = runEventsUntil([&] { return scanDone(w); }, 600'000);
     const double ms = msSince(start);

@@ -39,7 +39,8 @@ constexpr int kSettleMs = 800;
 constexpr int kLaunchLimitMs = 15000;
 
 long long monotonicNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               SteadyClock::now().time_since_epoch())
         .count();
 }
 

@@ -25,8 +25,8 @@ extern char** environ;
 
 namespace kt26::bench {
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double msSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 Figures figuresOf(std::vector<double> samples) {
@@ -89,7 +89,7 @@ bool runEventsUntil(const std::function<bool()>& done, int limitMs) {
     if (done()) {
         return true;
     }
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     QEventLoop loop;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, &loop, [&] {

@@ -15,9 +15,9 @@
 
 namespace kt26::bench {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start);
+double msSince(SteadyClock::time_point start);
 
 // Median, 95th percentile (nearest rank) and maximum of a set of samples.
 struct Figures {

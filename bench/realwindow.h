@@ -4,9 +4,9 @@
 // with message boxes captured (a benchmark cannot press OK) and settings in memory.
 
 #include "link/qtseriallibrary.h"
+#include "toolkit/clock.h"
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
-#include "toolkit/timesource.h"
 #include "ui/main/frmmain.h"
 
 #include <QString>
@@ -28,7 +28,7 @@ public:
     const CapturedMessages& messages() const { return messages_; }
 
 private:
-    RealTime time_;
+    RealClock time_;
     QtSerialLibrary serial_;
     MemorySettingsStore settings_;
     CapturedMessages messages_;

@@ -9,7 +9,7 @@
 
 namespace kt26::cli {
 
-Console::Console(const client::Clock& clock)
+Console::Console(const Clock& clock)
     : clock_(clock), startUs_(clock.nowUs()), stdout_(stdout), stderr_(stderr),
       terminal_(::isatty(STDERR_FILENO) != 0) {}
 

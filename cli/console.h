@@ -4,8 +4,8 @@
 // when it is a terminal, and the frame trace with -v. Run side by side (--ports), a run speaks
 // into two strings instead.
 
-#include "client/clock.h"
 #include "client/engine.h"
+#include "toolkit/clock.h"
 
 #include <QString>
 #include <QTextStream>
@@ -14,7 +14,7 @@ namespace kt26::cli {
 
 class Console {
 public:
-    explicit Console(const client::Clock& clock);
+    explicit Console(const Clock& clock);
 
     void out(const QString& line);      // a line on standard output
     void write(const QString& text);    // text as it is on standard output
@@ -31,7 +31,7 @@ public:
 private:
     void clearProgress();
     void trace(char direction, const QByteArray& bytes);
-    const client::Clock& clock_;
+    const Clock& clock_;
     std::int64_t startUs_;
     QTextStream stdout_;
     QTextStream stderr_;

@@ -7,8 +7,8 @@
 
 #include "cli/console.h"
 #include "cli/options.h"
-#include "client/clock.h"
 #include "commission/connection.h"
+#include "toolkit/clock.h"
 
 #include <QObject>
 #include <functional>
@@ -58,12 +58,12 @@ protected:
 
     const Options& options() const { return options_; }
     Console& console() { return console_; }
-    client::Clock& clock() { return clock_; }
+    Clock& clock() { return clock_; }
     commission::Connection& connection() { return *connection_; }
 
 private:
     Options options_;
-    client::RealClock clock_;
+    RealClock clock_;
     Console console_;
     std::unique_ptr<commission::Connection> connection_;
     Done done_;

@@ -38,7 +38,7 @@ private:
     void failLine(const client::ValueResult& v);
     client::ModuleClient& module() { return connection().module(); }
 
-    std::unique_ptr<client::PendingCall> next_;
+    std::unique_ptr<PendingCall> next_;
     int seen_ = 0;
     std::int64_t watchStartUs_ = 0; // readings fall at multiples of the interval from here
     client::WatchStats watchStats_; // for --summary

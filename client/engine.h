@@ -5,9 +5,9 @@
 // replies, the module's auto-send frames) are reported as unsolicited frames and never taken
 // as the next reply.
 
-#include "client/clock.h"
 #include "client/result.h"
 #include "client/transport.h"
+#include "toolkit/clock.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -2,7 +2,7 @@
 #include "client/networktransport.h"
 
 #include "port/networkport.h"
-#include "toolkit/timesource.h"
+#include "toolkit/clock.h"
 
 #include <QCoreApplication>
 
@@ -11,7 +11,7 @@ namespace kt26::client {
 NetworkTransport::NetworkTransport(NetworkAddress address, LineSettings settings, QString label,
                                    QObject* parent)
     : Transport(parent), address_(std::move(address)), settings_(settings),
-      label_(std::move(label)), time_(std::make_unique<RealTime>()) {}
+      label_(std::move(label)), time_(std::make_unique<RealClock>()) {}
 
 NetworkTransport::~NetworkTransport() {
     close();

@@ -14,7 +14,7 @@
 
 namespace kt26 {
 class NetworkPort;
-class TimeSource;
+class Clock;
 } // namespace kt26
 
 namespace kt26::client {
@@ -58,7 +58,7 @@ private:
     NetworkAddress address_;
     LineSettings settings_;
     QString label_;
-    std::unique_ptr<TimeSource> time_;
+    std::unique_ptr<Clock> time_;
     std::unique_ptr<NetworkPort> port_;
     // Closed ports, kept until no event of theirs is on the stack: deleted by the event loop
     // or, at the latest, with the transport, so a run that ends on a failure leaks none.

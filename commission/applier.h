@@ -208,7 +208,7 @@ private:
     bool readingBack_ = false; // every write done, and the restart followed where one was due
     std::optional<RequestFault> restartNote_; // the restart's echo failed
     std::int64_t slowestAnswerUs_ = 0;
-    std::unique_ptr<client::PendingCall> pending_;
+    std::unique_ptr<PendingCall> pending_;
 };
 
 } // namespace kt26::commission

@@ -19,8 +19,7 @@ struct Connection::Open {
     }
 };
 
-Connection::Connection(QString label, TransportFactory factory, client::Clock& clock,
-                       ModuleKeys keys)
+Connection::Connection(QString label, TransportFactory factory, Clock& clock, ModuleKeys keys)
     : label_(std::move(label)), factory_(std::move(factory)), clock_(clock), keys_(keys) {}
 
 Connection::~Connection() = default;

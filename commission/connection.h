@@ -6,11 +6,11 @@
 // sent on the same connection where the server takes it (RFC 2217). A connection that is lost
 // is not made again until close(); connectionLost() tells it.
 
-#include "client/clock.h"
 #include "client/engine.h"
 #include "client/moduleclient.h"
 #include "client/transport.h"
 #include "commission/linesettings.h"
+#include "toolkit/clock.h"
 
 #include <QString>
 #include <functional>
@@ -41,7 +41,7 @@ using TransportFactory = std::function<std::unique_ptr<client::Transport>(const 
 class Connection {
 public:
     // The clock outlives the connection. `label` names the port in messages ("COM3").
-    Connection(QString label, TransportFactory factory, client::Clock& clock, ModuleKeys keys = {});
+    Connection(QString label, TransportFactory factory, Clock& clock, ModuleKeys keys = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -60,7 +60,7 @@ public:
     const ModuleSettings& settings() const { return settings_; }
     const QString& label() const { return label_; }
     PortError error() const { return error_; }
-    client::Clock& clock() const { return clock_; }
+    Clock& clock() const { return clock_; }
 
     // For every engine made from now on; 0 retries suits a search.
     void setAllowanceUs(std::int64_t us) { allowanceUs_ = us; }
@@ -93,7 +93,7 @@ private:
     QString label_;
     QString fixedLine_;
     TransportFactory factory_;
-    client::Clock& clock_;
+    Clock& clock_;
     ModuleKeys keys_;
     ModuleSettings settings_;
     PortError error_;

@@ -24,8 +24,7 @@ QString openFailure(const QString& label, const PortError& e) {
 
 } // namespace
 
-PortFinder::PortFinder(PortSearch search, client::Clock& clock, FindOptions options,
-                       QObject* parent)
+PortFinder::PortFinder(PortSearch search, Clock& clock, FindOptions options, QObject* parent)
     : QObject(parent), search_(std::move(search)), clock_(clock), options_(options),
       connection_(search_.label, search_.factory, clock) {
     // A search asks once per setting: a second try at a wrong setting finds nothing new.
@@ -168,8 +167,7 @@ void PortFinder::onDetails(const std::vector<client::ValueResult>& d) {
     advance();
 }
 
-Finder::Finder(std::vector<PortSearch> ports, client::Clock& clock, FindOptions options,
-               QObject* parent)
+Finder::Finder(std::vector<PortSearch> ports, Clock& clock, FindOptions options, QObject* parent)
     : QObject(parent), options_(options) {
     for (PortSearch& p : ports) {
         auto f = std::make_unique<PortFinder>(std::move(p), clock, options);

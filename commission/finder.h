@@ -49,8 +49,7 @@ class PortFinder : public QObject {
     Q_OBJECT
 
 public:
-    PortFinder(PortSearch search, client::Clock& clock, FindOptions options,
-               QObject* parent = nullptr);
+    PortFinder(PortSearch search, Clock& clock, FindOptions options, QObject* parent = nullptr);
     ~PortFinder() override;
 
     void start();
@@ -79,7 +78,7 @@ private:
     std::int64_t leftUs() const;
 
     PortSearch search_;
-    client::Clock& clock_;
+    Clock& clock_;
     FindOptions options_;
     Connection connection_;
     std::unique_ptr<client::ModuleClient> found_;
@@ -90,7 +89,7 @@ private:
     FindHit hit_;
     std::vector<FindHit> hits_;
     QString portError_;
-    std::unique_ptr<client::PendingCall> kick_;
+    std::unique_ptr<PendingCall> kick_;
 };
 
 // Many ports side by side; the first answer ends every port's search unless `all` or
@@ -99,7 +98,7 @@ class Finder : public QObject {
     Q_OBJECT
 
 public:
-    Finder(std::vector<PortSearch> ports, client::Clock& clock, FindOptions options,
+    Finder(std::vector<PortSearch> ports, Clock& clock, FindOptions options,
            QObject* parent = nullptr);
     ~Finder() override;
 

@@ -48,7 +48,7 @@ private:
     int misses_ = 0;
     bool lostSaid_ = false;
     std::uint64_t generation_ = 0;
-    std::unique_ptr<client::PendingCall> next_;
+    std::unique_ptr<PendingCall> next_;
 };
 
 } // namespace kt26::commission

@@ -14,7 +14,7 @@ constexpr int kReArmMs = 10; // from one try to the next
 
 } // namespace
 
-cAutoComm::cAutoComm(TimeSource& time, std::span<const std::int32_t> Bauds)
+cAutoComm::cAutoComm(Clock& time, std::span<const std::int32_t> Bauds)
     : time_(time), Bauds_(Bauds.begin(), Bauds.end()) {}
 
 cAutoComm::~cAutoComm() {

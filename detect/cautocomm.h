@@ -5,9 +5,9 @@
 
 #include "codec/frame.h"
 #include "link/ccomm.h"
+#include "toolkit/clock.h"
 #include "toolkit/event.h"
 #include "toolkit/timer.h"
-#include "toolkit/timesource.h"
 
 #include <cstdint>
 #include <span>
@@ -28,7 +28,7 @@ enum class DetectState : std::int32_t {
 class cAutoComm {
 public:
     // `Bauds`: the rates tried on each port, in order (the window's scan list).
-    cAutoComm(TimeSource& time, std::span<const std::int32_t> Bauds);
+    cAutoComm(Clock& time, std::span<const std::int32_t> Bauds);
     // Lets go of the borrowed link and timer (receivers disconnected); closes nothing.
     ~cAutoComm();
     cAutoComm(const cAutoComm&) = delete;
@@ -67,7 +67,7 @@ private:
     void Finish();
     void Unbind();
 
-    TimeSource& time_;
+    Clock& time_;
     cComm* oComm_ = nullptr;
     Timer* oTimer_ = nullptr;
     Event<>::Id commConnection_ = 0;

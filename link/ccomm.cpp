@@ -23,7 +23,7 @@ double BitTimeMs(int baud) {
 }
 } // namespace
 
-cComm::cComm(SerialLibrary& library, TimeSource& time)
+cComm::cComm(SerialLibrary& library, Clock& time)
     : library_(library), time_(time), RxChunk_(kRxChunkSize, 0), RxBuffer_(kRxBufferSize, 0) {
     InitCodeTables();
 }

@@ -7,9 +7,9 @@
 #include "link/ratetable.h"
 #include "link/seriallibrary.h"
 #include "port/linemode.h"
+#include "toolkit/clock.h"
 #include "toolkit/event.h"
 #include "toolkit/timer.h"
-#include "toolkit/timesource.h"
 
 #include <cstdint>
 #include <map>
@@ -32,7 +32,7 @@ public:
     static constexpr int kRxChunkSize = 1024;
     static constexpr int kRxBufferSize = 20480;
 
-    cComm(SerialLibrary& library, TimeSource& time);
+    cComm(SerialLibrary& library, Clock& time);
     ~cComm();
     cComm(const cComm&) = delete;
     cComm& operator=(const cComm&) = delete;
@@ -73,7 +73,7 @@ private:
     void CheckPortLost();
 
     SerialLibrary& library_;
-    TimeSource& time_;
+    Clock& time_;
     Bytes RxChunk_;
     Bytes RxBuffer_;
     std::int32_t DataLen_ = 0;

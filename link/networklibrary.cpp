@@ -17,7 +17,7 @@ constexpr char kModbusTcpText[] = QT_TRANSLATE_NOOP(
 
 } // namespace
 
-NetworkSerialLibrary::NetworkSerialLibrary(TimeSource& time, std::map<int, PortError>& errors)
+NetworkSerialLibrary::NetworkSerialLibrary(Clock& time, std::map<int, PortError>& errors)
     : time_(time), errors_(errors) {}
 
 int NetworkSerialLibrary::fail(int port, PortError error) {

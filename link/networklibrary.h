@@ -9,7 +9,7 @@
 #include "link/seriallibrary.h"
 #include "port/networkport.h"
 #include "port/porttable.h"
-#include "toolkit/timesource.h"
+#include "toolkit/clock.h"
 
 #include <map>
 #include <memory>
@@ -20,7 +20,7 @@ namespace kt26 {
 class NetworkSerialLibrary {
 public:
     // Errors go into `errors`, the library's table of last failures by port number.
-    NetworkSerialLibrary(TimeSource& time, std::map<int, PortError>& errors);
+    NetworkSerialLibrary(Clock& time, std::map<int, PortError>& errors);
 
     bool holds(int port) const { return open_.contains(port); }
     int open(int port, const PortEntry& entry);
@@ -46,7 +46,7 @@ private:
     NetworkPort* usable(int port);
     int fail(int port, PortError error);
 
-    TimeSource& time_;
+    Clock& time_;
     std::map<int, PortError>& errors_;
     std::map<int, Open> open_;
 };

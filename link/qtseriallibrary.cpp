@@ -50,9 +50,9 @@ std::vector<SystemPort> ListSystemPorts() {
 
 QtSerialLibrary::QtSerialLibrary() : QtSerialLibrary(PortTable::defaultFolder()) {}
 
-QtSerialLibrary::QtSerialLibrary(QString portsFolder, SystemPortLister lister, TimeSource* time)
+QtSerialLibrary::QtSerialLibrary(QString portsFolder, SystemPortLister lister, Clock* time)
     : table_(std::move(portsFolder)), lister_(std::move(lister)),
-      ownTime_(time ? nullptr : std::make_unique<RealTime>()),
+      ownTime_(time ? nullptr : std::make_unique<RealClock>()),
       network_(time ? *time : *ownTime_, errors_) {}
 
 QtSerialLibrary::~QtSerialLibrary() {

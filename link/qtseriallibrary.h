@@ -32,7 +32,7 @@ public:
     // Network ports take their connection timeouts from `time`; without one, from real time.
     QtSerialLibrary();
     explicit QtSerialLibrary(QString portsFolder, SystemPortLister lister = ListSystemPorts,
-                             TimeSource* time = nullptr);
+                             Clock* time = nullptr);
     ~QtSerialLibrary() override;
     QtSerialLibrary(const QtSerialLibrary&) = delete;
     QtSerialLibrary& operator=(const QtSerialLibrary&) = delete;
@@ -94,7 +94,7 @@ private:
     std::map<int, std::unique_ptr<OpenPort>> open_;
     std::map<int, LineSettings> lines_; // kept across close, like a driver's settings
     std::map<int, PortError> errors_;
-    std::unique_ptr<TimeSource> ownTime_;
+    std::unique_ptr<Clock> ownTime_;
     NetworkSerialLibrary network_;
 };
 

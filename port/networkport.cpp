@@ -56,7 +56,7 @@ void Retire(std::unique_ptr<QTcpSocket>& socket) {
 
 } // namespace
 
-NetworkPort::NetworkPort(NetworkAddress address, TimeSource& time)
+NetworkPort::NetworkPort(NetworkAddress address, Clock& time)
     : address_(std::move(address)), time_(time) {}
 
 NetworkPort::~NetworkPort() {

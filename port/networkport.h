@@ -17,8 +17,8 @@
 #include "port/linemode.h"
 #include "port/networkaddress.h"
 #include "port/porterror.h"
+#include "toolkit/clock.h"
 #include "toolkit/event.h"
-#include "toolkit/timesource.h"
 
 #include <QByteArray>
 #include <memory>
@@ -41,7 +41,7 @@ public:
 
     enum class State { Idle, Connecting, Negotiating, Open, Failed };
 
-    NetworkPort(NetworkAddress address, TimeSource& time);
+    NetworkPort(NetworkAddress address, Clock& time);
     ~NetworkPort();
     NetworkPort(const NetworkPort&) = delete;
     NetworkPort& operator=(const NetworkPort&) = delete;
@@ -107,7 +107,7 @@ private:
     QString name() const { return address_.text(); }
 
     NetworkAddress address_;
-    TimeSource& time_;
+    Clock& time_;
     std::unique_ptr<QTcpSocket> socket_;
     std::unique_ptr<Timer> timer_;
     State state_ = State::Idle;

@@ -8,7 +8,7 @@
 
 namespace kt26 {
 
-FakeSerialLibrary::FakeSerialLibrary(VirtualTime& clock) : clock_(clock) {
+FakeSerialLibrary::FakeSerialLibrary(testing::VirtualClock& clock) : clock_(clock) {
     InitCodeTables();
 }
 
@@ -28,7 +28,7 @@ void FakeSerialLibrary::setOpenError(int port, PortError::Kind kind) {
 }
 
 void FakeSerialLibrary::arrive(int port, const Bytes& bytes, std::int64_t delayMs) {
-    ports_[port].pending.push_back({clock_.now() + std::max<std::int64_t>(0, delayMs), bytes});
+    ports_[port].pending.push_back({clock_.nowMs() + std::max<std::int64_t>(0, delayMs), bytes});
 }
 
 void FakeSerialLibrary::setWriteFails(int port, bool fails) {
@@ -168,7 +168,7 @@ int FakeSerialLibrary::sio_read(int port, std::uint8_t* buf, int len) {
     auto& pending = p->pending;
     std::stable_sort(pending.begin(), pending.end(),
                      [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
-    while (!pending.empty() && pending.front().at <= clock_.now() && n < len) {
+    while (!pending.empty() && pending.front().at <= clock_.nowMs() && n < len) {
         Bytes& bytes = pending.front().bytes;
         const int take = std::min<int>(len - n, static_cast<int>(bytes.size()));
         std::copy_n(bytes.begin(), take, buf + n);

@@ -4,7 +4,7 @@
 // scripted moments, written frames recorded, a responder that plays the module.
 
 #include "link/seriallibrary.h"
-#include "toolkit/timesource.h"
+#include "testing/virtualclock.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,7 @@ class FakeSerialLibrary final : public SerialLibrary {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
-    explicit FakeSerialLibrary(VirtualTime& clock);
+    explicit FakeSerialLibrary(testing::VirtualClock& clock);
 
     // A port that opens (or fails to open with `openError`).
     void addPort(int port, PortDescription description = {});
@@ -78,7 +78,7 @@ private:
     // An open port whose device is still there.
     Port* usable(int port);
 
-    VirtualTime& clock_;
+    testing::VirtualClock& clock_;
     std::map<int, Port> ports_;
 };
 

@@ -67,7 +67,7 @@ private:
     PortError error_;
     QList<QByteArray> written_;
     QList<std::int64_t> writtenAt_;
-    std::vector<std::unique_ptr<client::PendingCall>> deliveries_;
+    std::vector<std::unique_ptr<PendingCall>> deliveries_;
     qint64 waiting_ = 0;
 };
 

@@ -5,7 +5,7 @@
 
 namespace kt26::testing {
 
-class VirtualClock::Call final : public client::PendingCall {
+class VirtualClock::Call final : public PendingCall {
 public:
     Call(VirtualClock& clock, std::int64_t due, std::function<void()> callback)
         : due_(due), seq_(++clock.seq_), callback_(std::move(callback)), clock_(&clock) {
@@ -37,8 +37,8 @@ VirtualClock::~VirtualClock() {
     }
 }
 
-std::unique_ptr<client::PendingCall> VirtualClock::callAfter(std::int64_t delayUs,
-                                                             std::function<void()> callback) {
+std::unique_ptr<PendingCall> VirtualClock::callAfter(std::int64_t delayUs,
+                                                     std::function<void()> callback) {
     return std::make_unique<Call>(*this, nowUs_ + std::max<std::int64_t>(delayUs, 0),
                                   std::move(callback));
 }
@@ -59,18 +59,22 @@ bool VirtualClock::fireNext(std::int64_t upTo) {
     return true;
 }
 
+std::uint32_t VirtualClock::tickCount() const {
+    return startTick_ + static_cast<std::uint32_t>(static_cast<std::uint64_t>(nowUs_ / 1000));
+}
+
 void VirtualClock::advanceUs(std::int64_t us) {
     const std::int64_t end = nowUs_ + std::max<std::int64_t>(us, 0);
     while (fireNext(end)) {
     }
-    nowUs_ = end;
+    nowUs_ = std::max(nowUs_, end); // a callback may have moved it on itself
 }
 
-bool VirtualClock::advanceUntil(const std::function<bool()>& done, std::int64_t limitUs) {
-    const std::int64_t end = nowUs_ + limitUs;
+bool VirtualClock::advanceUntilUs(const std::function<bool()>& done, std::int64_t limitUs) {
+    const std::int64_t end = nowUs_ + std::max<std::int64_t>(limitUs, 0);
     while (!done()) {
         if (!fireNext(end)) {
-            nowUs_ = end;
+            nowUs_ = std::max(nowUs_, end);
             return done();
         }
     }

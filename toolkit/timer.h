@@ -5,18 +5,27 @@
 
 #include "toolkit/event.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace kt26 {
+
+class Clock;
+class PendingCall;
 
 class Timer {
 public:
-    virtual ~Timer() = default;
+    explicit Timer(Clock& clock);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
 
     // Enabling a disabled timer starts a full interval; enabling an enabled one changes nothing.
-    virtual void setEnabled(bool on) = 0;
-    virtual bool enabled() const = 0;
+    void setEnabled(bool on);
+    bool enabled() const { return enabled_; }
     // A new interval on a running timer starts a full interval of the new length.
-    virtual void setInterval(int ms) = 0;
-    virtual int interval() const = 0;
+    void setInterval(int ms);
+    int interval() const { return interval_; }
 
     void restart() {
         setEnabled(false);
@@ -25,6 +34,18 @@ public:
 
     // Receivers run in the order they connected: the window's own handler connects first.
     Event<> Tick;
+
+private:
+    void start();
+    void schedule(std::int64_t dueUs);
+    void fire();
+
+    Clock& clock_;
+    bool enabled_ = false;
+    int interval_ = 0;
+    std::int64_t dueUs_ = 0;
+    bool ticking_ = false;
+    std::unique_ptr<PendingCall> call_;
 };
 
 } // namespace kt26

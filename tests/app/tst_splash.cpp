@@ -5,7 +5,7 @@
 #include "app/artwork.h"
 #include "app/frmsplash.h"
 #include "app/startroutine.h"
-#include "toolkit/timesource.h"
+#include "testing/virtualclock.h"
 #include "ui/main/texts.h"
 
 #include <QApplication>
@@ -51,14 +51,14 @@ private:
     // Runs `script` in the application's own event loop, where the last window closing ends
     // the program as it does in the program.
     void runProgram(const std::function<void()>& script);
-    void advanceTicks(int ticks) { time_->advance(std::int64_t(ticks) * kTickMs); }
+    void advanceTicks(int ticks) { time_->advanceMs(std::int64_t(ticks) * kTickMs); }
     int programEnds() const { return int(ended_ ? ended_->count() : -1); }
     QGroupBox* frame() const { return splash_->findChild<QGroupBox*>(QStringLiteral("Frame1")); }
     QLabel* label(const char* name) const {
         return splash_->findChild<QLabel*>(QString::fromLatin1(name));
     }
 
-    std::unique_ptr<VirtualTime> time_;
+    std::unique_ptr<testing::VirtualClock> time_;
     std::unique_ptr<QSignalSpy> ended_;
     std::function<void()> duringLoad_; // what the main window's Load does besides showing
     QPointer<frmSplash> splash_;
@@ -67,7 +67,7 @@ private:
 };
 
 void TestSplash::start() {
-    time_ = std::make_unique<VirtualTime>();
+    time_ = std::make_unique<testing::VirtualClock>();
     mainWindowsMade_ = 0;
     splash_ = Module1::Main(*time_, [this]() -> QWidget* {
         ++mainWindowsMade_;
@@ -110,16 +110,16 @@ void TestSplash::withoutInteractionShowsMainAt15AndClosesAt20() {
     start();
     runProgram([&] {
         QVERIFY(splash_->isVisible());
-        time_->advance(15 * kTickMs - 1);
+        time_->advanceMs(15 * kTickMs - 1);
         QCOMPARE(mainWindowsMade_, 0);
-        time_->advance(1);
+        time_->advanceMs(1);
         QCOMPARE(mainWindowsMade_, 1);
         QVERIFY(main_ && main_->isVisible());
         QVERIFY(!Module1::SplashTimerOn);
         QVERIFY(splash_->isVisible());
-        time_->advance(5 * kTickMs - 1);
+        time_->advanceMs(5 * kTickMs - 1);
         QVERIFY(splash_->isVisible());
-        time_->advance(1);
+        time_->advanceMs(1);
         QVERIFY(!splash_ || !splash_->isVisible());
         QCOMPARE(programEnds(), 0); // the main window carries on
         advanceTicks(50);
@@ -167,9 +167,9 @@ void TestSplash::activationBetween15And20StillClosesAt20() {
         splash_->activateWindow();
         QCoreApplication::processEvents();
         QVERIFY(splash_->isActiveWindow());
-        time_->advance(3 * kTickMs - 1);
+        time_->advanceMs(3 * kTickMs - 1);
         QVERIFY(splash_->isVisible());
-        time_->advance(1);
+        time_->advanceMs(1);
         QVERIFY(!splash_ || !splash_->isVisible());
         main_->close();
         QCOMPARE(programEnds(), 1);
@@ -191,15 +191,15 @@ void TestSplash::closingTheMainWindowEndsTheProgramWhileTheSplashIsUp() {
 // The main window's Load may show a message box: time passes in its loop, and the splash must
 // not close (and go) under the tick that is showing the main window.
 void TestSplash::countWaitsWhileTheMainWindowLoads() {
-    duringLoad_ = [this] { time_->advance(3000); };
+    duringLoad_ = [this] { time_->advanceMs(3000); };
     start();
     runProgram([&] {
         advanceTicks(15);
         QCOMPARE(mainWindowsMade_, 1);
         QVERIFY(splash_->isVisible());
-        time_->advance(5 * kTickMs - 1);
+        time_->advanceMs(5 * kTickMs - 1);
         QVERIFY(splash_->isVisible());
-        time_->advance(1);
+        time_->advanceMs(1);
         QVERIFY(!splash_ || !splash_->isVisible());
         QCOMPARE(mainWindowsMade_, 1);
     });
@@ -264,7 +264,7 @@ void TestSplash::linkColourFollowsThePointer() {
 }
 
 void TestSplash::linkClickOpensTheMakersAddress() {
-    VirtualTime time;
+    testing::VirtualClock time;
     std::vector<QUrl> opened;
     splash_ = new frmSplash(
         time, [] { return static_cast<QWidget*>(nullptr); },

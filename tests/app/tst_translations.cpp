@@ -5,8 +5,8 @@
 
 #include "app/frmsplash.h"
 #include "testing/fakeseriallibrary.h"
+#include "toolkit/clock.h"
 #include "toolkit/settings.h"
-#include "toolkit/timesource.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/language.h"
 #include "ui/widgets/monitoredit.h"
@@ -276,7 +276,7 @@ private slots:
     // port in the list: no Chinese anywhere.
     void windowsInEnglishShowNoChinese() {
         QVERIFY(InstallLanguage(Language::English));
-        VirtualTime time;
+        testing::VirtualClock time;
         auto* splash = new frmSplash(time, [] { return nullptr; });
         const QStringList splashTexts = shownTexts(*splash);
         QVERIFY(splashTexts.contains(QStringLiteral("Copyright")));

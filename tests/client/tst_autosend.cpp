@@ -38,7 +38,7 @@ struct Module {
     Fault fault = Fault::None;
     std::int64_t delayUs = 100'000;
     std::int64_t periodUs = 0;
-    std::unique_ptr<client::PendingCall> tick;
+    std::unique_ptr<PendingCall> tick;
 
     Module(Fault f, std::int64_t period, std::int64_t phase, std::int64_t delay)
         : fault(f), delayUs(delay), periodUs(period) {
@@ -148,7 +148,7 @@ void TestAutoSend::neverTheAutoSendValue() {
         m.client.readMany({catalogue::Find("hardware_id"), catalogue::Find("upper_limit"),
                            catalogue::Find("station_address")},
                           [&](const std::vector<ValueResult>& r) { got = r; });
-        QVERIFY(m.clock.advanceUntil([&] { return got.has_value(); }, 60'000'000));
+        QVERIFY(m.clock.advanceUntilUs([&] { return got.has_value(); }, 60'000'000));
         for (const ValueResult& v : *got) {
             if (!v.ok()) {
                 ++failed;
@@ -178,7 +178,7 @@ void TestAutoSend::repeatedReadCannotBeProvenByFramesAStepApart() {
     std::optional<ValueResult> got;
     m.client.read(*catalogue::Find("hardware_id"), std::nullopt,
                   [&](const ValueResult& v) { got = v; });
-    QVERIFY(m.clock.advanceUntil([&] { return got.has_value(); }, 10'000'000));
+    QVERIFY(m.clock.advanceUntilUs([&] { return got.has_value(); }, 10'000'000));
     QCOMPARE(int(got->io.failure), int(Failure::AutoSendUntold));
     QCOMPARE(QByteArray(FailureName(got->io.failure).data()),
              QByteArray("the module is sending by itself; this value could not be told from its "
@@ -221,7 +221,7 @@ void TestAutoSend::splitAnswersNeverJoinAcrossRequests() {
         m.client.readMany({catalogue::Find("hardware_id"), catalogue::Find("upper_limit"),
                            catalogue::Find("station_address"), catalogue::Find("hardware_id")},
                           [&](const std::vector<ValueResult>& r) { got = r; });
-        QVERIFY(m.clock.advanceUntil([&] { return got.has_value(); }, 120'000'000));
+        QVERIFY(m.clock.advanceUntilUs([&] { return got.has_value(); }, 120'000'000));
         for (const ValueResult& v : *got) {
             QVERIFY2(!v.ok() || v.reading->raw == m.regs.at(v.entry->reg),
                      qPrintable(QStringLiteral("phase %1: %2 read as %3")
@@ -254,7 +254,7 @@ void TestAutoSend::framesTakenLateProveNothing() {
         std::optional<ValueResult> got;
         m.client.read(*catalogue::Find("hardware_id"), std::nullopt,
                       [&](const ValueResult& v) { got = v; });
-        QVERIFY(m.clock.advanceUntil([&] { return got.has_value(); }, 10'000'000));
+        QVERIFY(m.clock.advanceUntilUs([&] { return got.has_value(); }, 10'000'000));
         QVERIFY2(!got->ok(), qPrintable(QStringLiteral("phase %1: read as %2")
                                             .arg(phase)
                                             .arg(got->ok() ? got->reading->raw : 0)));

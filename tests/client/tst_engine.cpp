@@ -76,7 +76,7 @@ struct Rig {
         };
     }
     bool runUntilDone(std::size_t count = 1, std::int64_t limitUs = 5'000'000) {
-        return clock.advanceUntil([&] { return results.size() >= count; }, limitUs);
+        return clock.advanceUntilUs([&] { return results.size() >= count; }, limitUs);
     }
 };
 
@@ -415,7 +415,7 @@ void TestEngine::runEndsOnlyWhenNothingIsOwed() {
     if (lose) {
         rig.transport.lose();
     }
-    QVERIFY(rig.clock.advanceUntil([&] { return endedAt >= 0; }, 5'000'000));
+    QVERIFY(rig.clock.advanceUntilUs([&] { return endedAt >= 0; }, 5'000'000));
     const std::int64_t timeout = rig.engine.timeoutFor(read(kReadTemp));
     const std::int64_t secondWrite = rig.transport.writtenAtUs().back();
     if (lose) {

@@ -82,7 +82,7 @@ void TestModuleClient::autoSendCrossingARequestNeverGivesItsValue() {
                             got = r;
                             doneAtUs = rig.clock.nowUs();
                         });
-    QVERIFY(rig.clock.advanceUntil([&] { return got.has_value(); }, 5'000'000));
+    QVERIFY(rig.clock.advanceUntilUs([&] { return got.has_value(); }, 5'000'000));
     QCOMPARE(got->size(), std::size_t{3});
     const std::uint16_t expected[] = {0x1234, 0x0000, 0x0005};
     for (std::size_t i = 0; i < 3; ++i) {

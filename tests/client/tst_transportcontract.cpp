@@ -188,7 +188,7 @@ class FakeContract final : public TransportContract {
     }
     void peerGone() override { transport_->lose(); }
     bool waitFor(const std::function<bool()>& done) override {
-        return clock_->advanceUntil(done, kVirtualLimitUs);
+        return clock_->advanceUntilUs(done, kVirtualLimitUs);
     }
     void quietWhile() override { clock_->advanceUs(kVirtualLimitUs); }
 

@@ -70,7 +70,7 @@ struct Rig {
                 }
                 done = true;
             });
-            if (!clock.advanceUntil([&] { return done; }, 900'000)) {
+            if (!clock.advanceUntilUs([&] { return done; }, 900'000)) {
                 return {QStringLiteral("round %1 did not end within 0.9 s").arg(round)};
             }
         }
@@ -238,7 +238,7 @@ void TestWatchLog::leastRoundFollowsTheLine() {
         const std::int64_t from = rig.clock.nowUs();
         bool done = false;
         rig.module.readMany(entries, [&](const std::vector<ValueResult>&) { done = true; });
-        QVERIFY(rig.clock.advanceUntil([&] { return done; }, 5'000'000));
+        QVERIFY(rig.clock.advanceUntilUs([&] { return done; }, 5'000'000));
         const std::int64_t took = rig.clock.nowUs() - from;
         QVERIFY2(took <= LeastRoundUs(entries, char9600),
                  qPrintable(QStringLiteral("%1 values: %2 us, least %3 us")

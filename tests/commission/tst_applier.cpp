@@ -69,13 +69,13 @@ struct Rig {
                          [&report](const ApplyReport& r) { report = r; });
         const FakeModule::Line s = module.inUse();
         applier.start(at.value_or(ModuleSettings{s.line, s.station}));
-        if (!clock.advanceUntil([&] { return report.has_value(); }, kLimitUs)) {
+        if (!clock.advanceUntilUs([&] { return report.has_value(); }, kLimitUs)) {
             qFatal("the apply did not finish");
         }
         return *report;
     }
 
-    ::testing::VirtualClock clock;
+    testing::VirtualClock clock;
     FakeModule module;
     Connection connection;
 };
@@ -341,7 +341,7 @@ void TestApplier::engineKeepsItsOwnPatience() {
     std::optional<client::ValueResult> v;
     const std::int64_t from = rig.clock.nowUs();
     client.read(e, std::nullopt, [&v](const client::ValueResult& x) { v = x; });
-    QVERIFY(rig.clock.advanceUntil([&] { return v.has_value(); }, kLimitUs));
+    QVERIFY(rig.clock.advanceUntilUs([&] { return v.has_value(); }, kLimitUs));
     QCOMPARE(v->io.failure, client::Failure::NoReply);
     QCOMPARE(v->io.attempts, 3);
     QVERIFY(rig.clock.nowUs() - from >= 3 * kAllowanceUs);

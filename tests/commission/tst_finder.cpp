@@ -94,13 +94,13 @@ void TestFinder::findsAtEverySetting_data() {
 void TestFinder::findsAtEverySetting() {
     QFETCH(LineSettings, line);
     QFETCH(int, station);
-    ::testing::VirtualClock clock;
+    testing::VirtualClock clock;
     FakeModule module(clock, {line, std::uint8_t(station)}, 0xBEEF);
     Finder finder({searchOf("COM1", module)}, clock, {});
     QList<FindProgress> progress;
     connect(&finder, &Finder::progress, [&](const FindProgress& p) { progress << p; });
     finder.start();
-    QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));
+    QVERIFY(clock.advanceUntilUs([&] { return !finder.running(); }, kLimitUs));
 
     const auto hits = finder.hits();
     QCOMPARE(hits.size(), std::size_t(1));
@@ -124,7 +124,7 @@ void TestFinder::findsAtEverySetting() {
 }
 
 void TestFinder::worstCaseIsTheLastTry() {
-    ::testing::VirtualClock clock;
+    testing::VirtualClock clock;
     const LineSettings last{300, P::Odd, 2};
     FakeModule module(clock, {last, 1});
     Finder finder({searchOf("COM1", module)}, clock, {});
@@ -135,7 +135,7 @@ void TestFinder::worstCaseIsTheLastTry() {
         }
     });
     finder.start();
-    QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));
+    QVERIFY(clock.advanceUntilUs([&] { return !finder.running(); }, kLimitUs));
     QCOMPARE(finder.hits().size(), std::size_t(1));
     QCOMPARE(module.opened.size(), 60);
     // The estimate before the first try is the cost of missing all 60.
@@ -158,7 +158,7 @@ void TestFinder::worstCaseIsTheLastTry() {
 }
 
 void TestFinder::portsAreSearchedSideBySide() {
-    ::testing::VirtualClock clock;
+    testing::VirtualClock clock;
     // Four ports whose modules sit last in the order; only COM4's answers.
     std::vector<std::unique_ptr<FakeModule>> modules;
     std::vector<PortSearch> ports;
@@ -172,14 +172,14 @@ void TestFinder::portsAreSearchedSideBySide() {
     }
     Finder finder(std::move(ports), clock, {});
     finder.start();
-    QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));
+    QVERIFY(clock.advanceUntilUs([&] { return !finder.running(); }, kLimitUs));
     const std::int64_t together = clock.nowUs();
 
-    ::testing::VirtualClock alone;
+    testing::VirtualClock alone;
     FakeModule one(alone, {LineSettings{300, P::Odd, 2}, 1});
     Finder single({searchOf("COM1", one)}, alone, {});
     single.start();
-    QVERIFY(alone.advanceUntil([&] { return !single.running(); }, kLimitUs));
+    QVERIFY(alone.advanceUntilUs([&] { return !single.running(); }, kLimitUs));
     QCOMPARE(finder.hits().size(), std::size_t(1));
     QCOMPARE(finder.hits()[0].port, QString("COM4"));
     QCOMPARE(single.hits().size(), std::size_t(1));
@@ -190,7 +190,7 @@ void TestFinder::portsAreSearchedSideBySide() {
 }
 
 void TestFinder::allGoesOnAfterTheFirstAnswer() {
-    ::testing::VirtualClock clock;
+    testing::VirtualClock clock;
     FakeModule early(clock, {LineSettings{9600, P::None, 1}, 3});
     FakeModule late(clock, {LineSettings{4800, P::Even, 1}, 9});
     for (const bool all : {false, true}) {
@@ -200,7 +200,7 @@ void TestFinder::allGoesOnAfterTheFirstAnswer() {
         options.all = all;
         Finder finder({searchOf("COM1", early), searchOf("COM2", late)}, clock, options);
         finder.start();
-        QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));
+        QVERIFY(clock.advanceUntilUs([&] { return !finder.running(); }, kLimitUs));
         const auto hits = finder.hits();
         if (!all) {
             // The first answer, at the first try on COM1, stops COM2's search too.
@@ -218,7 +218,7 @@ void TestFinder::allGoesOnAfterTheFirstAnswer() {
 }
 
 void TestFinder::aPortThatCannotOpenEndsOnlyItsOwnSearch() {
-    ::testing::VirtualClock clock;
+    testing::VirtualClock clock;
     FakeModule module(clock, {LineSettings{19200, P::None, 1}, 1});
     PortSearch missing{
         "COM9",
@@ -231,14 +231,14 @@ void TestFinder::aPortThatCannotOpenEndsOnlyItsOwnSearch() {
         LineTries(LineSearchOrder())};
     Finder finder({std::move(missing), searchOf("COM1", module)}, clock, {});
     finder.start();
-    QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));
+    QVERIFY(clock.advanceUntilUs([&] { return !finder.running(); }, kLimitUs));
     QCOMPARE(finder.portErrors(), QStringList{"COM9: no such device"});
     QCOMPARE(finder.hits().size(), std::size_t(1));
     QCOMPARE(finder.hits()[0].port, QString("COM1"));
 }
 
 void TestFinder::addressSweepFindsEveryStation() {
-    ::testing::VirtualClock clock;
+    testing::VirtualClock clock;
     FakeModule module(clock, {LineSettings{9600, P::None, 1}, 17});
     FindOptions options;
     options.all = true;
@@ -246,7 +246,7 @@ void TestFinder::addressSweepFindsEveryStation() {
                      AddressTries(LineSettings{}, 1, 247)};
     Finder finder({std::move(sweep)}, clock, options);
     finder.start();
-    QVERIFY(clock.advanceUntil([&] { return !finder.running(); }, kLimitUs));
+    QVERIFY(clock.advanceUntilUs([&] { return !finder.running(); }, kLimitUs));
     QCOMPARE(finder.hits().size(), std::size_t(1));
     QCOMPARE(int(finder.hits()[0].settings.station), 17);
     // Every station asked once, none at station 0; the hit and its four reads each again to

@@ -7,7 +7,7 @@
 #include "link/ccomm.h"
 #include "protocol/modulelists.h"
 #include "testing/fakeseriallibrary.h"
-#include "toolkit/timesource.h"
+#include "toolkit/clock.h"
 
 #include <QTest>
 #include <map>
@@ -44,7 +44,7 @@ std::int64_t wireMs(int rate) {
 // The window as the scan sees it: its own Timer1 handler connects first and, with a scan
 // running, only disables the timer; the detector's events are logged.
 struct Bench {
-    VirtualTime clock;
+    testing::VirtualClock clock;
     FakeSerialLibrary serial{clock};
     std::unique_ptr<Timer> pollTimer = clock.createTimer();
     std::unique_ptr<Timer> timer1 = clock.createTimer();
@@ -74,9 +74,9 @@ struct Bench {
         timer1->setInterval(300);
         timer1->Tick.connect([this] { timer1->setEnabled(false); });
         serial.onWrite = [this](int port, const Bytes& written, int baud, int) {
-            writes.push_back({port, baud, clock.now()});
+            writes.push_back({port, baud, clock.nowMs()});
             if (written == kProbe && module) {
-                module(port, baud, clock.now());
+                module(port, baud, clock.nowMs());
             }
         };
     }
@@ -109,7 +109,7 @@ struct Bench {
     }
 
     bool runScan() {
-        return clock.advanceUntil([this] { return finished; }, kScanLimitMs);
+        return clock.advanceUntilMs([this] { return finished; }, kScanLimitMs);
     }
 };
 
@@ -169,7 +169,7 @@ private slots:
 };
 
 void TestAutoComm::ratesComeFromTheList() {
-    VirtualTime clock;
+    testing::VirtualClock clock;
     cAutoComm detector(clock, kScanRates);
     QCOMPARE(detector.Bauds(), std::vector<std::int32_t>(kAllRates.begin(), kAllRates.end()));
     QCOMPARE(detector.ComPort(), 0);
@@ -205,7 +205,7 @@ void TestAutoComm::noModuleTriesEveryRateOnOpenablePorts() {
     QVERIFY(!bench.timer1->enabled());
     QVERIFY(!bench.comm.PortOpen());
     QCOMPARE(bench.detector->ScanState(), DetectState{0});
-    bench.clock.advance(kAfterScanMs);
+    bench.clock.advanceMs(kAfterScanMs);
     QCOMPARE(bench.eventsAfterFinish, 0);
 }
 
@@ -220,11 +220,11 @@ void TestAutoComm::probeNotWrittenEndsTheTryAtOnce() {
     std::map<QString, std::int64_t> triedFor;
     bench.start();
     bench.detector->StartDetect.connect([&](std::int32_t port, std::int32_t rate) {
-        startedAt[QStringLiteral("%1/%2").arg(port).arg(rate)] = bench.clock.now();
+        startedAt[QStringLiteral("%1/%2").arg(port).arg(rate)] = bench.clock.nowMs();
     });
     bench.detector->EndDetect.connect([&](std::int32_t port, std::int32_t rate, bool) {
         const QString key = QStringLiteral("%1/%2").arg(port).arg(rate);
-        triedFor[key] = bench.clock.now() - startedAt[key];
+        triedFor[key] = bench.clock.nowMs() - startedAt[key];
     });
     QVERIFY(bench.runScan());
 
@@ -271,7 +271,7 @@ void TestAutoComm::moduleOnCom2At19200IsFound() {
     QVERIFY(!bench.serial.isOpen(3));
     QVERIFY(!bench.timer1->enabled());
     QCOMPARE(bench.timer1->interval(), 300);
-    bench.clock.advance(kAfterScanMs);
+    bench.clock.advanceMs(kAfterScanMs);
     QCOMPARE(bench.eventsAfterFinish, 0);
 }
 
@@ -360,11 +360,11 @@ void TestAutoComm::replyWaitPerRate() {
     std::optional<std::int64_t> endedAt;
     bench.detector->EndDetect.connect([&](std::int32_t port, std::int32_t r, bool) {
         if (port == 1 && r == rate) {
-            endedAt = bench.clock.now();
+            endedAt = bench.clock.nowMs();
         }
     });
     bench.start();
-    QVERIFY(bench.clock.advanceUntil([&] { return endedAt.has_value(); }, kScanLimitMs));
+    QVERIFY(bench.clock.advanceUntilMs([&] { return endedAt.has_value(); }, kScanLimitMs));
 
     const auto probe = std::find_if(bench.writes.begin(), bench.writes.end(),
                                     [rate](const auto& w) { return w.baud == rate; });
@@ -454,7 +454,7 @@ void TestAutoComm::quietAfterAllOk() {
     QCOMPARE(bool(bench.detector), !destroyInAllOk);
     QCOMPARE(bench.comm.OnComm.hasReceivers(), !destroyInAllOk);
 
-    bench.clock.advance(kAfterScanMs);
+    bench.clock.advanceMs(kAfterScanMs);
     QVERIFY(!bench.timer1->enabled());
     QCOMPARE(bench.eventsAfterFinish, 0);
     QVERIFY(bench.credits.empty());

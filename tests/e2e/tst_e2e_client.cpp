@@ -3,11 +3,11 @@
 // reply's last byte, a write is read back, the module's end is a lost port, and a device
 // that does not open says why.
 
-#include "client/clock.h"
 #include "client/engine.h"
 #include "client/moduleclient.h"
 #include "client/serialtransport.h"
 #include "tests/e2e/simprocess.h"
+#include "toolkit/clock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

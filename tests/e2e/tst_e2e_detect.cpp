@@ -7,7 +7,7 @@
 #include "link/ccomm.h"
 #include "link/qtseriallibrary.h"
 #include "protocol/modulelists.h"
-#include "toolkit/timesource.h"
+#include "toolkit/clock.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,7 +58,7 @@ void TestDetectEndToEnd::initTestCase() {
 }
 
 void TestDetectEndToEnd::findsSimulatorAtItsPortAndRate() {
-    RealTime time;
+    RealClock time;
     QtSerialLibrary serial;
     auto pollTimer = time.createTimer();
     auto timer1 = time.createTimer();

@@ -396,7 +396,7 @@ private:
     Ser2netProcess rfc;
     quint16 gatewayPort = 0;
     int connections = 0;
-    RealTime time;
+    RealClock time;
     std::unique_ptr<Timer> pollTimer = time.createTimer();
     std::unique_ptr<QtSerialLibrary> library;
 };

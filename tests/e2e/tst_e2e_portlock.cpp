@@ -8,7 +8,7 @@
 #include "port/portlock.h"
 #include "tests/e2e/ctlprocess.h"
 #include "tests/ui/main/ptyports.h"
-#include "toolkit/timesource.h"
+#include "toolkit/clock.h"
 #include "ui/main/porttexts.h"
 
 #include <QtTest>
@@ -150,7 +150,7 @@ private slots:
     }
 
 private:
-    RealTime time;
+    RealClock time;
     std::unique_ptr<PtyPorts> ports;
     std::unique_ptr<Pty> pty;
     std::unique_ptr<QtSerialLibrary> library;

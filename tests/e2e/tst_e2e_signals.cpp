@@ -4,6 +4,7 @@
 // start routine's handler in this process on a real pseudo-terminal, then the shipped kt26tool.
 
 #include "app/startroutine.h"
+#include "testing/virtualclock.h"
 #include "tests/e2e/procstatus.h"
 #include "tests/ui/main/ptyports.h"
 #include "toolkit/settings.h"
@@ -56,7 +57,7 @@ private slots:
         auto library = ports.library();
         QtSettingsStore settings(QStringLiteral("kt26tool"));
         CapturedMessages messages;
-        VirtualTime time;
+        testing::VirtualClock time;
         QPointer<frmMain> window = new frmMain(time, *library, settings, messages);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();

@@ -18,6 +18,7 @@
 //   KT26_SOAK_CYCLES=10000 ASAN_OPTIONS=detect_leaks=1 build-robust-asan/tests/robust/tst_e2e_soak
 
 #include "link/qtseriallibrary.h"
+#include "testing/virtualclock.h"
 #include "tests/e2e/procstatus.h"
 #include "tests/e2e/simprocess.h"
 #include "ui/main/frmmain.h"
@@ -85,7 +86,7 @@ private:
     QTemporaryDir config_;
     SimProcess sim_;
     int watch_ = -1;
-    VirtualTime time_;
+    testing::VirtualClock time_;
     std::unique_ptr<QtSerialLibrary> library_;
     MemorySettingsStore settings_;
     CapturedMessages messages_;
@@ -142,7 +143,7 @@ void TestSoak::readCycles() {
         window_->control<QPushButton>(r.button)->click();
         QVERIFY2(replyReadable(), qPrintable(QStringLiteral("cycle %1: no reply").arg(i)));
         const bool decoded =
-            time_.advanceUntil([&] { return monitor->lineCount() == lines + 4; }, kDecodeLimitMs);
+            time_.advanceUntilMs([&] { return monitor->lineCount() == lines + 4; }, kDecodeLimitMs);
         QVERIFY2(decoded,
                  qPrintable(QStringLiteral("cycle %1: %2 not logged").arg(i).arg(r.reply)));
         QVERIFY2(

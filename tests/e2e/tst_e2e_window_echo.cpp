@@ -151,7 +151,7 @@ private:
     QTemporaryDir config;
     SimProcess plain;
     SimProcess echoing;
-    RealTime time;
+    RealClock time;
     QMap<QString, QString> expected;
 };
 

@@ -7,9 +7,9 @@
 
 #include "link/qtseriallibrary.h"
 #include "tests/e2e/windowfields.h"
+#include "toolkit/clock.h"
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
-#include "toolkit/timesource.h"
 #include "ui/main/frmmain.h"
 #include "ui/widgets/monitoredit.h"
 
@@ -119,7 +119,7 @@ public:
     }
 
     QTemporaryDir folder;
-    RealTime time;
+    RealClock time;
     CapturedMessages messages;
     std::unique_ptr<QtSerialLibrary> backend;
     std::unique_ptr<SettingsStore> settings;

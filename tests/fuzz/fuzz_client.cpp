@@ -235,7 +235,7 @@ public:
     void drain() {
         plan.answer = Answer::None;
         transport.refuseWrites = false;
-        clock.advanceUntil([this] { return clock.pending() == 0; }, 3'600'000'000);
+        clock.advanceUntilUs([this] { return clock.pending() == 0; }, 3'600'000'000);
         FUZZ_CHECK(clock.pending() == 0);
         for (const Tracked& t : tracked) {
             FUZZ_CHECK(t.done == 1);

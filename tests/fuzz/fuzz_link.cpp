@@ -56,7 +56,7 @@ struct Read {
 // Passes everything to the fake and shows the harness each read the link makes, and when.
 class TapLibrary final : public kt26::SerialLibrary {
 public:
-    TapLibrary(kt26::FakeSerialLibrary& fake, const kt26::VirtualTime& clock)
+    TapLibrary(kt26::FakeSerialLibrary& fake, const kt26::testing::VirtualClock& clock)
         : fake_(fake), clock_(clock) {}
     std::vector<Read> reads;
 
@@ -64,7 +64,7 @@ public:
         const int n = fake_.sio_read(port, buf, len);
         FUZZ_CHECK(n <= len);
         if (n > 0) {
-            reads.push_back({clock_.now(), clock_.tickCount(), Bytes(buf, buf + n)});
+            reads.push_back({clock_.nowMs(), clock_.tickCount(), Bytes(buf, buf + n)});
         }
         return n;
     }
@@ -91,7 +91,7 @@ public:
 
 private:
     kt26::FakeSerialLibrary& fake_;
-    const kt26::VirtualTime& clock_;
+    const kt26::testing::VirtualClock& clock_;
 };
 
 class Harness {
@@ -108,13 +108,13 @@ public:
 
     void arrive(std::size_t count, std::int64_t gapMs) {
         // Each arrival is due no earlier than the one before, so the stream keeps its order.
-        lastDue = std::max(lastDue, clock.now()) + gapMs;
+        lastDue = std::max(lastDue, clock.nowMs()) + gapMs;
         Bytes bytes(count);
         for (auto& b : bytes) {
             b = static_cast<std::uint8_t>(serial ^ (serial >> 8));
             ++serial;
         }
-        fake.arrive(kPort, bytes, lastDue - clock.now());
+        fake.arrive(kPort, bytes, lastDue - clock.nowMs());
         // A closed port keeps what arrives for its next open; a lost device never gives it.
         if (!lost) {
             unread.insert(unread.end(), bytes.begin(), bytes.end());
@@ -122,7 +122,7 @@ public:
     }
 
     void advance(std::int64_t ms) {
-        clock.advance(ms);
+        clock.advanceMs(ms);
         settle();
     }
 
@@ -161,7 +161,7 @@ public:
                            (lost ? kt26::OpenStatus::LibraryFailed : kt26::OpenStatus::Opened) &&
                        comm.PortOpen() == !lost);
             if (status == kt26::OpenStatus::Opened) {
-                enabledAt = clock.now(); // the polls start afresh from here
+                enabledAt = clock.nowMs(); // the polls start afresh from here
             }
         }
     }
@@ -186,9 +186,9 @@ public:
     // Reads until everything fed is read, then lets the last frame be announced and taken.
     void drain() {
         if (comm.PortOpen() && !lost) {
-            const std::int64_t limit = std::max<std::int64_t>(0, lastDue - clock.now()) +
+            const std::int64_t limit = std::max<std::int64_t>(0, lastDue - clock.nowMs()) +
                                        static_cast<std::int64_t>(unread.size()) + 1000;
-            clock.advanceUntil([this] { return unread.empty(); }, limit);
+            clock.advanceUntilMs([this] { return unread.empty(); }, limit);
             settle();
             FUZZ_CHECK(unread.empty());
         }
@@ -223,7 +223,7 @@ private:
     void settle() {
         absorbReads();
         const std::int64_t due = std::max(lastReadAt + kAnnounceByMs, enabledAt + 50);
-        if (lastReadAt >= 0 && timer->enabled() && clock.now() >= due) {
+        if (lastReadAt >= 0 && timer->enabled() && clock.nowMs() >= due) {
             FUZZ_CHECK(announced);
         }
     }
@@ -233,7 +233,7 @@ private:
         FUZZ_CHECK(lastReadAt >= 0 && !announced);
         // By the wrapping tick count the link itself uses, and by the unwrapped clock.
         FUZZ_CHECK(clock.tickCount() - lastReadTick > kIdleMs);
-        FUZZ_CHECK(clock.now() - lastReadAt > static_cast<std::int64_t>(kIdleMs));
+        FUZZ_CHECK(clock.nowMs() - lastReadAt > static_cast<std::int64_t>(kIdleMs));
         announced = true;
         if (takeInOnComm) {
             take();
@@ -245,7 +245,7 @@ private:
         portLostSeen = true;
     }
 
-    kt26::VirtualTime clock;
+    kt26::testing::VirtualClock clock;
     // The poll timer is the window's and outlives the link, which disables it when destroyed.
     std::unique_ptr<kt26::Timer> timer;
     kt26::FakeSerialLibrary fake;

@@ -24,7 +24,7 @@ struct Rig {
         library.addPort(3);
         comm.InitObject(*timer);
         comm.OnComm.connect([this] {
-            announced.push_back(clock.now());
+            announced.push_back(clock.nowMs());
             if (takeOnComm) {
                 frames.push_back(comm.GetData());
             }
@@ -32,7 +32,7 @@ struct Rig {
         comm.OnPortLost.connect([this](const PortError& e) { lost.push_back(e); });
     }
 
-    VirtualTime clock;
+    testing::VirtualClock clock;
     FakeSerialLibrary library;
     std::unique_ptr<Timer> timer;
     cComm comm;
@@ -79,7 +79,7 @@ private slots:
     }
 
     void createdWithDefaultsAndTimerBound() {
-        VirtualTime clock;
+        testing::VirtualClock clock;
         FakeSerialLibrary library(clock);
         auto timer = clock.createTimer();
         timer->setInterval(300);
@@ -114,7 +114,7 @@ private slots:
         Rig rig(startTick);
         QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kSeven), arrivesAt);
-        rig.clock.advance(2000);
+        rig.clock.advanceMs(2000);
         QCOMPARE(rig.announcedAt(), QByteArray::number(announcedAt));
         QCOMPARE(rig.framesText(), kSeven);
         QCOMPARE(rig.comm.DataLen(), 0);
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kSeven), 20);
         rig.library.arrive(1, Hex(kOtherSeven), secondAt);
-        rig.clock.advance(2000);
+        rig.clock.advanceMs(2000);
         QCOMPARE(rig.announcedAt(), announced);
         QCOMPARE(rig.framesText(), frames);
     }
@@ -151,7 +151,7 @@ private slots:
         // The one element is whatever the buffer's first byte holds: here the last frame's.
         QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kOtherSeven), 0);
-        rig.clock.advance(300);
+        rig.clock.advanceMs(300);
         QCOMPARE(rig.comm.DataLen(), 7);
         QCOMPARE(HexOf(rig.comm.GetData()), kOtherSeven);
         QCOMPARE(HexOf(rig.comm.GetData()), QByteArray("01"));
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         QVERIFY(rig.comm.SendData(Hex("01 03 00 0A 00 01")));
         rig.library.arrive(1, Hex("01 03 02 00 FD 78 05"), 10);
-        rig.clock.advance(300);
+        rig.clock.advanceMs(300);
         QLoggingCategory::setFilterRules(QString());
         QVERIFY(!lcLink().isDebugEnabled());
     }
@@ -333,7 +333,7 @@ private slots:
         QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, flood, 10);
         rig.library.arrive(1, Hex(kSeven), 3000);
-        rig.clock.advance(4000);
+        rig.clock.advanceMs(4000);
         QCOMPARE(rig.announcedAt(), QByteArray("1200,3150")); // 21 polls from 50 ms, then 150
         QCOMPARE(rig.frames.size(), std::size_t{2});
         QVERIFY(rig.frames[0] == Bytes(flood.begin(), flood.begin() + cComm::kRxBufferSize));
@@ -344,15 +344,15 @@ private slots:
         Rig rig;
         QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kSeven), 20);
-        rig.clock.advance(60);
+        rig.clock.advanceMs(60);
         rig.library.loseDevice(1);
-        rig.clock.advance(40);
+        rig.clock.advanceMs(40);
         QVERIFY(!rig.comm.PortOpen());
         QVERIFY(!rig.library.isOpen(1));
         QCOMPARE(rig.lost.size(), std::size_t{1});
         QCOMPARE(rig.lost[0].kind, PortError::Kind::Lost);
         QCOMPARE(rig.comm.LastError().kind, PortError::Kind::Lost);
-        rig.clock.advance(1000);
+        rig.clock.advanceMs(1000);
         QCOMPARE(rig.lost.size(), std::size_t{1});
         QCOMPARE(rig.framesText(), kSeven); // read before the loss, still delivered
         QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::LibraryFailed);
@@ -369,7 +369,7 @@ private slots:
     }
 
     void destructionStopsTheTimerAndClosesThePort() {
-        VirtualTime clock;
+        testing::VirtualClock clock;
         FakeSerialLibrary library(clock);
         library.addPort(1);
         auto timer = clock.createTimer();
@@ -381,7 +381,7 @@ private slots:
         QVERIFY(!timer->Tick.hasReceivers());
         QVERIFY(!library.isOpen(1));
         timer->setEnabled(true);
-        clock.advance(200); // would reach the destroyed link if still connected
+        clock.advanceMs(200); // would reach the destroyed link if still connected
     }
 
     void receivedBytesSurviveClose() {
@@ -389,7 +389,7 @@ private slots:
         rig.takeOnComm = false;
         QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         rig.library.arrive(1, Hex(kSeven), 0);
-        rig.clock.advance(50);
+        rig.clock.advanceMs(50);
         rig.comm.CloseComm();
         QCOMPARE(rig.comm.OpenComm(1, 9600, 0, 0), kt26::OpenStatus::Opened);
         QCOMPARE(HexOf(rig.comm.GetData()), kSeven);

@@ -45,11 +45,11 @@ struct Rig {
     QByteArray ask(const QByteArray& request) {
         frames.clear();
         (void)comm.SendData(Hex(request));
-        clock.advance(1000);
+        clock.advanceMs(1000);
         return HexOf(frames);
     }
 
-    VirtualTime clock;
+    testing::VirtualClock clock;
     FakeSerialLibrary library;
     EchoLine line;
     std::unique_ptr<Timer> timer;
@@ -140,7 +140,7 @@ private slots:
         rig.library.arrive(kPort, Hex("0103"));
         Bytes burst(cComm::kRxChunkSize, 0x55);
         rig.library.arrive(kPort, burst, 60);
-        rig.clock.advance(1000);
+        rig.clock.advanceMs(1000);
         Bytes all;
         for (const Bytes& f : rig.frames) {
             all.insert(all.end(), f.begin(), f.end());

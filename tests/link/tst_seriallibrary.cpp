@@ -48,7 +48,7 @@ protected:
     virtual void setUpPort() = 0;
     virtual void tearDownPort() = 0;
     virtual SerialLibrary& library() = 0;
-    virtual VirtualTime& clock() = 0;
+    virtual testing::VirtualClock& clock() = 0;
     // The device that lastError and describe name for the port, and its description.
     virtual QString device() const = 0;
     virtual QString description() const = 0;
@@ -244,7 +244,7 @@ class FakeContract final : public SerialLibraryContract {
     static constexpr std::int64_t kStepMs = 10;
 
     void setUpPort() override {
-        clock_ = std::make_unique<VirtualTime>();
+        clock_ = std::make_unique<testing::VirtualClock>();
         library_ = std::make_unique<FakeSerialLibrary>(*clock_);
         library_->addPort(kPinned, {QStringLiteral("COM7"), QStringLiteral("test module")});
     }
@@ -253,7 +253,7 @@ class FakeContract final : public SerialLibraryContract {
         clock_.reset();
     }
     SerialLibrary& library() override { return *library_; }
-    VirtualTime& clock() override { return *clock_; }
+    testing::VirtualClock& clock() override { return *clock_; }
     QString device() const override { return QStringLiteral("COM7"); }
     QString description() const override { return QStringLiteral("test module"); }
     void peerSend(const Bytes& bytes) override { library_->arrive(kPinned, bytes); }
@@ -272,14 +272,14 @@ class FakeContract final : public SerialLibraryContract {
     // In steps, so that a check that reads a little at a time gets its turns.
     bool waitFor(const std::function<bool()>& done) override {
         for (std::int64_t waited = 0; waited < kVirtualLimitMs; waited += kStepMs) {
-            if (clock_->advanceUntil(done, kStepMs)) {
+            if (clock_->advanceUntilMs(done, kStepMs)) {
                 return true;
             }
         }
         return done();
     }
 
-    std::unique_ptr<VirtualTime> clock_;
+    std::unique_ptr<testing::VirtualClock> clock_;
     std::unique_ptr<FakeSerialLibrary> library_;
 };
 
@@ -351,7 +351,7 @@ private:
         const QString ports = configHome_->path() + QStringLiteral("/kt26tool/ports");
         QVERIFY(QDir().mkpath(ports));
         QVERIFY(QFile::link(slave_, ports + QStringLiteral("/com%1").arg(kPinned)));
-        clock_ = std::make_unique<VirtualTime>();
+        clock_ = std::make_unique<testing::VirtualClock>();
         library_ = std::make_unique<QtSerialLibrary>();
         QCOMPARE(library_->table().folder(), ports);
         received_.clear();
@@ -368,7 +368,7 @@ private:
         configHome_.reset();
     }
     SerialLibrary& library() override { return *library_; }
-    VirtualTime& clock() override { return *clock_; }
+    testing::VirtualClock& clock() override { return *clock_; }
     QString device() const override { return slave_; }
     QString description() const override { return QStringLiteral("虚拟模块"); }
     void peerSend(const Bytes& bytes) override {
@@ -411,7 +411,7 @@ private:
             QCoreApplication::processEvents();
             QThread::msleep(1);
             const qint64 now = real.elapsed();
-            clock_->advance(now - last);
+            clock_->advanceMs(now - last);
             last = now;
         }
         return true;
@@ -437,7 +437,7 @@ private:
     int ownSlave_ = -1; // holds the terminal's number from setUpPort to tearDownPort
     QString slave_;
     Bytes received_;
-    std::unique_ptr<VirtualTime> clock_;
+    std::unique_ptr<testing::VirtualClock> clock_;
     std::unique_ptr<QtSerialLibrary> library_;
 };
 

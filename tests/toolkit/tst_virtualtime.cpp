@@ -1,61 +1,61 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit/timesource.h"
+#include "testing/virtualclock.h"
 
 #include <QtTest>
 #include <string>
 #include <vector>
 
-using kt26::VirtualTime;
+using kt26::testing::VirtualClock;
 
 class TestVirtualTime : public QObject {
     Q_OBJECT
 
 private slots:
     void firesAtExactMultiples() {
-        VirtualTime clock;
+        VirtualClock clock;
         auto timer = clock.createTimer();
         std::vector<std::int64_t> fired;
-        timer->Tick.connect([&] { fired.push_back(clock.now()); });
+        timer->Tick.connect([&] { fired.push_back(clock.nowMs()); });
         timer->setInterval(50);
         timer->setEnabled(true);
-        clock.advance(175);
+        clock.advanceMs(175);
         QCOMPARE(fired, (std::vector<std::int64_t>{50, 100, 150}));
-        QCOMPARE(clock.now(), std::int64_t{175});
+        QCOMPARE(clock.nowMs(), std::int64_t{175});
     }
 
     void disabledOrZeroIntervalNeverFires() {
-        VirtualTime clock;
+        VirtualClock clock;
         auto timer = clock.createTimer();
         int count = 0;
         timer->Tick.connect([&] { ++count; });
         timer->setInterval(10);
-        clock.advance(100);
+        clock.advanceMs(100);
         timer->setInterval(0);
         timer->setEnabled(true);
-        clock.advance(100);
+        clock.advanceMs(100);
         QCOMPARE(count, 0);
     }
 
     void restartStartsAFullInterval() {
-        VirtualTime clock;
+        VirtualClock clock;
         auto timer = clock.createTimer();
         std::vector<std::int64_t> fired;
-        timer->Tick.connect([&] { fired.push_back(clock.now()); });
+        timer->Tick.connect([&] { fired.push_back(clock.nowMs()); });
         timer->setInterval(300);
         timer->setEnabled(true);
-        clock.advance(200);
+        clock.advanceMs(200);
         timer->restart();
-        clock.advance(400);
+        clock.advanceMs(400);
         QCOMPARE(fired, (std::vector<std::int64_t>{500}));
         // Enabling an enabled timer changes nothing; a new interval starts anew.
         timer->setEnabled(true);
         timer->setInterval(100);
-        clock.advance(100);
+        clock.advanceMs(100);
         QCOMPARE(fired, (std::vector<std::int64_t>{500, 700}));
     }
 
     void receiversRunInConnectionOrder() {
-        VirtualTime clock;
+        VirtualClock clock;
         auto timer = clock.createTimer();
         std::string order;
         timer->Tick.connect([&] {
@@ -70,12 +70,12 @@ private slots:
         });
         timer->setInterval(300);
         timer->setEnabled(true);
-        clock.advance(310);
+        clock.advanceMs(310);
         QCOMPARE(order, std::string("window detector window detector "));
     }
 
     void simultaneousTimersFireInEnableOrder() {
-        VirtualTime clock;
+        VirtualClock clock;
         auto a = clock.createTimer();
         auto b = clock.createTimer();
         std::string order;
@@ -85,16 +85,16 @@ private slots:
         b->setEnabled(true);
         a->setInterval(50);
         a->setEnabled(true);
-        clock.advance(100);
+        clock.advanceMs(100);
         QCOMPARE(order, std::string("aba"));
     }
 
     void processEventsRunsWhatIsDueInsideAHandler() {
-        VirtualTime clock;
+        VirtualClock clock;
         auto slow = clock.createTimer();
         auto poll = clock.createTimer();
         std::vector<std::string> log;
-        poll->Tick.connect([&] { log.push_back("poll@" + std::to_string(clock.now())); });
+        poll->Tick.connect([&] { log.push_back("poll@" + std::to_string(clock.nowMs())); });
         slow->Tick.connect([&] {
             log.push_back("slow");
             clock.processEvents();
@@ -104,48 +104,48 @@ private slots:
         slow->setEnabled(true);
         poll->setInterval(100);
         poll->setEnabled(true);
-        clock.advance(100);
+        clock.advanceMs(100);
         QCOMPARE(log, (std::vector<std::string>{"slow", "poll@100", "slow done"}));
     }
 
     void tickCountWrapsAt32Bits() {
-        VirtualTime clock(0xFFFFFFF0U);
+        VirtualClock clock(0xFFFFFFF0U);
         const std::uint32_t before = clock.tickCount();
-        clock.advance(40);
+        clock.advanceMs(40);
         const std::uint32_t after = clock.tickCount();
         QVERIFY(after < before);
         QCOMPARE(static_cast<std::uint32_t>(after - before), std::uint32_t{40});
     }
 
     void advanceUntilStopsWhenDone() {
-        VirtualTime clock;
+        VirtualClock clock;
         auto timer = clock.createTimer();
         int count = 0;
         timer->Tick.connect([&] { ++count; });
         timer->setInterval(30);
         timer->setEnabled(true);
-        QVERIFY(clock.advanceUntil([&] { return count == 2; }, 1000));
-        QCOMPARE(clock.now(), std::int64_t{60});
-        QVERIFY(!clock.advanceUntil([&] { return count == 100; }, 100));
-        QCOMPARE(clock.now(), std::int64_t{160});
+        QVERIFY(clock.advanceUntilMs([&] { return count == 2; }, 1000));
+        QCOMPARE(clock.nowMs(), std::int64_t{60});
+        QVERIFY(!clock.advanceUntilMs([&] { return count == 100; }, 100));
+        QCOMPARE(clock.nowMs(), std::int64_t{160});
     }
 
     void destroyedTimerIsForgotten() {
-        VirtualTime clock;
+        VirtualClock clock;
         int count = 0;
         {
             auto timer = clock.createTimer();
             timer->Tick.connect([&] { ++count; });
             timer->setInterval(10);
             timer->setEnabled(true);
-            clock.advance(10);
+            clock.advanceMs(10);
         }
-        clock.advance(100);
+        clock.advanceMs(100);
         QCOMPARE(count, 1);
     }
 
     void realTimeTimerFires() {
-        kt26::RealTime time;
+        kt26::RealClock time;
         auto timer = time.createTimer();
         int count = 0;
         timer->Tick.connect([&] {

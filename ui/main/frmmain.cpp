@@ -54,7 +54,7 @@ QSize wholeSize(QSize client, const QMenuBar& bar) {
 
 } // namespace
 
-frmMain::frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settings,
+frmMain::frmMain(Clock& time, SerialLibrary& library, SettingsStore& settings,
                  MessageService& messages, QWidget* parent)
     : QWidget(parent), time_(time), library_(library),
       adapterLine_(std::make_unique<EchoLine>(library)), settings_(settings), messages_(messages),

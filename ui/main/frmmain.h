@@ -6,9 +6,9 @@
 #include "link/ccomm.h"
 #include "link/echoline.h"
 #include "protocol/protocol.h"
+#include "toolkit/clock.h"
 #include "toolkit/messages.h"
 #include "toolkit/settings.h"
-#include "toolkit/timesource.h"
 #include "ui/main/language.h"
 #include "ui/main/scansession.h"
 #include "ui/main/sessionlog.h"
@@ -47,8 +47,8 @@ class MonitorEdit;
 
 class frmMain final : public QWidget {
 public:
-    frmMain(TimeSource& time, SerialLibrary& library, SettingsStore& settings,
-            MessageService& messages, QWidget* parent = nullptr);
+    frmMain(Clock& time, SerialLibrary& library, SettingsStore& settings, MessageService& messages,
+            QWidget* parent = nullptr);
     ~frmMain() override;
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
@@ -200,7 +200,7 @@ private:
     void oAC_RecvData(const Bytes& outData, bool& isContinue);
     void oAC_AllOK();
 
-    TimeSource& time_;
+    Clock& time_;
     SerialLibrary& library_;
     // Under the link: a two-wire adapter's echo and RS-485 mode, port by port.
     std::unique_ptr<EchoLine> adapterLine_;

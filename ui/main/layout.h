@@ -27,7 +27,7 @@ enum class ControlKind {
     CheckBox,  // QCheckBox
     Label,     // QLabel, centred
     Shape,     // ShapeWidget, a filled circle
-    Timer,     // not a widget: comes from the TimeSource
+    Timer,     // not a widget: comes from the Clock
 };
 
 struct ControlRow {

@@ -30,7 +30,7 @@ void Deliver(const std::function<void(Args...)>& receiver, Passed&&... args) {
 } // namespace
 
 struct ScanSession::Run {
-    Run(TimeSource& time, ScanReceivers r) : receivers(std::move(r)), detector(time, kScanRates) {}
+    Run(Clock& time, ScanReceivers r) : receivers(std::move(r)), detector(time, kScanRates) {}
     ~Run() {
         if (timer != nullptr) {
             timer->Tick.disconnect(tickStart);
@@ -53,7 +53,7 @@ struct ScanSession::Run {
     int ticksRunning = 0;
 };
 
-ScanSession::ScanSession(TimeSource& time, ScanReceivers receivers)
+ScanSession::ScanSession(Clock& time, ScanReceivers receivers)
     : run_(std::make_shared<Run>(time, std::move(receivers))) {
     // Each event goes to the window's receiver while the window holds the session.
     Run* run = run_.get();

@@ -11,8 +11,8 @@
 #include "codec/frame.h"
 #include "detect/cautocomm.h"
 #include "link/ccomm.h"
+#include "toolkit/clock.h"
 #include "toolkit/timer.h"
-#include "toolkit/timesource.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +31,7 @@ struct ScanReceivers {
 class ScanSession {
 public:
     // A detector that is not bound to anything yet, as the window holds one from its Load.
-    ScanSession(TimeSource& time, ScanReceivers receivers);
+    ScanSession(Clock& time, ScanReceivers receivers);
     // The receivers hear nothing more from this moment; the detector and the link it borrowed
     // live until the tick that is running, if any, has returned.
     ~ScanSession();

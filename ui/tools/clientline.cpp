@@ -26,7 +26,7 @@ private:
                                                    const LineSettings& line) {
         return client::MakeTransport(client::ChoiceOfDevice(device, label), line);
     }
-    client::RealClock clock_;
+    RealClock clock_;
 };
 
 } // namespace

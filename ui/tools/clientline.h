@@ -4,11 +4,11 @@
 // client opens its transport on the same device at the same settings, and the window opens
 // its port again when the client is done. So the two roads never write to the port at once.
 
-#include "client/clock.h"
 #include "client/transport.h"
 #include "commission/connection.h"
 #include "port/linesettings.h"
 #include "protocol/protocol.h"
+#include "toolkit/clock.h"
 
 #include <QString>
 #include <functional>
@@ -38,8 +38,7 @@ commission::TransportFactory FactoryOf(TransportMaker maker, QString device, QSt
 // the program, a fake transport on virtual time in tests.
 class ClientRoad {
 public:
-    ClientRoad(TransportMaker maker, client::Clock& clock)
-        : maker_(std::move(maker)), clock_(clock) {}
+    ClientRoad(TransportMaker maker, Clock& clock) : maker_(std::move(maker)), clock_(clock) {}
     virtual ~ClientRoad() = default;
 
     std::unique_ptr<client::Transport> transport(const LineLoan& loan,
@@ -48,11 +47,11 @@ public:
     }
     // For the commissioning work, which reopens the line at other settings.
     TransportMaker maker() const { return maker_; }
-    client::Clock& clock() const { return clock_; }
+    Clock& clock() const { return clock_; }
 
 private:
     TransportMaker maker_;
-    client::Clock& clock_;
+    Clock& clock_;
 };
 
 // QSerialPort transports (network ones for a port that is a network address) and real time.

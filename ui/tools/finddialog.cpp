@@ -30,7 +30,7 @@ std::vector<commission::PortSearch> searches(const std::vector<FindPort>& ports,
 
 } // namespace
 
-FindDialog::FindDialog(std::vector<FindPort> ports, TransportMaker maker, client::Clock& clock,
+FindDialog::FindDialog(std::vector<FindPort> ports, TransportMaker maker, Clock& clock,
                        QWidget* parent)
     : QDialog(parent), ports_(std::move(ports)), maker_(std::move(maker)), clock_(clock) {
     setObjectName(QStringLiteral("findDialog"));

@@ -27,7 +27,7 @@ class FindDialog final : public QDialog {
 
 public:
     // The search starts when the dialog is shown. The clock outlives the dialog.
-    FindDialog(std::vector<FindPort> ports, TransportMaker maker, client::Clock& clock,
+    FindDialog(std::vector<FindPort> ports, TransportMaker maker, Clock& clock,
                QWidget* parent = nullptr);
     ~FindDialog() override;
 
@@ -54,7 +54,7 @@ private:
 
     std::vector<FindPort> ports_;
     TransportMaker maker_;
-    client::Clock& clock_;
+    Clock& clock_;
     std::unique_ptr<commission::Finder> finder_;
     std::vector<commission::FindHit> hits_;
     std::map<QString, std::pair<int, int>> tries_; // port: tries done, tries in all

@@ -22,7 +22,7 @@
 
 namespace kt26::tools {
 
-ProfileDialog::ProfileDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
+ProfileDialog::ProfileDialog(LineLoan line, TransportMaker maker, Clock& clock,
                              MessageService& messages, QWidget* parent)
     : QDialog(parent), line_(std::move(line)), messages_(messages),
       connection_(line_.label, FactoryOf(maker, line_.device, line_.label), clock, line_.keys),

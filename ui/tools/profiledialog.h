@@ -32,8 +32,8 @@ public:
     using FileChooser = std::function<QString(bool save, const QString& suggested)>;
 
     // The module on the window's line; the clock and the message boxes outlive the dialog.
-    ProfileDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
-                  MessageService& messages, QWidget* parent = nullptr);
+    ProfileDialog(LineLoan line, TransportMaker maker, Clock& clock, MessageService& messages,
+                  QWidget* parent = nullptr);
     ~ProfileDialog() override;
 
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
@@ -81,7 +81,7 @@ private:
     MessageService& messages_;
     commission::Connection connection_;
     std::unique_ptr<commission::Applier> applier_;
-    std::unique_ptr<client::PendingCall> asking_; // the question after 应用's reads
+    std::unique_ptr<PendingCall> asking_; // the question after 应用's reads
     std::optional<commission::Profile> profile_;
     std::optional<commission::ApplyReport> report_;
     std::optional<commission::ModuleSettings> now_; // where the module went after an apply

@@ -42,8 +42,8 @@ const std::vector<std::string_view>& ReadAll::Buttons() {
     return buttons;
 }
 
-ReadAll::ReadAll(std::unique_ptr<client::Transport> transport, client::Clock& clock,
-                 Protocol& protocol, Panel& panel, ReadAllReceivers receivers)
+ReadAll::ReadAll(std::unique_ptr<client::Transport> transport, Clock& clock, Protocol& protocol,
+                 Panel& panel, ReadAllReceivers receivers)
     : transport_(std::move(transport)), clock_(clock), protocol_(protocol), panel_(panel),
       receivers_(std::move(receivers)) {}
 

@@ -39,7 +39,7 @@ public:
     static const std::vector<std::string_view>& Buttons();
 
     // The protocol and panel are the window's and outlive this; the transport is this one's.
-    ReadAll(std::unique_ptr<client::Transport> transport, client::Clock& clock, Protocol& protocol,
+    ReadAll(std::unique_ptr<client::Transport> transport, Clock& clock, Protocol& protocol,
             Panel& panel, ReadAllReceivers receivers);
     ~ReadAll() override;
 
@@ -60,7 +60,7 @@ private:
     void restorePending();
 
     std::unique_ptr<client::Transport> transport_;
-    client::Clock& clock_;
+    Clock& clock_;
     std::unique_ptr<client::Engine> engine_;
     Protocol& protocol_;
     Panel& panel_;
@@ -71,7 +71,7 @@ private:
     std::int64_t startUs_ = 0;
     std::optional<ReplyKind> pendingBefore_; // until the port is the window's again
     bool lost_ = false;
-    std::unique_ptr<client::PendingCall> finishCall_;
+    std::unique_ptr<PendingCall> finishCall_;
 };
 
 } // namespace kt26::tools

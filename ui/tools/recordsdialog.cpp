@@ -104,8 +104,8 @@ QString columnLabel(const QString& key) {
 
 } // namespace
 
-RecordsDialog::RecordsDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
-                             QString recordPath, QWidget* parent)
+RecordsDialog::RecordsDialog(LineLoan line, TransportMaker maker, Clock& clock, QString recordPath,
+                             QWidget* parent)
     : QDialog(parent), line_(std::move(line)),
       connection_(line_.label, FactoryOf(maker, line_.device, line_.label), clock, line_.keys),
       record_(std::move(recordPath)) {

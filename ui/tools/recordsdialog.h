@@ -28,7 +28,7 @@ class RecordsDialog final : public QDialog {
 public:
     using FileChooser = std::function<QString(const QString& suggested)>;
 
-    RecordsDialog(LineLoan line, TransportMaker maker, client::Clock& clock,
+    RecordsDialog(LineLoan line, TransportMaker maker, Clock& clock,
                   QString recordPath = commission::DefaultRecordPath(), QWidget* parent = nullptr);
     ~RecordsDialog() override;
 

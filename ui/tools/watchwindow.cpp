@@ -71,7 +71,7 @@ std::vector<const catalogue::Entry*> WatchWindow::Offered() {
     return out;
 }
 
-WatchWindow::WatchWindow(LineLoan line, TransportMaker maker, client::Clock& clock, QWidget* parent)
+WatchWindow::WatchWindow(LineLoan line, TransportMaker maker, Clock& clock, QWidget* parent)
     : QDialog(parent), line_(std::move(line)),
       connection_(line_.label, FactoryOf(maker, line_.device, line_.label), clock, line_.keys),
       clock_(clock), wall_([] { return QDateTime::currentDateTime(); }) {

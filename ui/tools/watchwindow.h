@@ -45,8 +45,7 @@ public:
     static std::vector<const catalogue::Entry*> Offered();
 
     // The module on the window's line; the clock outlives the window.
-    WatchWindow(LineLoan line, TransportMaker maker, client::Clock& clock,
-                QWidget* parent = nullptr);
+    WatchWindow(LineLoan line, TransportMaker maker, Clock& clock, QWidget* parent = nullptr);
     ~WatchWindow() override;
 
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
@@ -107,7 +106,7 @@ private:
 
     LineLoan line_;
     commission::Connection connection_;
-    client::Clock& clock_;
+    Clock& clock_;
     FileChooser chooseFile_;
     WallClock wall_;
     std::vector<const catalogue::Entry*> watched_;
@@ -119,8 +118,8 @@ private:
     int rounds_ = 0;
     std::int64_t startUs_ = 0;
     std::int64_t intervalUs_ = 0;
-    std::unique_ptr<client::PendingCall> next_;
-    std::unique_ptr<client::PendingCall> end_;
+    std::unique_ptr<PendingCall> next_;
+    std::unique_ptr<PendingCall> end_;
     QFile log_;
     std::int64_t logLines_ = 0;
     QString statusText_;

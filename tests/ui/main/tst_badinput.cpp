@@ -84,7 +84,7 @@ void TestBadInput::init() {
     f->setText("Slaveaddr", "1");
     f->answerWith(kPort, hex("01 03 02 00 FD 79 C5"));
     f->click("Command8");
-    QVERIFY(f->time.advanceUntil([this] { return f->text("TC") == "25.3"; }, kReplyWaitMs));
+    QVERIFY(f->time.advanceUntilMs([this] { return f->text("TC") == "25.3"; }, kReplyWaitMs));
     QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{2});
     f->serial.onWrite = nullptr;
     f->messages.shown.clear();
@@ -128,7 +128,7 @@ void TestBadInput::refused() {
     const std::size_t framesBefore = f->serial.written(kPort).size();
 
     f->click(qPrintable(button));
-    f->time.advance(kReplyWaitMs); // anything that would follow a request has had its time
+    f->time.advanceMs(kReplyWaitMs); // anything that would follow a request has had its time
 
     QCOMPARE(f->messages.shown.size(), std::size_t{1});
     QCOMPARE(f->messages.shown[0], (Message{message, MessageIcon::None, kAppTitle}));

@@ -263,11 +263,11 @@ private slots:
 
         f->answerWith(1, hex("01 03 02 F8 00 FB 84")); // the temperature error value
         f->click("Command8");
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         QCOMPARE(f->text("TC"), QStringLiteral("Error"));
         f->answerWith(1, hex("01 83 02 C0 F1"));
         f->click("Command8");
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         const QStringList lines = f->monitor();
         QCOMPARE(
             lines.mid(lines.size() - 10),

@@ -17,7 +17,7 @@ constexpr std::int64_t kScanLimitMs = 60'000;
 
 // The window's side: a Timer1 whose own handler connects first, and a link it shares.
 struct Rig {
-    VirtualTime clock;
+    testing::VirtualClock clock;
     FakeSerialLibrary serial{clock};
     std::unique_ptr<Timer> pollTimer = clock.createTimer();
     std::unique_ptr<Timer> timer1 = clock.createTimer();
@@ -77,7 +77,7 @@ private slots:
         std::weak_ptr<cComm> link = rig.link;
         rig.link.reset(); // the window lets go of its link too, as at its Unload
         QVERIFY(!link.expired());
-        QVERIFY(rig.clock.advanceUntil([&] { return !rig.session; }, kScanLimitMs));
+        QVERIFY(rig.clock.advanceUntilMs([&] { return !rig.session; }, kScanLimitMs));
         if (!heard.isEmpty()) {
             QCOMPARE(rig.heard, heard);
         } else {
@@ -89,7 +89,7 @@ private slots:
         QVERIFY(!rig.serial.isOpen(1));
         const QStringList before = rig.heard;
         const auto writes = rig.serial.written(1).size();
-        rig.clock.advance(kScanLimitMs);
+        rig.clock.advanceMs(kScanLimitMs);
         QCOMPARE(rig.heard, before);
         QCOMPARE(rig.serial.written(1).size(), writes);
     }
@@ -98,14 +98,14 @@ private slots:
     void droppedBetweenTicks() {
         Rig rig;
         rig.start(QString());
-        rig.clock.advance(1000);
+        rig.clock.advanceMs(1000);
         QVERIFY(!rig.heard.isEmpty());
         std::weak_ptr<cComm> link = rig.link;
         rig.link.reset();
         rig.session.reset();
         QVERIFY(link.expired());
         const QStringList before = rig.heard;
-        rig.clock.advance(kScanLimitMs);
+        rig.clock.advanceMs(kScanLimitMs);
         QCOMPARE(rig.heard, before);
     }
 };

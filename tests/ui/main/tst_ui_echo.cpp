@@ -95,7 +95,7 @@ private slots:
         echoAction(*f, mode)->trigger();
         f->openPort(3);
         f->click(button.toLatin1().constData());
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         QCOMPARE(f->text("TC"), tc);
         const QStringList lines = f->monitor();
         const qsizetype at = lines.indexOf("接收: ");

@@ -480,7 +480,7 @@ private slots:
     }
 
 private:
-    VirtualTime time;
+    testing::VirtualClock time;
     std::unique_ptr<FakeSerialLibrary> library;
     MemorySettingsStore settings;
     CapturedMessages messages;

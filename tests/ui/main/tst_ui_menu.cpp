@@ -198,7 +198,7 @@ private slots:
         QVERIFY(!f->enabled("cmdClosePort"));
         QVERIFY(!f->enabled("Command25"));
         QVERIFY(f->enabled("Command23"));
-        QVERIFY(clock.advanceUntil([&] { return !f->window->clientOwnsPort(); }, 5'000'000));
+        QVERIFY(clock.advanceUntilUs([&] { return !f->window->clientOwnsPort(); }, 5'000'000));
         QApplication::processEvents(); // the read goes once its last callback has returned
         QCOMPARE(linkWritesWhileLent, 0);
         QVERIFY(!linkOpenAtARequest);

@@ -61,7 +61,7 @@ private slots:
         for (int i = 0; i < 150; ++i) {
             f->serial.arrive(1, hex("01 03 02 00 FD 79 C5"), 600 * i);
         }
-        f->time.advance(91000);
+        f->time.advanceMs(91000);
         for (int i = 0; i < 10000; ++i) {
             f->window->AppendLog(QStringLiteral("发送: \r\n01 03 00 0A 00 01 A4 08"));
         }

@@ -76,12 +76,12 @@ private slots:
         const int from = int(f->monitor().size()) - 1;
         f->click("Command8");
         const int waitMs = NoReplyWaitMs(f->c<QComboBox>("Combt")->currentText().toInt(), 8);
-        f->time.advance(waitMs - 1);
+        f->time.advanceMs(waitMs - 1);
         QCOMPARE(f->monitor().mid(from), QStringList({"发送: ", request, ""}));
-        f->time.advance(1);
+        f->time.advanceMs(1);
         QCOMPARE(f->monitor().mid(from), QStringList({"发送: ", request, line, ""}));
         QCOMPARE(f->text("TC"), QString());
-        f->time.advance(10000); // said once
+        f->time.advanceMs(10000); // said once
         QCOMPARE(f->monitor().mid(from), QStringList({"发送: ", request, line, ""}));
     }
 
@@ -102,7 +102,7 @@ private slots:
         f->answerWith(1, hex("01 03 02 00 FD 79 C5"), delayMs);
         const int from = int(f->monitor().size()) - 1;
         f->click("Command8");
-        f->time.advance(3000);
+        f->time.advanceMs(3000);
         QStringList expected{"发送: ", kRequest};
         if (noReplyLine) {
             expected << "无应答 (已等待 971 ms): 请检查波特率 (9600)、校验 (None) 和站地址 (1) "
@@ -128,7 +128,7 @@ private slots:
         const int from = int(f->monitor().size()) - 1;
         f->setText("TC", "old");
         f->click("Command8");
-        f->time.advance(3000);
+        f->time.advanceMs(3000);
         QCOMPARE(f->monitor().mid(from),
                  QStringList({"发送: ", kRequest, QStringLiteral("校验错误: ") + bytes, ""}));
         QCOMPARE(f->text("TC"), QString());
@@ -146,7 +146,7 @@ private slots:
         };
         const int from = int(f->monitor().size()) - 1;
         f->click("Command8");
-        f->time.advance(3000);
+        f->time.advanceMs(3000);
         QCOMPARE(f->monitor().mid(from), QStringList({"发送: ", kRequest, "接收: ", kReply, ""}));
     }
 
@@ -161,18 +161,18 @@ private slots:
         QFETCH(QString, how);
         f->openPort(1);
         f->click("Command8");
-        f->time.advance(100);
+        f->time.advanceMs(100);
         if (how == "close") {
             f->click("cmdClosePort");
         } else if (how == "lost") {
             f->serial.loseDevice(1);
-            f->time.advance(50);
+            f->time.advanceMs(50);
             QVERIFY(!f->window->oComm()->PortOpen());
         } else {
             f->c<QPushButton>("Command1")->setEnabled(true);
             f->click("Command1");
         }
-        f->time.advance(2000);
+        f->time.advanceMs(2000);
         for (const QString& line : f->monitor()) {
             QVERIFY2(!line.startsWith(QStringLiteral("无应答")), qPrintable(line));
         }
@@ -188,10 +188,10 @@ private slots:
         plain.openPort(1);
         plain.answerWith(1, hex("01 03 02 00 FD 79 3A"));
         plain.click("Command8");
-        plain.time.advance(3000);
+        plain.time.advanceMs(3000);
         plain.serial.onWrite = nullptr;
         plain.click("Command8");
-        plain.time.advance(3000);
+        plain.time.advanceMs(3000);
         QCOMPARE(plain.monitor().mid(1), QStringList({"发送: ", kRequest, "发送: ", kRequest, ""}));
     }
 
@@ -227,13 +227,13 @@ private slots:
             return w.monitor().filter(QRegularExpression(QStringLiteral("^无应答"))).size();
         };
         w.click("Command8");
-        w.time.advance(3000);
+        w.time.advanceMs(3000);
         QCOMPARE(noReplyLines(), shown ? 1 : 0);
         w.window->menu().showOutcomes->trigger();
         QCOMPARE(w.window->showOutcomes(), !shown);
         QCOMPARE(w.settings.get("View", "ShowOutcomes"), std::optional<QString>(shown ? "0" : "1"));
         w.click("Command8");
-        w.time.advance(3000);
+        w.time.advanceMs(3000);
         QCOMPARE(noReplyLines(), 1);
     }
 

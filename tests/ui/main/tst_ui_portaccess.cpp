@@ -3,6 +3,7 @@
 // the remedy that fits. The window runs in a child process dropped to the user nobody, over
 // the QSerialPort backend, on devices root has handed out with chosen owners and modes.
 
+#include "testing/virtualclock.h"
 #include "tests/ui/main/ptyports.h"
 #include "ui/main/frmmain.h"
 #include "ui/widgets/monitoredit.h"
@@ -26,7 +27,7 @@ constexpr int kChildTimeoutMs = 30000;
 // monitor's lines, then "MESSAGE " and the text of each box.
 int RunChild(int argc, char** argv) {
     QApplication app(argc, argv);
-    VirtualTime time;
+    testing::VirtualClock time;
     QtSerialLibrary library(PortTable::defaultFolder(), [] { return std::vector<SystemPort>{}; });
     MemorySettingsStore settings;
     CapturedMessages messages;

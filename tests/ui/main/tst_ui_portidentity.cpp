@@ -2,6 +2,7 @@
 // A port list entry opens the device it was listed with, or nothing: real pseudo-terminals and
 // the QSerialPort backend in a private ports folder, the window on virtual time.
 
+#include "testing/virtualclock.h"
 #include "tests/ui/main/ptyports.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/porttexts.h"
@@ -154,7 +155,7 @@ private:
         QVERIFY(b->received().isEmpty());
     }
 
-    VirtualTime time;
+    testing::VirtualClock time;
     MemorySettingsStore settings;
     CapturedMessages messages;
     std::unique_ptr<PtyPorts> ports;

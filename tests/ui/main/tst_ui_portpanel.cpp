@@ -295,9 +295,9 @@ private slots:
         f->serial.addPort(3, {"/dev/pts/7", "kt26sim virtual module"});
         f->load();
         f->openPort(3);
-        f->time.advance(120);
+        f->time.advanceMs(120);
         f->serial.loseDevice(3);
-        f->time.advance(60);
+        f->time.advanceMs(60);
         QVERIFY(!f->window->oComm()->PortOpen());
         QVERIFY(f->enabled("ComboPort"));
         QVERIFY(f->enabled("cmdOpenPort"));

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(f->serial.baud(kPort), 19200);
         f->window->setShowOutcomes(true);
         f->click("Command8");
-        f->time.advance(kNoReplyMs);
+        f->time.advanceMs(kNoReplyMs);
         const QStringList lines = f->monitor().filter(QStringLiteral("无应答"));
         QVERIFY2(lines.size() == 1,
                  qPrintable(f->monitor().mid(f->monitor().size() - 6).join('|')));
@@ -138,7 +138,7 @@ private slots:
         tools::ProfileDialog* dialog = openedDialog();
         QVERIFY(dialog);
         dialog->apply();
-        QVERIFY(clock.advanceUntil([&] { return !f->messages.asked.empty(); }, kApplyUs));
+        QVERIFY(clock.advanceUntilUs([&] { return !f->messages.asked.empty(); }, kApplyUs));
         QCOMPARE(f->messages.asked.size(), std::size_t(1));
         const QString question = f->messages.asked.front().text;
         for (const char* change :
@@ -146,7 +146,7 @@ private slots:
               "+4~+20MA", "-0.5", "150", "-20", "\n是否应用?"}) {
             QVERIFY2(question.contains(QString::fromUtf8(change)), qPrintable(question));
         }
-        QVERIFY(clock.advanceUntil([&] { return !dialog->busy(); }, kApplyUs));
+        QVERIFY(clock.advanceUntilUs([&] { return !dialog->busy(); }, kApplyUs));
         const auto writes = std::count_if(module->heard.begin(), module->heard.end(),
                                           [](const QByteArray& r) { return r.at(1) == 0x06; });
         QCOMPARE(writes > 0, answer);
@@ -175,7 +175,7 @@ private:
         tools::ProfileDialog* dialog = openedDialog();
         QVERIFY(dialog);
         dialog->apply();
-        QVERIFY(clock.advanceUntil([&] { return !dialog->busy(); }, kApplyUs));
+        QVERIFY(clock.advanceUntilUs([&] { return !dialog->busy(); }, kApplyUs));
         QVERIFY(dialog->lastReport() && dialog->lastReport()->now);
         QCOMPARE(module->inUse().line.rate, 19200);
         dialog->reject();

@@ -31,7 +31,7 @@ private slots:
     void readWithItsTiming() {
         f->openPort(1);
         f->answerWith(1, hex("01 03 02 00 FD 79 C5"), 25);
-        f->time.advance(10);
+        f->time.advanceMs(10);
         f->setText("TC", "old");
         f->click("Command8");
         QCOMPARE(f->text("TC"), QString());
@@ -39,14 +39,14 @@ private slots:
         QCOMPARE(f->serial.written(1), std::vector<Bytes>{hex("01 03 00 0A 00 01 A4 08")});
         QCOMPARE(f->monitor(), QStringList({kFirstLine, "发送: ", "01 03 00 0A 00 01 A4 08", ""}));
 
-        f->time.advance(189); // t = 199
+        f->time.advanceMs(189); // t = 199
         QVERIFY(!f->window->Timer1().enabled());
-        f->time.advance(1); // t = 200
+        f->time.advanceMs(1); // t = 200
         QVERIFY(f->window->Timer1().enabled());
         QCOMPARE(f->window->oComm()->DataLen(), 7);
-        f->time.advance(299); // t = 499
+        f->time.advanceMs(299); // t = 499
         QCOMPARE(f->text("TC"), QString());
-        f->time.advance(1); // t = 500
+        f->time.advanceMs(1); // t = 500
         QCOMPARE(f->text("TC"), QStringLiteral("25.3"));
         QVERIFY(!f->window->Timer1().enabled());
         QCOMPARE(f->window->oComm()->DataLen(), 0);
@@ -58,15 +58,15 @@ private slots:
     // takes both bursts at once, which fail the CRC together and are dropped.
     void laterBytesRestartTheWait() {
         f->openPort(1);
-        f->time.advance(10);
+        f->time.advanceMs(10);
         f->click("Command8");
         f->serial.arrive(1, hex("01 03 02 00 FD 79 C5"), 25); // read at 50, announced at 200
-        f->time.advance(250);                                 // t = 260
+        f->time.advanceMs(250);                               // t = 260
         f->serial.arrive(1, hex("01 03 02 00 FD 79 C5"));     // read at 300, announced at 450
-        f->time.advance(489);                                 // t = 749
+        f->time.advanceMs(489);                               // t = 749
         QVERIFY(f->window->Timer1().enabled());
         QCOMPARE(f->window->oComm()->DataLen(), 14);
-        f->time.advance(1); // t = 750
+        f->time.advanceMs(1); // t = 750
         QVERIFY(!f->window->Timer1().enabled());
         QCOMPARE(f->window->oComm()->DataLen(), 0);
         QCOMPARE(f->text("TC"), QString());
@@ -78,7 +78,7 @@ private slots:
         f->answerWith(1, hex("01 03 02 00 FD 79 C6"));
         f->click("Command8");
         const QStringList before = f->monitor();
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         QCOMPARE(f->monitor(), before);
         QCOMPARE(f->text("TC"), QString());
         QCOMPARE(f->window->oComm()->DataLen(), 0); // taken and dropped
@@ -88,7 +88,7 @@ private slots:
         f->openPort(1);
         f->answerWith(1, hex("01 83 02 C0 F1"));
         f->click("Command11");
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         const QStringList lines = f->monitor();
         QCOMPARE(lines.size(), 7);
         QCOMPARE(lines.mid(3, 2), QStringList({"接收: ", "01 83 02 C0 F1"}));
@@ -136,7 +136,7 @@ private slots:
         f->answerWith(1, hex("01 06 01 09 A5 5A A3 5F"));
         f->click("Command25");
         QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{4});
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         QCOMPARE(f->messages.shown.size(), std::size_t(1));
         QCOMPARE(f->messages.shown[0], (Message{"复位成功", MessageIcon::None, "KT26调试软件"}));
         QCOMPARE(f->monitor().mid(3, 2), QStringList({"接收: ", "01 06 01 09 A5 5A A3 5F"}));
@@ -155,7 +155,7 @@ private slots:
         f->openPort(1);
         f->answerWith(1, hex("01 03 02 00 08 B9 82"));
         f->click("Command7");
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         QCOMPARE(bt->currentText(), QStringLiteral("9600"));
     }
 
@@ -164,7 +164,7 @@ private slots:
         f->openPort(1);
         f->window->protocol().PendingReply = kt26::ReplyKind{-1};
         f->serial.arrive(1, hex("01 03 02 00 FD 79 C5"));
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         QVERIFY(!f->window->Timer1().enabled());
         QCOMPARE(f->window->oComm()->DataLen(), 7);
         QCOMPARE(f->monitor(), QStringList({kFirstLine, ""}));
@@ -176,10 +176,10 @@ private slots:
         f->openPort(1);
         f->answerWith(1, hex("01 03 02 00 FD 79 C5"));
         f->click("Command8");
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         f->setText("TC", "");
         f->serial.arrive(1, hex("01 03 02 00 FD 79 C5"));
-        f->time.advance(1000);
+        f->time.advanceMs(1000);
         QCOMPARE(f->text("TC"), QStringLiteral("25.3"));
         QCOMPARE(f->monitor().size(), 8);
     }

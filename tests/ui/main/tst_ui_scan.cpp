@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(f->window->PendingReply(), kt26::ReplyKind{-1});
         QVERIFY(f->window->oAC());
         // The first try comes at the detector's first step.
-        QVERIFY(f->time.advanceUntil([this] { return f->monitor().size() > 2; }, 1000));
+        QVERIFY(f->time.advanceUntilMs([this] { return f->monitor().size() > 2; }, 1000));
         QCOMPARE(f->monitor().mid(1), QStringList({"开始检测: COM-1, 波特率 = 300", ""}));
     }
 
@@ -52,7 +52,7 @@ private slots:
             }
         };
         f->click("Command1");
-        QVERIFY(f->time.advanceUntil([this] { return f->enabled("Command1"); }, kScanLimitMs));
+        QVERIFY(f->time.advanceUntilMs([this] { return f->enabled("Command1"); }, kScanLimitMs));
         const QStringList lines = f->monitor();
         QCOMPARE(lines.mid(lines.size() - 6),
                  QStringList({"开始检测: COM-2, 波特率 = 19200",
@@ -75,13 +75,13 @@ private slots:
             f->serial.arrive(2, written == kProbe ? kAnswer : hex("00 03 02 00 FD 44 05"), 20);
         };
         f->click("Command1");
-        QVERIFY(f->time.advanceUntil([this] { return f->enabled("Command1"); }, kScanLimitMs));
+        QVERIFY(f->time.advanceUntilMs([this] { return f->enabled("Command1"); }, kScanLimitMs));
         f->click("cmdOpenPort");
         QVERIFY(f->window->oComm()->PortOpen());
         f->click("Command8");
-        QVERIFY(f->time.advanceUntil([this] { return !f->text("TC").isEmpty(); }, 2000));
+        QVERIFY(f->time.advanceUntilMs([this] { return !f->text("TC").isEmpty(); }, 2000));
         QCOMPARE(f->text("TC"), QStringLiteral("25.3"));
-        f->time.advance(2000);
+        f->time.advanceMs(2000);
         QVERIFY(f->window->oComm()->PortOpen());
         QVERIFY(f->serial.isOpen(2));
         QCOMPARE(f->monitor().mid(f->monitor().size() - 5),
@@ -92,7 +92,7 @@ private slots:
     // No module: every try has its start and its time-out; ports 3 to 16 do not open.
     void noModule() {
         f->click("Command1");
-        QVERIFY(f->time.advanceUntil([this] { return f->enabled("Command1"); }, kScanLimitMs));
+        QVERIFY(f->time.advanceUntilMs([this] { return f->enabled("Command1"); }, kScanLimitMs));
         QStringList lines = f->monitor().mid(1);
         QCOMPARE(lines.takeLast(), QString());
         QCOMPARE(lines.takeLast(), QStringLiteral("检测完成!"));
@@ -123,23 +123,23 @@ private slots:
     // A second scan after the first starts afresh with a new detector.
     void scanTwice() {
         f->click("Command1");
-        QVERIFY(f->time.advanceUntil([this] { return f->enabled("Command1"); }, kScanLimitMs));
+        QVERIFY(f->time.advanceUntilMs([this] { return f->enabled("Command1"); }, kScanLimitMs));
         f->click("Command23");
         f->click("Command1");
-        QVERIFY(f->time.advanceUntil([this] { return f->monitor().size() > 1; }, 1000));
+        QVERIFY(f->time.advanceUntilMs([this] { return f->monitor().size() > 1; }, 1000));
         QCOMPARE(f->monitor(), QStringList({" 开始检测: COM-1, 波特率 = 300", ""}));
-        QVERIFY(f->time.advanceUntil([this] { return f->enabled("Command1"); }, kScanLimitMs));
+        QVERIFY(f->time.advanceUntilMs([this] { return f->enabled("Command1"); }, kScanLimitMs));
         QCOMPARE(f->monitor().mid(f->monitor().size() - 2), QStringList({"检测完成!", ""}));
     }
 
     // The window closed while a scan runs: the port is closed and nothing runs on.
     void closedMidScan() {
         f->click("Command1");
-        f->time.advance(3000);
+        f->time.advanceMs(3000);
         QVERIFY(!f->enabled("Command1"));
         f->window->close();
         const QStringList before = f->monitor();
-        f->time.advance(kScanLimitMs);
+        f->time.advanceMs(kScanLimitMs);
         QVERIFY(!f->serial.isOpen(1));
         QVERIFY(!f->serial.isOpen(2));
         QCOMPARE(f->monitor(), before);
@@ -156,7 +156,7 @@ private slots:
             }
         };
         f->click("Command1");
-        f->time.advance(kScanLimitMs);
+        f->time.advanceMs(kScanLimitMs);
         QCOMPARE(probes, 3);
         QVERIFY(!f->window->oComm());
         QVERIFY(!f->window->oAC());

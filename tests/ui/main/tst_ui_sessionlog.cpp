@@ -51,10 +51,10 @@ private slots:
         f->window->setShowTime(true);
         f->openPort(1);
         f->answerWith(1, hex("01 03 02 00 FD 79 C5"));
-        f->time.advance(456);
+        f->time.advanceMs(456);
         const int from = int(f->monitor().size()) - 1;
         f->click("Command8"); // announced at 650, taken at 950
-        f->time.advance(2000);
+        f->time.advanceMs(2000);
         QCOMPARE(f->monitor().mid(from),
                  QStringList({"11:05:23.456 发送: ", kRequest, "11:05:23.950 接收: ", kReply, ""}));
         f->window->setShowTime(false);
@@ -80,7 +80,7 @@ private slots:
                 f->answerWith(1, hex(reply.toLatin1().constData()));
             }
             f->click("Command8");
-            f->time.advance(2000);
+            f->time.advanceMs(2000);
         }
         f->serial.setWriteFails(1, true);
         f->click("Command8");
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(f->window->setSessionLogging(false));
         f->click("Command8");
         QVERIFY(f->window->setSessionLogging(true));
-        f->time.advance(100);
+        f->time.advanceMs(100);
         f->click("Command8");
         const QStringList lines = linesOf(f->window->sessionLog().fileFor(QDate(2026, 12, 31)));
         QCOMPARE(lines.size(), 3);
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(f->window->setSessionLogging(true));
         f->openPort(1);
         f->click("Command8");
-        f->time.advance(600);
+        f->time.advanceMs(600);
         f->click("Command8");
         const SessionLog& log = f->window->sessionLog();
         QCOMPARE(linesOf(log.fileFor(QDate(2026, 12, 31))),

@@ -83,10 +83,10 @@ private slots:
         f->messages.shown.clear();
 
         f->window->menu().readAll->trigger();
-        clock.advanceUntil([&] { return !written.isEmpty() || !f->window->clientOwnsPort(); },
-                           kToolEndUs);
+        clock.advanceUntilUs([&] { return !written.isEmpty() || !f->window->clientOwnsPort(); },
+                             kToolEndUs);
         checkTool("全部读取", station, buttonRefused);
-        QVERIFY(clock.advanceUntil([&] { return !f->window->clientOwnsPort(); }, kToolEndUs));
+        QVERIFY(clock.advanceUntilUs([&] { return !f->window->clientOwnsPort(); }, kToolEndUs));
         QApplication::processEvents();
         written.clear(); // the rest of the read
         transports = 0;
@@ -98,7 +98,7 @@ private slots:
             QTemporaryDir dir;
             dialog->setFileChooser([&](bool, const QString&) { return dir.filePath("p.json"); });
             dialog->saveFromModule();
-            QVERIFY(clock.advanceUntil([&] { return !written.isEmpty(); }, kToolEndUs));
+            QVERIFY(clock.advanceUntilUs([&] { return !written.isEmpty(); }, kToolEndUs));
             checkTool("档案", station, buttonRefused);
             dialog->reject();
             QApplication::processEvents();

@@ -28,7 +28,7 @@ inline Bytes hex(const char* text) {
 }
 
 struct WindowFixture {
-    VirtualTime time;
+    testing::VirtualClock time;
     FakeSerialLibrary serial{time};
     MemorySettingsStore settings;
     CapturedMessages messages;

@@ -140,7 +140,7 @@ private slots:
         clock.advanceMs(50);
         QVERIFY(transport->written().isEmpty());
         transport->completeOpen();
-        QVERIFY(clock.advanceUntil([this] { return done; }, 30'000'000));
+        QVERIFY(clock.advanceUntilUs([this] { return done; }, 30'000'000));
         QCOMPARE(readCount, int(tools::ReadAll::Buttons().size()));
     }
     void connectionThatFails() {
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(job->start());
         emit transport->failed(
             {PortError::Kind::Unreachable, "tcp://gw:4001", {}, "connection refused"});
-        QVERIFY(clock.advanceUntil([this] { return done; }, 1'000'000));
+        QVERIFY(clock.advanceUntilUs([this] { return done; }, 1'000'000));
         QVERIFY(transport->written().isEmpty());
         QCOMPARE(readCount, 0);
         QCOMPARE(failedCount, int(tools::ReadAll::Buttons().size()));
@@ -203,7 +203,7 @@ private:
     void run() {
         makeJob();
         QVERIFY(job->start());
-        QVERIFY(clock.advanceUntil([this] { return done; }, 30'000'000));
+        QVERIFY(clock.advanceUntilUs([this] { return done; }, 30'000'000));
     }
 
     VirtualClock clock;

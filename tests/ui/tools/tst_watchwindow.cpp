@@ -75,7 +75,7 @@ private slots:
         QVERIFY(!window->start()); // once
         int seen = 0;
         for (int round = 1; round <= 10; ++round) {
-            QVERIFY(clock.advanceUntil([&] { return window->rounds() == round; }, 600'000));
+            QVERIFY(clock.advanceUntilUs([&] { return window->rounds() == round; }, 600'000));
             module->setReg(kTemperature, std::uint16_t(250 + round)); // for the next round
             seen = round;
         }
@@ -133,7 +133,7 @@ private slots:
         module->answersLeft = 8; // two rounds, each value proven by a second request
         QVERIFY(window->startLog());
         QVERIFY(window->start());
-        QVERIFY(clock.advanceUntil([&] { return window->rounds() == 5; }, 12'000'000));
+        QVERIFY(clock.advanceUntilUs([&] { return window->rounds() == 5; }, 12'000'000));
         window->stop();
         const QStringList t = window->row(entry("temperature"));
         QCOMPARE(t[1], QStringLiteral("无应答"));
@@ -164,10 +164,10 @@ private slots:
         window->setIntervalMs(500);
         QVERIFY(window->startLog());
         QVERIFY(window->start());
-        QVERIFY(clock.advanceUntil([&] { return window->rounds() == 3; }, 5'000'000));
+        QVERIFY(clock.advanceUntilUs([&] { return window->rounds() == 3; }, 5'000'000));
         clock.advanceMs(100);
         transports.back()->lose();
-        QVERIFY(clock.advanceUntil([&] { return !window->running(); }, 2'000'000));
+        QVERIFY(clock.advanceUntilUs([&] { return !window->running(); }, 2'000'000));
         QVERIFY2(window->status().startsWith(QStringLiteral("读取已停止（3 轮后）")) ||
                      window->status().startsWith(QStringLiteral("读取已停止（4 轮后）")),
                  qPrintable(window->status()));
@@ -192,9 +192,9 @@ private slots:
         window->setIntervalMs(500);
         QVERIFY(window->startLog());
         QVERIFY(window->start());
-        QVERIFY(clock.advanceUntil([&] { return window->rounds() == 2; }, 5'000'000));
+        QVERIFY(clock.advanceUntilUs([&] { return window->rounds() == 2; }, 5'000'000));
         // The third round's first request: each value is asked twice.
-        QVERIFY(clock.advanceUntil([&] { return module->heard.size() == 13; }, 1'000'000));
+        QVERIFY(clock.advanceUntilUs([&] { return module->heard.size() == 13; }, 1'000'000));
         window->reject();
         QVERIFY(!window->running());
         QVERIFY(!transports.back()->isOpen());
@@ -257,8 +257,8 @@ private slots:
         window->setIntervalMs(window->leastIntervalMs());
         QVERIFY(window->start());
         const int rounds = int(TrendPlot::kRecent) * 2;
-        QVERIFY(clock.advanceUntil([&] { return window->rounds() == rounds; },
-                                   std::int64_t(rounds) * 200'000));
+        QVERIFY(clock.advanceUntilUs([&] { return window->rounds() == rounds; },
+                                     std::int64_t(rounds) * 200'000));
         const int series = window->seriesOf(entry("temperature"));
         QCOMPARE(window->trend().points(series).size(), TrendPlot::kRecent);
         QVERIFY(window->trend().overview(series).size() <= TrendPlot::kOverview);
@@ -274,7 +274,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->choose({"temperature"});
         QVERIFY(window->start());
-        QVERIFY(clock.advanceUntil([&] { return window->rounds() == 3; }, 5'000'000));
+        QVERIFY(clock.advanceUntilUs([&] { return window->rounds() == 3; }, 5'000'000));
         QVERIFY(window->exportImage());
         QImage image(dir.filePath(QStringLiteral("trend.png")));
         QVERIFY(!image.isNull());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "client/clock.h"
+#include "toolkit/clock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -10,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace kt26::client {
+namespace kt26 {
 
 namespace {
 
@@ -142,4 +143,12 @@ std::unique_ptr<PendingCall> RealClock::callAfter(std::int64_t delayUs,
     return std::make_unique<TimerCall>(delayUs, std::move(callback));
 }
 
-} // namespace kt26::client
+void RealClock::processEvents() {
+    QCoreApplication::processEvents();
+}
+
+QDateTime RealClock::wallClock() const {
+    return QDateTime::currentDateTime();
+}
+
+} // namespace kt26
