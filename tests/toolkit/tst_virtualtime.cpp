@@ -2,6 +2,8 @@
 #include "testing/virtualclock.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,48 @@ private slots:
         QCOMPARE(log, (std::vector<std::string>{"slow", "poll@100", "slow done"}));
     }
 
+    // The window's timers and the client's calls run on one timeline: by due time, and at the
+    // same moment in the order they were armed.
+    void timersAndCallsShareOneTimeline() {
+        VirtualClock clock;
+        auto poll = clock.createTimer();
+        std::vector<std::string> log;
+        poll->Tick.connect([&] { log.push_back("poll@" + std::to_string(clock.nowMs())); });
+        poll->setInterval(50);
+        poll->setEnabled(true);
+        std::vector<std::unique_ptr<kt26::PendingCall>> calls;
+        for (const std::int64_t us : {25'000, 50'000, 99'999}) {
+            calls.push_back(clock.callAfter(
+                us, [&, us] { log.push_back("call@" + std::to_string(clock.nowUs())); }));
+        }
+        clock.advanceMs(100);
+        QCOMPARE(log, (std::vector<std::string>{"call@25000", "poll@50", "call@50000", "call@99999",
+                                                "poll@100"}));
+    }
+
+    // A handler that keeps the clock moving for a while (processing events) gets no tick of
+    // its own timer inside itself; the timer goes on at its period afterwards.
+    void aTickNeverFiresIntoItself() {
+        VirtualClock clock;
+        auto timer = clock.createTimer();
+        std::vector<std::int64_t> fired;
+        int depth = 0;
+        int deepest = 0;
+        timer->Tick.connect([&] {
+            deepest = std::max(deepest, ++depth);
+            fired.push_back(clock.nowMs());
+            if (fired.size() == 1) {
+                clock.advanceMs(250);
+            }
+            --depth;
+        });
+        timer->setInterval(50);
+        timer->setEnabled(true);
+        clock.advanceMs(400);
+        QCOMPARE(deepest, 1);
+        QCOMPARE(fired, (std::vector<std::int64_t>{50, 350, 400}));
+    }
+
     void tickCountWrapsAt32Bits() {
         VirtualClock clock(0xFFFFFFF0U);
         const std::uint32_t before = clock.tickCount();
@@ -142,6 +186,32 @@ private slots:
         }
         clock.advanceMs(100);
         QCOMPARE(count, 1);
+    }
+
+    // On real time the k-th tick comes no earlier than k whole intervals after the start:
+    // periods count from the due time, never from a late tick.
+    void realTimeTimerNeverTicksEarly() {
+        kt26::RealClock time;
+        auto timer = time.createTimer();
+        constexpr int kIntervalMs = 10;
+        const std::int64_t startUs = time.nowUs();
+        std::vector<std::int64_t> atUs;
+        timer->Tick.connect([&] {
+            atUs.push_back(time.nowUs() - startUs);
+            if (atUs.size() == 20) {
+                timer->setEnabled(false);
+            }
+        });
+        timer->setInterval(kIntervalMs);
+        timer->setEnabled(true);
+        QTRY_COMPARE_WITH_TIMEOUT(atUs.size(), std::size_t{20}, 10'000);
+        for (std::size_t k = 0; k < atUs.size(); ++k) {
+            const std::int64_t dueUs = std::int64_t(k + 1) * kIntervalMs * 1000;
+            QVERIFY2(atUs[k] >= dueUs, qPrintable(QStringLiteral("tick %1 at %2 us, due at %3 us")
+                                                      .arg(k + 1)
+                                                      .arg(atUs[k])
+                                                      .arg(dueUs)));
+        }
     }
 
     void realTimeTimerFires() {

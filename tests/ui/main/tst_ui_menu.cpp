@@ -155,7 +155,7 @@ private slots:
     // 全部读取 over a fake road: the window's link lets go of the port, writes nothing while
     // the client has it, and has it open again at the same settings afterwards.
     void readAllTakesTheLineFromTheWindow() {
-        VirtualClock clock;
+        VirtualClock& clock = f->time; // the window's timers and the client on one clock
         QString openedDevice;
         qint32 openedRate = 0;
         bool linkOpenAtARequest = false;

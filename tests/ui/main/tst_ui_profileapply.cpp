@@ -54,20 +54,21 @@ private slots:
         f = std::make_unique<WindowFixture>();
         f->serial.addPort(kPort, {QStringLiteral("/dev/fake3"), {}});
         f->load();
-        module = std::make_unique<FakeModule>(clock, FakeModule::Line{{9600}, 1});
+        module = std::make_unique<FakeModule>(f->time, FakeModule::Line{{9600}, 1});
         f->window->setClientRoad(std::make_unique<tools::ClientRoad>(
             [this](const QString&, const QString&, const LineSettings& line) {
                 return module->transportAt(line);
             },
-            clock));
+            f->time));
         f->openPort(kPort, kRate9600);
         f->setText("Slaveaddr", "1");
         BlankEveryField(*f->window);
         f->setText("TC", "x");
     }
     void cleanup() {
+        f->window.reset();
+        module.reset(); // before the clock it runs on
         f.reset();
-        module.reset();
     }
 
     void fieldsShowTheModule_data() {
@@ -138,7 +139,7 @@ private slots:
         tools::ProfileDialog* dialog = openedDialog();
         QVERIFY(dialog);
         dialog->apply();
-        QVERIFY(clock.advanceUntilUs([&] { return !f->messages.asked.empty(); }, kApplyUs));
+        QVERIFY(f->time.advanceUntilUs([&] { return !f->messages.asked.empty(); }, kApplyUs));
         QCOMPARE(f->messages.asked.size(), std::size_t(1));
         const QString question = f->messages.asked.front().text;
         for (const char* change :
@@ -146,7 +147,7 @@ private slots:
               "+4~+20MA", "-0.5", "150", "-20", "\n是否应用?"}) {
             QVERIFY2(question.contains(QString::fromUtf8(change)), qPrintable(question));
         }
-        QVERIFY(clock.advanceUntilUs([&] { return !dialog->busy(); }, kApplyUs));
+        QVERIFY(f->time.advanceUntilUs([&] { return !dialog->busy(); }, kApplyUs));
         const auto writes = std::count_if(module->heard.begin(), module->heard.end(),
                                           [](const QByteArray& r) { return r.at(1) == 0x06; });
         QCOMPARE(writes > 0, answer);
@@ -175,7 +176,7 @@ private:
         tools::ProfileDialog* dialog = openedDialog();
         QVERIFY(dialog);
         dialog->apply();
-        QVERIFY(clock.advanceUntilUs([&] { return !dialog->busy(); }, kApplyUs));
+        QVERIFY(f->time.advanceUntilUs([&] { return !dialog->busy(); }, kApplyUs));
         QVERIFY(dialog->lastReport() && dialog->lastReport()->now);
         QCOMPARE(module->inUse().line.rate, 19200);
         dialog->reject();
@@ -184,7 +185,6 @@ private:
     }
 
     QTemporaryDir dir;
-    VirtualClock clock;
     std::unique_ptr<FakeModule> module;
     std::unique_ptr<WindowFixture> f;
 };

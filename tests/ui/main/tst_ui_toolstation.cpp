@@ -39,11 +39,11 @@ private slots:
             [this](const QString&, const QString&,
                    const LineSettings&) -> std::unique_ptr<client::Transport> {
                 ++transports;
-                auto t = std::make_unique<FakeTransport>(clock);
+                auto t = std::make_unique<FakeTransport>(f->time);
                 t->onWrite = [this](const QByteArray& frame) { written << frame; };
                 return t;
             },
-            clock);
+            f->time);
         f->window->setClientRoad(std::move(road));
         f->openPort(kPort);
         QVERIFY(f->serial.isOpen(kPort));
@@ -83,10 +83,10 @@ private slots:
         f->messages.shown.clear();
 
         f->window->menu().readAll->trigger();
-        clock.advanceUntilUs([&] { return !written.isEmpty() || !f->window->clientOwnsPort(); },
-                             kToolEndUs);
+        f->time.advanceUntilUs([&] { return !written.isEmpty() || !f->window->clientOwnsPort(); },
+                               kToolEndUs);
         checkTool("全部读取", station, buttonRefused);
-        QVERIFY(clock.advanceUntilUs([&] { return !f->window->clientOwnsPort(); }, kToolEndUs));
+        QVERIFY(f->time.advanceUntilUs([&] { return !f->window->clientOwnsPort(); }, kToolEndUs));
         QApplication::processEvents();
         written.clear(); // the rest of the read
         transports = 0;
@@ -98,7 +98,7 @@ private slots:
             QTemporaryDir dir;
             dialog->setFileChooser([&](bool, const QString&) { return dir.filePath("p.json"); });
             dialog->saveFromModule();
-            QVERIFY(clock.advanceUntilUs([&] { return !written.isEmpty(); }, kToolEndUs));
+            QVERIFY(f->time.advanceUntilUs([&] { return !written.isEmpty(); }, kToolEndUs));
             checkTool("档案", station, buttonRefused);
             dialog->reject();
             QApplication::processEvents();
@@ -130,7 +130,6 @@ private:
     }
 
     std::unique_ptr<WindowFixture> f;
-    VirtualClock clock;
     int transports = 0;
     QList<QByteArray> written;
 };
