@@ -3,12 +3,15 @@
 
 #include "toolkit/ownfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <atomic>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +55,106 @@ void syncFolder(const QString& path) {
 
 } // namespace
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// Beside the file, named for the process that writes it: "record.csv.kt26-4711-0.tmp".
+QString tempPrefix(const QString& path) {
+    return QFileInfo(path).fileName() + QStringLiteral(".kt26-");
+}
+
+// Temporary files of writers that were killed before their rename: their process is gone.
+void removeStaleTemps(const QString& path) {
+    const QFileInfo info(path);
+    const QString prefix = tempPrefix(path);
+    const QDir dir = info.absoluteDir();
+    for (const QString& name :
+         dir.entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) {
+        const QString middle = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0);
+        bool ok = false;
+        const qint64 pid = middle.toLongLong(&ok);
+        if (ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat old {};
+    const bool existed = ::stat(target.constData(), &old) == 0;
+    const auto failed = [existed](int error) {
+        return qt_error_string(error) + QStringLiteral("; ") + keptText(existed);
+    };
+    removeStaleTemps(path);
+    static std::atomic<unsigned> serial{0};
+    const QByteArray temp = target + QByteArray(".kt26-") + QByteArray::number(qint64(::getpid())) +
+                            '-' + QByteArray::number(serial++) + QByteArray(".tmp");
+    // Unnamed until it is whole, so that a writer killed meanwhile leaves nothing behind; where
+    // the file system has no unnamed files, named at once and removed by the next writer.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    bool named = false;
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        named = true;
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) {
+        return failed(errno);
+    }
+    const auto give = [&](int error) {
+        ::close(fd);
+        if (named) {
+            ::unlink(temp.constData());
+        }
+        return failed(error);
+    };
+    // The old file's permissions; a new one's as the system's mask gives them, closed to
+    // writes by others.
+    struct stat made {};
+    mode_t mode = old.st_mode & 07777;
+    if (!existed) {
+        const mode_t othersWrite = S_IWOTH;
+        mode = (::fstat(fd, &made) == 0 ? made.st_mode & 07777 : 0644) & ~othersWrite;
+    }
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || !syncToDisk(fd)) {
+        return give(errno);
+    }
+    if (!named) {
+        const QByteArray self = QByteArray("/proc/self/fd/") + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) !=
+            0) {
+            return give(errno);
+        }
+        named = true;
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        return give(errno);
+    }
+    ::close(fd);
+    syncFolder(path);
+    return std::nullopt;
+}
+#else
 std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& bytes) {
     const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
@@ -76,6 +179,8 @@ std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& byt
     syncFolder(path);
     return std::nullopt;
 }
+
+#endif
 
 std::optional<QString> NotARegularFile(const QString& path) {
 #ifdef Q_OS_UNIX

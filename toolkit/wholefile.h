@@ -14,9 +14,11 @@ namespace kt26::toolkit {
 
 inline constexpr qint64 kMiB = 1024 * 1024;
 
-// Writes `bytes` as the new content of `path`: into a temporary file beside it, every write
-// checked, synced, then renamed over the old one. The reason when it could not be, saying
-// that the old file is unchanged: "No space left on device; the old file is as it was".
+// Writes `bytes` as the new content of `path`: into a temporary file beside it (unnamed until it
+// is whole where the system allows it), every write checked, synced, then renamed over the old
+// one; a temporary file that a killed writer left is removed by the next write. The reason when it
+// could not be, saying that the old file is unchanged: "No space left on device; the old file is as
+// it was".
 [[nodiscard]] std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& bytes);
 
 // Why `path` cannot be one of the tool's files, found with stat before anything opens it:
