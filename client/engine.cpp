@@ -776,7 +776,7 @@ void Engine::releaseDeferred() {
     (*call)();
 }
 
-void Engine::onFailed(const TransportError&) {
+void Engine::onFailed(const PortError&) {
     releaseDeferred();
     if (whenNothingOwed_) {
         nothingOwedTimer_ = clock_.callAfter(0, [this] { callNothingOwed(); });

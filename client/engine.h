@@ -116,7 +116,7 @@ private:
     bool waitForOwedReplies();
     void writeNow();
     void onReceived(const QByteArray& bytes);
-    void onFailed(const TransportError& error);
+    void onFailed(const PortError& error);
     void onOpened();
     void evaluate();
     Look lookAt(std::size_t at) const;

@@ -22,9 +22,6 @@
 
 namespace kt26::client {
 
-// The engine's name for the port failure; one type with the link's.
-using TransportError = PortError;
-
 class Transport : public QObject {
     Q_OBJECT
 
