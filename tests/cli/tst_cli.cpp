@@ -4,6 +4,7 @@
 
 #include "cli/options.h"
 #include "cli/portadvice.h"
+#include "port/rs485.h"
 #include "protocol/catalogue.h"
 
 #include <QtTest>
@@ -103,6 +104,9 @@ void TestCli::openFailureLine() {
                                : QString();
     PortError e{static_cast<Kind>(kind), device, group, detail, advice};
     e.rs485Refused = QString(QTest::currentDataTag()).contains("RS-485");
+    if (e.rs485Refused && !Rs485Offered()) {
+        QSKIP("the kernel's RS-485 mode is a Linux driver's; elsewhere it is not offered");
+    }
     QCOMPARE(OpenFailureLine(QStringLiteral("COM3"), 57600, e), line);
 }
 

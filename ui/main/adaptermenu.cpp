@@ -43,6 +43,8 @@ void frmMain::connectAdapterMenu() {
         connect(action, &QAction::triggered, this, [this, m] { echo_Click(m); });
     }
     connect(menu_->rs485, &QAction::toggled, this, [this](bool on) { rs485_Click(on); });
+    // Where the system has no RS-485 mode to ask for, there is nothing to choose.
+    menu_->rs485->setEnabled(Rs485Offered());
 }
 
 void frmMain::echo_Click(EchoMode mode) {

@@ -3,6 +3,7 @@
 // port, remembered per port; the reads and 重启模块 with it off, on and found automatically;
 // and RS-485 方向控制 refused by a driver without the mode.
 
+#include "port/rs485.h"
 #include "tests/ui/main/windowfixture.h"
 #include "ui/main/mainmenu.h"
 
@@ -131,6 +132,10 @@ private slots:
     // The fake's driver has no RS-485 mode: the port stays closed and the monitor says why;
     // the setting waits, disabled, while a port is open.
     void rs485Refused() {
+        if (!Rs485Offered()) {
+            QVERIFY(!f->window->menu().rs485->isEnabled());
+            QSKIP("the kernel's RS-485 mode is a Linux driver's: the item stays disabled");
+        }
         f->select("ComboPort", f->c<QComboBox>("ComboPort")->findText("COM3"));
         f->window->menu().rs485->setChecked(true);
         f->openPort(3);
