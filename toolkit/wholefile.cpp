@@ -129,11 +129,11 @@ std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& byt
         return failed(error);
     };
     // The old file's permissions; a new one's as the system's mask gives them, closed to
-    // writes by others.
+    // writes by group and others.
     struct stat made {};
     mode_t mode = old.st_mode & 07777;
     if (!existed) {
-        const mode_t othersWrite = S_IWOTH;
+        const mode_t othersWrite = S_IWGRP | S_IWOTH; // as OpenOwnFile closes a new file
         mode = (::fstat(fd, &made) == 0 ? made.st_mode & 07777 : 0644) & ~othersWrite;
     }
     if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || !syncToDisk(fd)) {

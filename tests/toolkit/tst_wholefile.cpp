@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kt26::toolkit;
@@ -20,8 +21,12 @@ private slots:
     void replacesWholeKeepingPermissions() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("record.csv"));
-        QVERIFY(!WriteWholeFile(path, "first\n"));
-        QVERIFY(!QFile::permissions(path).testFlag(QFileDevice::WriteOther));
+        const mode_t mask = ::umask(0); // a new file is closed to others whatever the mask
+        const bool written = !WriteWholeFile(path, "first\n");
+        ::umask(mask);
+        QVERIFY(written);
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ReadGroup));
         QVERIFY(!WriteWholeFile(path, "second\n"));
