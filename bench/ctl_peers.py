@@ -92,6 +92,14 @@ def trace(ctl, args, env):
     return frames
 
 
+def line_ms(frames, rate):
+    """A real line's least time for these frames: their bytes' wire time and 3.5 characters
+    of silence between transactions; the module's turnaround is left out."""
+    wire = sum(len(f[2]) for f in frames) * CHAR_BITS * 1000 / rate
+    silences = (len(frames) // 2 - 1) * 3.5 * CHAR_BITS * 1000 / rate
+    return wire + silences
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 15
@@ -144,9 +152,23 @@ def main():
             for (t0, d0, _), (t1, d1, _) in zip(frames, frames[1:]):
                 if d0 == "<" and d1 == ">":
                     figure("ctl.silence.%d_ms" % rate, t1 - t0, "ms")
-            wire = sum(len(f[2]) for f in frames) * CHAR_BITS * 1000 / rate
-            silences = (len(frames) // 2 - 1) * 3.5 * CHAR_BITS * 1000 / rate
-            figure("ctl.get_all.%d.wire_and_silences_ms" % rate, wire + silences, "ms")
+            figure("ctl.get_all.%d.wire_and_silences_ms" % rate, line_ms(frames, rate), "ms")
+            # The same requests once each, as the peer sends them: what the proof's second
+            # request of every one-register read adds on a real line.
+            once, last, repeat = [], None, False
+            for f in frames:
+                if f[1] == ">":
+                    repeat = f[2] == last
+                    last = f[2]
+                if not repeat:
+                    once.append(f)
+            figure("ctl.get_all.%d.wire_and_silences_once_ms" % rate, line_ms(once, rate), "ms")
+            figure("ctl.get_all.%d.transactions" % rate,
+                   sum(1 for f in frames if f[1] == ">"), "requests")
+            frames = trace(ctl, ["-p", "COM%d" % com_of[rate], "-b", str(rate), "get",
+                                 "temperature"], env)
+            figure("ctl.get_temperature.%d.wire_and_silences_ms" % rate, line_ms(frames, rate),
+                   "ms")
 
         for _ in range(runs):
             for rate in RATES:
@@ -174,6 +196,9 @@ def main():
                 if code == 0 and m:
                     figure("ctl.transaction_floor.%d_ms" % rate,
                            float(m.group(2)) / int(m.group(1)), "ms")
+                wall, _, code, _ = timed([peer, dev, str(rate), "twice"], env)
+                if code == 0:
+                    figure("ctl.get_all.%d.libmodbus_twice_ms" % rate, wall, "ms")
             for argv in profiles:
                 wall, _, code, err = timed([ctl] + argv, env)
                 if code == 0:

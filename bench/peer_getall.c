@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The peer of `kt26ctl get` with every value: one libmodbus process that opens the port and
 // sends the requests kt26ctl sends, in its order, each after the reply before (libmodbus keeps
-// no silence between them). Usage: kt26_bench_peer_getall DEVICE RATE
-// Exit 0 when every request was answered; prints the time of the requests alone.
+// no silence between them). Usage: kt26_bench_peer_getall DEVICE RATE [twice]
+// "twice" sends each one-register read a second time, as kt26ctl does to tell its answer from
+// a frame the module sends by itself. Exit 0 when every request was answered; prints the time
+// of the requests alone.
 #include <errno.h>
 #include <modbus.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 struct Read {
@@ -28,8 +31,8 @@ static double nowMs(void) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s DEVICE RATE\n", argv[0]);
+    if (argc != 3 && !(argc == 4 && strcmp(argv[3], "twice") == 0)) {
+        fprintf(stderr, "usage: %s DEVICE RATE [twice]\n", argv[0]);
         return 2;
     }
     modbus_t* ctx = modbus_new_rtu(argv[1], atoi(argv[2]), 'N', 8, 1);
@@ -39,19 +42,23 @@ int main(int argc, char** argv) {
     }
     uint16_t regs[2];
     const size_t n = sizeof kReads / sizeof kReads[0];
+    const int twice = argc == 4;
+    size_t sent = 0;
     int failed = 0;
     const double start = nowMs();
     for (size_t i = 0; i < n; ++i) {
         const struct Read* r = &kReads[i];
-        const int got = r->function == 3 ? modbus_read_registers(ctx, r->address, r->count, regs)
-                                         : modbus_read_input_registers(ctx, r->address, r->count,
-                                                                       regs);
-        if (got != r->count) {
-            fprintf(stderr, "read %zu (0x%04X): %s\n", i, r->address, modbus_strerror(errno));
-            failed = 1;
+        for (int k = 0; k < (twice && r->count == 1 ? 2 : 1); ++k, ++sent) {
+            const int got = r->function == 3
+                                ? modbus_read_registers(ctx, r->address, r->count, regs)
+                                : modbus_read_input_registers(ctx, r->address, r->count, regs);
+            if (got != r->count) {
+                fprintf(stderr, "read %zu (0x%04X): %s\n", i, r->address, modbus_strerror(errno));
+                failed = 1;
+            }
         }
     }
-    printf("requests %zu took %.3f ms\n", n, nowMs() - start);
+    printf("requests %zu took %.3f ms\n", sent, nowMs() - start);
     modbus_close(ctx);
     modbus_free(ctx);
     return failed;
