@@ -84,8 +84,8 @@ private:
 std::vector<double> ourReads(const QString& address, int reads, int& failed) {
     std::vector<double> out;
     const auto parsed = ParseNetworkAddress(address);
-    client::NetworkTransport transport(std::get<NetworkAddress>(parsed), {});
     RealClock clock;
+    client::NetworkTransport transport(std::get<NetworkAddress>(parsed), {}, clock);
     client::Engine engine(transport, clock);
     bool up = false;
     QObject::connect(&transport, &client::Transport::opened, [&up] { up = true; });

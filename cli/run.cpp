@@ -36,8 +36,8 @@ Run::Port Run::portOf(const QString& name, const AdapterSettings& adapter) {
     }
     Port port{choice.label,
               // Every line a search or a follow tries has the adapter's echo and direction line.
-              [choice, adapter](const LineSettings& line) {
-                  return client::MakeTransport(choice, line, adapter);
+              [this, choice, adapter](const LineSettings& line) {
+                  return client::MakeTransport(choice, line, clock_, adapter);
               },
               {},
               choice.address.has_value(),

@@ -47,7 +47,7 @@ protected:
         ExitCode exit = ExitCode::Ok; // with `error`: the port is not there, or not a port
     };
     // `adapter`'s echo suppression and RS-485 mode go with every line the port is opened at.
-    static Port portOf(const QString& name, const AdapterSettings& adapter);
+    Port portOf(const QString& name, const AdapterSettings& adapter);
     // The connection to options().port, with the stored keys where `keys` (a bad one ends the
     // run), a network port connected; then `then`, or the end of the run after saying why not.
     void openConnection(std::function<void()> then, bool keys = true);

@@ -33,10 +33,10 @@ private:
 } // namespace
 
 std::unique_ptr<Transport> MakeTransport(const PortChoice& port, const LineSettings& line,
-                                         const AdapterSettings& adapter) {
+                                         Clock& clock, const AdapterSettings& adapter) {
     if (port.address) {
         const QString label = port.label == port.address->text() ? QString() : port.label;
-        return std::make_unique<NetworkTransport>(*port.address, line, label);
+        return std::make_unique<NetworkTransport>(*port.address, line, clock, label);
     }
     if (port.device.isEmpty()) {
         return std::make_unique<NoPortTransport>(port);

@@ -7,6 +7,7 @@
 #include "client/portchoice.h"
 #include "client/transport.h"
 #include "port/linesettings.h"
+#include "toolkit/clock.h"
 
 #include <memory>
 
@@ -16,8 +17,9 @@ namespace kt26::client {
 // messages unless it is the device or address itself. A choice that leads to no port gives a
 // transport whose open() fails with the choice's reason, so every road reports it as it
 // reports any other port that did not open.
-// `adapter` goes to a serial port; a network port's server drives its own line.
+// `adapter` goes to a serial port; a network port's server drives its own line. A network
+// transport's timeouts run on `clock`, which must outlive it.
 std::unique_ptr<Transport> MakeTransport(const PortChoice& port, const LineSettings& line,
-                                         const AdapterSettings& adapter = {});
+                                         Clock& clock, const AdapterSettings& adapter = {});
 
 } // namespace kt26::client

@@ -8,10 +8,10 @@
 
 namespace kt26::client {
 
-NetworkTransport::NetworkTransport(NetworkAddress address, LineSettings settings, QString label,
-                                   QObject* parent)
+NetworkTransport::NetworkTransport(NetworkAddress address, LineSettings settings, Clock& clock,
+                                   QString label, QObject* parent)
     : Transport(parent), address_(std::move(address)), settings_(settings),
-      label_(std::move(label)), time_(std::make_unique<RealClock>()) {}
+      label_(std::move(label)), clock_(clock) {}
 
 NetworkTransport::~NetworkTransport() {
     close();
@@ -36,7 +36,7 @@ Transport::Framing NetworkTransport::framing() const {
 Transport::OpenResult NetworkTransport::open() {
     close();
     error_ = {};
-    port_ = std::make_unique<NetworkPort>(address_, *time_);
+    port_ = std::make_unique<NetworkPort>(address_, clock_);
     NetworkPort& p = *port_;
     p.setPduFraming(framing() == Framing::Mbap);
     p.setLine(settings_.rate, ModeOf(settings_));

@@ -24,9 +24,10 @@ class NetworkTransport final : public Transport {
 
 public:
     // `settings` go to an RFC 2217 server; for raw TCP they only say how fast the far line
-    // is. `label` names it in messages ("COM20"), empty for the address itself.
-    NetworkTransport(NetworkAddress address, LineSettings settings, QString label = {},
-                     QObject* parent = nullptr);
+    // is. `label` names it in messages ("COM20"), empty for the address itself. The connect
+    // and answer timeouts run on `clock`, which must outlive the transport.
+    NetworkTransport(NetworkAddress address, LineSettings settings, Clock& clock,
+                     QString label = {}, QObject* parent = nullptr);
     ~NetworkTransport() override;
 
     Framing framing() const override;
@@ -58,7 +59,7 @@ private:
     NetworkAddress address_;
     LineSettings settings_;
     QString label_;
-    std::unique_ptr<Clock> time_;
+    Clock& clock_;
     std::unique_ptr<NetworkPort> port_;
     // Closed ports, kept until no event of theirs is on the stack: deleted by the event loop
     // or, at the latest, with the transport, so a run that ends on a failure leaks none.

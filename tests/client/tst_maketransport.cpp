@@ -5,6 +5,7 @@
 #include "client/maketransport.h"
 #include "client/networktransport.h"
 #include "client/serialtransport.h"
+#include "testing/virtualclock.h"
 
 #include <QtTest>
 
@@ -51,7 +52,8 @@ private slots:
         QFETCH(bool, mbap);
         const LineSettings line{19200, Parity::Even, 1};
         const PortChoice choice = ChoiceOfDevice(device, label);
-        std::unique_ptr<Transport> t = MakeTransport(choice, line);
+        testing::VirtualClock clock;
+        std::unique_ptr<Transport> t = MakeTransport(choice, line, clock);
         QVERIFY(t);
         QCOMPARE(t->name(), name);
         QCOMPARE(t->framing() == Transport::Framing::Mbap, mbap);

@@ -280,7 +280,7 @@ class TcpContract final : public RealContract {
         address.kind = NetworkAddress::Kind::RawTcp;
         address.host = QStringLiteral("127.0.0.1");
         address.port = server_->serverPort();
-        transport_ = std::make_unique<NetworkTransport>(address, LineSettings{});
+        transport_ = std::make_unique<NetworkTransport>(address, LineSettings{}, clock_);
         received_.clear();
     }
     void tearDownPeer() override {
@@ -308,6 +308,7 @@ class TcpContract final : public RealContract {
     std::unique_ptr<QTcpServer> server_;
     QPointer<QTcpSocket> peer_; // the latest connection
     QByteArray received_;
+    RealClock clock_;
     std::unique_ptr<NetworkTransport> transport_;
 };
 

@@ -17,14 +17,17 @@ namespace {
 
 class SerialClientRoad final : public ClientRoad {
 public:
-    SerialClientRoad() : ClientRoad(make, clock_) {}
+    SerialClientRoad()
+        : ClientRoad([this](const QString& device, const QString& label,
+                            const LineSettings& line) { return make(device, label, line); },
+                     clock_) {}
 
 private:
     // A ports-folder entry that holds a network address is opened through the network, as
     // the window's link opens it.
-    static std::unique_ptr<client::Transport> make(const QString& device, const QString& label,
-                                                   const LineSettings& line) {
-        return client::MakeTransport(client::ChoiceOfDevice(device, label), line);
+    std::unique_ptr<client::Transport> make(const QString& device, const QString& label,
+                                            const LineSettings& line) {
+        return client::MakeTransport(client::ChoiceOfDevice(device, label), line, clock_);
     }
     RealClock clock_;
 };
