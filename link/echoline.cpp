@@ -33,7 +33,8 @@ bool EchoLine::rs485(int port) const {
 }
 
 int EchoLine::sio_open(int port) {
-    if (lookup_) {
+    // The port list's sweep only looks whether a number opens: nothing to look up for it.
+    if (lookup_ && !sweeping_) {
         const AdapterSettings adapter = lookup_(port);
         Line& line = lines_[port];
         line.mode = adapter.echo;
@@ -55,7 +56,6 @@ int EchoLine::sio_open(int port) {
     // A new connection: what came before it and what auto found are the last one's.
     line.filter.setMode(line.mode);
     line.readable.clear();
-    // The port list's sweep only looks whether a number opens.
     if (line.rs485 && !sweeping_) {
         const Rs485Outcome outcome = inner_.enableRs485(port);
         if (!outcome.on) {
