@@ -205,8 +205,14 @@ private slots:
               whole, written);
         // The kills fell on both sides of the write, else the test saw only one.
         QVERIFY(written > 0 && written < 100);
-        // Left-over temporary files would pile up beside it.
-        QTRY_COMPARE(QDir(dir->path()).entryList({"saved.json*"}, QDir::Files).size(), whole > 0);
+        // Left-over temporary files would pile up beside it. A kill between naming the
+        // temporary file and the rename leaves it for the next writer to remove (a loaded
+        // machine once stopped the last run there): one more save, not killed.
+        QProcess next;
+        next.start(QStringLiteral(KT26CTL_PATH), {"-p", sim.device(), "profile", "save", path});
+        QVERIFY(next.waitForFinished(20000) && next.exitCode() == 0);
+        QCOMPARE(QDir(dir->path()).entryList({"saved.json*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"saved.json"});
     }
 
     // SIGKILL at a random moment of `record`, which adds a line to a record of 20,000 lines
@@ -259,7 +265,12 @@ private slots:
                      qPrintable(lines.back().right(80)));
         }
         qInfo("a line added by %d of 100 killed runs", added);
-        QTRY_COMPARE(QDir(dir->path()).entryList({"big.csv*"}, QDir::Files).size(), 1);
+        // The last kill's temporary file, if it left one, goes with the next writer.
+        QProcess next;
+        next.start(QStringLiteral(KT26CTL_PATH), {"-p", sim.device(), "record", "--record", path});
+        QVERIFY(next.waitForFinished(20000) && next.exitCode() == 0);
+        QCOMPARE(QDir(dir->path()).entryList({"big.csv*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"big.csv"});
     }
 
 private:
