@@ -605,7 +605,15 @@ std::int64_t Engine::alignmentDelayUs() const {
     const std::int64_t latency =
         t.candidateOwed && owedLatencyUs_ > 0 ? owedLatencyUs_ : t.candidateLatencyUs;
     const std::int64_t spacing = clock_.nowUs() + latency - t.candidateAtUs;
-    if (spacing <= kAutoSendStepUs - 2 * kSpacingAllowanceUs) {
+    // No spacing of auto-send frames lies below the first step's band: a spacing that keeps as
+    // far from it as the middle of a later gap keeps from its bands is left as it is (a module
+    // answering 40 ms late was sent to 150 ms, 17 ms from a band, instead of 45, 23 from one).
+    const std::int64_t firstBand =
+        kAutoSendStepUs - kSpacingAllowanceUs - kAutoSendStepUs / kClockToleranceParts;
+    const std::int64_t halfGap =
+        (kAutoSendStepUs - 2 * kSpacingAllowanceUs - 3 * kAutoSendStepUs / kClockToleranceParts) /
+        2;
+    if (spacing <= firstBand - halfGap) {
         return 0;
     }
     const std::int64_t half = kAutoSendStepUs / 2;

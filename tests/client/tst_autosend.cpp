@@ -38,6 +38,9 @@ struct Module {
     Fault fault = Fault::None;
     std::int64_t delayUs = 100'000;
     std::int64_t periodUs = 0;
+    std::int64_t takenLateUs = 0; // a process that takes each answer this late
+    std::int64_t jitterUs = 0;
+    int answers = 0;
     std::unique_ptr<PendingCall> tick;
 
     Module(Fault f, std::int64_t period, std::int64_t phase, std::int64_t delay)
@@ -68,9 +71,16 @@ struct Module {
             break;
         case Fault::NoReply:
             break;
-        case Fault::Delay:
-            transport.deliverAfter(delayUs, reply);
+        case Fault::Delay: {
+            // Every other answer `jitterUs` later still.
+            const std::int64_t late = delayUs + (answers++ % 2 == 1 ? jitterUs : 0);
+            if (takenLateUs > 0) {
+                transport.arriveAfter(late, takenLateUs, reply);
+            } else {
+                transport.deliverAfter(late, reply);
+            }
             break;
+        }
         case Fault::Exception:
             transport.deliverAfter(soon, WithCrc(QByteArray::fromHex("018304")));
             break;
@@ -97,6 +107,7 @@ private slots:
     void repeatedReadCannotBeProvenByFramesAStepApart();
     void splitAnswersNeverJoinAcrossRequests_data();
     void splitAnswersNeverJoinAcrossRequests();
+    void slowModuleReadOnABusyPc();
     void framesTakenLateProveNothing_data();
     void framesTakenLateProveNothing();
 };
@@ -229,6 +240,26 @@ void TestAutoSend::splitAnswersNeverJoinAcrossRequests() {
                                     .arg(v.entry->name.data())
                                     .arg(v.reading->raw)));
         }
+    }
+}
+
+// A module answering 40 ms late, every other answer 12 ms later still, with nothing sent by
+// itself, read by a process that takes each answer 4 ms late: the second request goes at once,
+// its answer well inside the first step, and every value is read. Timed to fall midway between
+// two steps (150 ms), the answers' spacing met a step's band each round, and every read failed
+// as sent by itself.
+void TestAutoSend::slowModuleReadOnABusyPc() {
+    Module m(Fault::Delay, 0, 0, 40'000);
+    m.takenLateUs = 4'000;
+    m.jitterUs = 12'000;
+    std::optional<std::vector<ValueResult>> got;
+    m.client.readMany({catalogue::Find("hardware_id"), catalogue::Find("upper_limit"),
+                       catalogue::Find("station_address")},
+                      [&](const std::vector<ValueResult>& r) { got = r; });
+    QVERIFY(m.clock.advanceUntilUs([&] { return got.has_value(); }, 60'000'000));
+    for (const ValueResult& v : *got) {
+        QVERIFY2(v.ok(), FailureName(v.io.failure).data());
+        QCOMPARE(v.reading->raw, std::int64_t{m.regs.at(v.entry->reg)});
     }
 }
 
