@@ -141,6 +141,7 @@ private:
     void readAll_Click();
     std::optional<std::uint8_t> toolStation();
     std::optional<tools::LineLoan> lendLine();
+    std::optional<tools::LineLoan> lendLineToTool();
     void holdForClient();
     void releaseFromClient();
     void findModule_Click();

@@ -159,20 +159,9 @@ void frmMain::commandLine_Click() {
 // ---- the client road: the window lends its line --------------------------------------------
 
 void frmMain::readAll_Click() {
-    if (!oComm_ || clientOwnsPort_ || protocol_.PendingReply == ReplyKind::Scanning) {
-        return;
-    }
-    const std::optional<std::uint8_t> station = toolStation();
-    if (!station) {
-        return;
-    }
-    std::optional<tools::LineLoan> loan = lendLine();
+    const std::optional<tools::LineLoan> loan = lendLineToTool();
     if (!loan) {
         return;
-    }
-    loan->station = *station;
-    if (!road_) {
-        road_ = tools::SerialRoad();
     }
     auto log = [this](const ByteFrame& frame, const char* direction) {
         if (AllowMonitor) {
@@ -243,6 +232,27 @@ std::optional<std::uint8_t> frmMain::toolStation() {
         return std::nullopt;
     }
     return station;
+}
+
+// The line and the station for a tool on the client's road, or why not (said to the operator);
+// while a scan runs, or a tool has the line, nothing.
+std::optional<tools::LineLoan> frmMain::lendLineToTool() {
+    if (!oComm_ || clientOwnsPort_ || protocol_.PendingReply == ReplyKind::Scanning) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint8_t> station = toolStation();
+    if (!station) {
+        return std::nullopt;
+    }
+    std::optional<tools::LineLoan> loan = lendLine();
+    if (!loan) {
+        return std::nullopt;
+    }
+    loan->station = *station;
+    if (!road_) {
+        road_ = tools::SerialRoad();
+    }
+    return loan;
 }
 
 // The window's port closes for the client, whose transport opens the same device at the same
@@ -421,21 +431,10 @@ void frmMain::records_Click() {
 // A tool over the module on the window's line, at the window's station address: the window
 // lends the line for as long as the dialog is open.
 void frmMain::openToolDialog(const std::function<QDialog*(const tools::LineLoan&)>& make) {
-    if (!oComm_ || clientOwnsPort_ || protocol_.PendingReply == ReplyKind::Scanning) {
-        return;
-    }
-    const std::optional<std::uint8_t> station = toolStation();
-    if (!station) {
-        return;
-    }
-    std::optional<tools::LineLoan> loan = lendLine();
+    const std::optional<tools::LineLoan> loan = lendLineToTool();
     if (!loan) {
         return;
     }
-    if (!road_) {
-        road_ = tools::SerialRoad();
-    }
-    loan->station = *station;
     QDialog* dialog = make(*loan);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this] { releaseFromClient(); });
