@@ -388,8 +388,6 @@ int QtSerialLibrary::sio_getbaud(int port) {
     return o ? o->line.baud : -1;
 }
 
-// Never waits: waitForReadyRead(0) only moves what the system holds into the port's buffer,
-// since the poll timer, not readyRead, drives reading.
 Rs485Outcome QtSerialLibrary::enableRs485(int port) {
     const OpenPort* o = find(port);
     if (!o || !o->serial) {
@@ -402,16 +400,21 @@ Rs485Outcome QtSerialLibrary::enableRs485(int port) {
 #endif
 }
 
+// An open serial port that has not gone away, or none (one that went is dropped).
+QtSerialLibrary::OpenPort* QtSerialLibrary::usable(int port) const {
+    OpenPort* o = find(port);
+    return o && !dropIfLost(*o) ? o : nullptr;
+}
+
+// Never waits: waitForReadyRead(0) only moves what the system holds into the port's buffer,
+// since the poll timer, not readyRead, drives reading.
 int QtSerialLibrary::sio_read(int port, std::uint8_t* buf, int len) {
     if (network_.holds(port)) {
         return network_.read(port, buf, len);
     }
-    OpenPort* o = find(port);
-    if (!o || dropIfLost(*o)) {
-        return -1;
-    }
-    if (len <= 0) {
-        return 0;
+    OpenPort* o = usable(port);
+    if (!o || len <= 0) {
+        return o ? 0 : -1;
     }
     QSerialPort& serial = *o->serial;
     serial.waitForReadyRead(0);
@@ -430,12 +433,9 @@ int QtSerialLibrary::sio_write(int port, const std::uint8_t* buf, int len) {
     if (network_.holds(port)) {
         return network_.write(port, buf, len);
     }
-    OpenPort* o = find(port);
-    if (!o || dropIfLost(*o)) {
-        return -1;
-    }
-    if (len <= 0) {
-        return 0;
+    OpenPort* o = usable(port);
+    if (!o || len <= 0) {
+        return o ? 0 : -1;
     }
     QSerialPort& serial = *o->serial;
     if (serial.write(reinterpret_cast<const char*>(buf), len) != len) {

@@ -73,6 +73,7 @@ private:
     struct OpenPort;
 
     OpenPort* find(int port) const;
+    OpenPort* usable(int port) const;
     void ensureScanned() const;
     // The entry an open goes to, or nullopt: none (no error set) or moved (error set).
     std::optional<PortEntry> entryToOpen(int port);
