@@ -13,8 +13,6 @@ constexpr std::uint8_t kExceptionBit = 0x80;
 constexpr std::uint8_t kReadHolding = 0x03;
 constexpr std::uint8_t kReadInput = 0x04;
 constexpr std::uint8_t kWriteSingle = 0x06;
-// Both auto-send layouts carry one register: station, function, byte count 2, data, CRC.
-constexpr std::size_t kOneRegisterReply = 7;
 constexpr std::size_t kCrcBytes = 2;
 // Unsolicited bytes are cut into frames at a silence of 3.5 characters, but never shorter
 // than the 1.75 ms that Modbus fixes above 19200 bit/s: at 115200 bit/s 3.5 characters are
@@ -101,9 +99,12 @@ std::int64_t Engine::silenceUs() const {
 }
 
 std::int64_t Engine::settleUs(const Request& request) const {
-    const auto replyUs =
-        static_cast<std::int64_t>(request.replyLength) * transport_.characterTimeUs();
-    return std::max(kLeastSettleUs, 2 * replyUs + silenceUs());
+    return settleUs(request.replyLength, transport_.characterTimeUs());
+}
+
+std::int64_t Engine::settleUs(std::size_t replyLength, std::int64_t characterUs) {
+    const auto replyUs = static_cast<std::int64_t>(replyLength) * characterUs;
+    return std::max(kLeastSettleUs, 2 * replyUs + characterUs * 7 / 2);
 }
 
 bool Engine::unaskedCouldAnswer(const Request& request) const {
@@ -123,7 +124,7 @@ bool Engine::autoSendCouldAnswer(const Request& request) const {
         return false;
     }
     return ((f[1] == kReadHolding || f[1] == kReadInput) &&
-            request.replyLength == kOneRegisterReply) ||
+            request.replyLength == kOneRegisterReplyBytes) ||
            unaskedCouldAnswer(request);
 }
 
@@ -386,10 +387,8 @@ void Engine::evaluate() {
         const bool cutShort = cutHeadBefore(at);
         if (cutShort) {
             // The rest of the answer that was cut is owed: a different request waits for it.
-            owedWritesUs_.push_back(t.lastWriteUs);
-            owed_ = static_cast<int>(owedWritesUs_.size());
+            oweCurrentTry(clock_.nowUs() + 2 * t.timeoutUs);
             owedWire_ = t.wire;
-            owedUntilUs_ = std::max(owedUntilUs_, clock_.nowUs() + 2 * t.timeoutUs);
         }
         if (cutShort || anotherAnswerAfter(at, look.length)) {
             // One of them came unasked: from now on replies of this shape settle.
@@ -528,12 +527,9 @@ bool Engine::accepted(Result& result) {
         if (t.mismatched && owed_ <= 0) {
             // One of the answers taken was a frame nobody asked for, so the last request's
             // own answer may still be on its way: it is owed for its allowance.
-            owedWritesUs_.push_back(t.lastWriteUs);
-            owed_ = static_cast<int>(owedWritesUs_.size());
-            owedUntilUs_ = std::max(owedUntilUs_, t.lastWriteUs +
-                                                      static_cast<std::int64_t>(t.wire.size()) *
-                                                          transport_.characterTimeUs() +
-                                                      t.timeoutUs);
+            oweCurrentTry(t.lastWriteUs +
+                          static_cast<std::int64_t>(t.wire.size()) * transport_.characterTimeUs() +
+                          t.timeoutUs);
         }
         return true;
     } else if (reply_ != t.candidate) {
@@ -567,15 +563,11 @@ bool Engine::accepted(Result& result) {
 
 // The system holds nothing undelivered (or cannot tell, and this process is running): any
 // byte delivered from now on came after this moment.
-void Engine::lookForQuiet() {
+void Engine::quietTick() {
+    quietTimer_.reset();
     if (transport_.bytesWaiting() <= 0) {
         quietAtUs_ = clock_.nowUs();
     }
-}
-
-void Engine::quietTick() {
-    quietTimer_.reset();
-    lookForQuiet();
     if (current_ && current_->awaiting) {
         quietTimer_ = clock_.callAfter(kQuietCheckUs, [this] { quietTick(); });
     }
@@ -649,9 +641,14 @@ void Engine::oweCurrentTry() {
     Transaction& t = *current_;
     owedLatencyUs_ = clock_.nowUs() - owedWritesUs_.front();
     owedWritesUs_.pop_front();
-    owedWritesUs_.push_back(t.lastWriteUs);
+    oweCurrentTry(t.lastWriteUs + owedLatencyUs_ + kOwedMarginUs);
+}
+
+// The answer to the try on the wire is still to come, until `untilUs` at the latest.
+void Engine::oweCurrentTry(std::int64_t untilUs) {
+    owedWritesUs_.push_back(current_->lastWriteUs);
     owed_ = static_cast<int>(owedWritesUs_.size());
-    owedUntilUs_ = std::max(owedUntilUs_, t.lastWriteUs + owedLatencyUs_ + kOwedMarginUs);
+    owedUntilUs_ = std::max(owedUntilUs_, untilUs);
 }
 
 void Engine::onSettled() {
@@ -663,8 +660,7 @@ void Engine::onSettled() {
 void Engine::onTimeout() {
     timer_.reset();
     if (current_ && current_->awaiting) {
-        owedWritesUs_.push_back(current_->lastWriteUs);
-        owed_ = static_cast<int>(owedWritesUs_.size());
+        oweCurrentTry(owedUntilUs_); // its time was set when it was written
         owedWire_ = current_->wire;
         const bool whole = reply_.size() >= current_->expected;
         fail(reply_.empty() ? Failure::NoReply : (whole ? Failure::BadCrc : Failure::TooShort));

@@ -36,6 +36,9 @@ public:
     // The module counts its auto-send interval in tenths of a second, so any two frames it
     // sends unasked are a whole number of these apart.
     static constexpr std::int64_t kAutoSendStepUs = 100'000;
+    // Both auto-send layouts carry one register: station, function, byte count 2, data, CRC.
+    // A read whose reply has this length is asked twice.
+    static constexpr std::size_t kOneRegisterReplyBytes = 7;
     // How far the spacing of two frames as this process sees them may stray from the spacing
     // they were sent at: the scheduling of both ends on a loaded machine.
     static constexpr std::int64_t kSpacingAllowanceUs = 30'000;
@@ -81,6 +84,7 @@ public:
     // that frame's shape completes only after the line has stayed free of a second, different
     // answer for this long: the frame may have crossed the request, with the reply behind it.
     std::int64_t settleUs(const Request& request) const;
+    static std::int64_t settleUs(std::size_t replyLength, std::int64_t characterUs);
     bool heardUnasked() const { return !unaskedShapes_.empty(); }
     // Whether such a frame could stand in for this request's reply.
     bool unaskedCouldAnswer(const Request& request) const;
@@ -131,6 +135,7 @@ private:
     void confirmLater();
     std::int64_t alignmentDelayUs() const;
     void oweCurrentTry();
+    void oweCurrentTry(std::int64_t untilUs);
     void expireOwed();
     void releaseDeferred();
     void callNothingOwed();
@@ -140,7 +145,6 @@ private:
     void finish(Result result);
     void flushStray();
     void noteActivity();
-    void lookForQuiet();
     void quietTick();
     std::pair<std::int64_t, std::int64_t> arrivalOf(std::size_t at) const;
     std::size_t crcBytes() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "client/watchlog.h"
 
+#include "client/engine.h"
 #include "codec/numtext.h"
 
 #include <QStringList>
@@ -15,10 +16,6 @@ namespace {
 constexpr std::int64_t kTurnaroundUs = 10'000;
 // A request: station, function, register, count, CRC.
 constexpr std::int64_t kRequestBytes = 8;
-// Station, function, byte count, one register, CRC.
-constexpr std::int64_t kOneRegisterReplyBytes = 7;
-// The engine's least settle time after a reply an auto-send frame could have stood in for.
-constexpr std::int64_t kLeastSettleUs = 20'000;
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -144,7 +141,8 @@ std::int64_t LeastRoundUs(const std::vector<const catalogue::Entry*>& entries,
     const auto readUs = [characterUs](const catalogue::Entry& e) {
         const auto replyBytes = static_cast<std::int64_t>(catalogue::ReadReplyLength(e));
         // A one-register read is asked twice: an auto-send frame has its reply's shape.
-        const std::int64_t asks = replyBytes == kOneRegisterReplyBytes ? 2 : 1;
+        const std::int64_t asks =
+            replyBytes == std::int64_t{Engine::kOneRegisterReplyBytes} ? 2 : 1;
         // 3.5 characters of silence before the request and after the reply.
         return asks * ((kRequestBytes + replyBytes + 7) * characterUs + kTurnaroundUs);
     };
@@ -162,7 +160,7 @@ std::int64_t LeastRoundUs(const std::vector<const catalogue::Entry*>& entries,
         us += readUs(*catalogue::Find("sensor_type"));
     }
     if (!entries.empty()) {
-        us += std::max(kLeastSettleUs, 2 * lastReplyBytes * characterUs + characterUs * 7 / 2);
+        us += Engine::settleUs(static_cast<std::size_t>(lastReplyBytes), characterUs);
     }
     return us;
 }

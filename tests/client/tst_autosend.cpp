@@ -52,6 +52,16 @@ struct Module {
         }
     }
 
+    // Three values with registers of their own, or none when the read never ends.
+    std::optional<std::vector<ValueResult>> readThree() {
+        std::optional<std::vector<ValueResult>> got;
+        client.readMany({catalogue::Find("hardware_id"), catalogue::Find("upper_limit"),
+                         catalogue::Find("station_address")},
+                        [&](const std::vector<ValueResult>& r) { got = r; });
+        clock.advanceUntilUs([&] { return got.has_value(); }, 60'000'000);
+        return got;
+    }
+
     void autoSend() {
         transport.deliver(kAutoSend);
         tick = clock.callAfter(periodUs, [this] { autoSend(); });
@@ -155,11 +165,8 @@ void TestAutoSend::neverTheAutoSendValue() {
     for (int p = 0; p < kPhases; ++p) {
         const std::int64_t phase = periodUs > 0 ? periodUs * p / kPhases : 0;
         Module m(static_cast<Fault>(fault), periodUs, phase, delayUs);
-        std::optional<std::vector<ValueResult>> got;
-        m.client.readMany({catalogue::Find("hardware_id"), catalogue::Find("upper_limit"),
-                           catalogue::Find("station_address")},
-                          [&](const std::vector<ValueResult>& r) { got = r; });
-        QVERIFY(m.clock.advanceUntilUs([&] { return got.has_value(); }, 60'000'000));
+        const std::optional<std::vector<ValueResult>> got = m.readThree();
+        QVERIFY(got);
         for (const ValueResult& v : *got) {
             if (!v.ok()) {
                 ++failed;
@@ -252,11 +259,8 @@ void TestAutoSend::slowModuleReadOnABusyPc() {
     Module m(Fault::Delay, 0, 0, 40'000);
     m.takenLateUs = 4'000;
     m.jitterUs = 12'000;
-    std::optional<std::vector<ValueResult>> got;
-    m.client.readMany({catalogue::Find("hardware_id"), catalogue::Find("upper_limit"),
-                       catalogue::Find("station_address")},
-                      [&](const std::vector<ValueResult>& r) { got = r; });
-    QVERIFY(m.clock.advanceUntilUs([&] { return got.has_value(); }, 60'000'000));
+    const std::optional<std::vector<ValueResult>> got = m.readThree();
+    QVERIFY(got);
     for (const ValueResult& v : *got) {
         QVERIFY2(v.ok(), FailureName(v.io.failure).data());
         QCOMPARE(v.reading->raw, std::int64_t{m.regs.at(v.entry->reg)});
