@@ -9,11 +9,19 @@ source scripts/deps.sh
 kt26_install_deps "${kt26_packages[@]}"
 
 jobs=$(nproc)
+# Both builds and the fuzzers take about 5 GB; say so before a build dies of a full disk.
+free_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
+if [ "${free_kb:-0}" -lt 6000000 ]; then
+    echo "warning: only $((free_kb / 1024)) MB free here; the builds need about 5 GB" >&2
+fi
 realtime_jobs=$(( jobs < 4 ? jobs : 4 ))
 run_suite() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT26_WERROR=ON "$@"
+    # Line tables only (-g1): enough for sanitizer reports and backtraces, and a quarter of
+    # the disk; some machines that run this have only a few gigabytes free.
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DKT26_WERROR=ON "$@"
     cmake --build "$dir" -j "$jobs"
     # Tests on virtual time run all at once; the ones on real time (label e2e, sim, bench)
     # measure milliseconds against a live kt26sim, so they get a few cores at a time. Each
