@@ -47,30 +47,32 @@ QString GroupOf(const QString& device) {
 #endif
 }
 
-// A character device that opens but is no terminal (/dev/null): the serial port's refusal
-// of its settings would blame the rate.
-bool IsTerminal(const QString& device) {
+} // namespace
+
+bool IsNoTerminal(const QString& device) {
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        return true; // cannot tell; keep the port's own reason
+        return false; // cannot tell; keep the port's own reason
     }
     const bool tty = ::isatty(fd) == 1;
     ::close(fd);
-    return tty;
+    return !tty;
 #else
     Q_UNUSED(device);
-    return true;
+    return false;
 #endif
 }
-
-} // namespace
 
 PortError DescribeOpenFailure(const QSerialPort& serial, const QString& device) {
     PortError e;
     e.device = device;
     e.detail = serial.errorString();
-    if (serial.error() != QSerialPort::PermissionError && !IsTerminal(device)) {
+    // A character device that opens but is no terminal (/dev/null): the serial port's refusal
+    // of its settings would blame the rate. Asked whatever the error: a lock file is taken
+    // before the device is looked at, so a second program opening /dev/null would be told
+    // "in use" by the first one's lock.
+    if (IsNoTerminal(device)) {
         e.kind = PortError::Kind::NotSerial;
         return e;
     }

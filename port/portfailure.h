@@ -16,6 +16,10 @@ namespace kt26 {
 // device's group.
 PortError DescribeOpenFailure(const QSerialPort& serial, const QString& device);
 
+// True only when `device` opens and is no terminal (/dev/null, a plain file): a lock on such
+// a name tells nothing about a serial port. Where it cannot be opened, false.
+bool IsNoTerminal(const QString& device);
+
 // After a read found nothing where the system had told of bytes (QSerialPort's ReadError or
 // ResourceError): whether the device hung up. Bytes taken in between (the reader's own read in
 // the same turn of the event loop, another opener's flush) leave the same empty read on a

@@ -43,6 +43,10 @@ PortError OpenSerialDevice(QSerialPort& serial, const QString& name, qint32 rate
     // (LCK..ttyUSB0), which every road and other serial programs see.
     const PortLock lock = PreparePortLock(name);
     if (lock.held()) {
+        if (IsNoTerminal(lock.device)) {
+            return PortError(PortError::Kind::NotSerial, lock.device, {},
+                             QStringLiteral("no terminal"));
+        }
         return InUseError(lock);
     }
     serial.setPortName(lock.device);

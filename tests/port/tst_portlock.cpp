@@ -4,9 +4,11 @@
 // named, and the window's link refusing a device another program holds.
 
 #include "port/portlock.h"
+#include "port/serialdevice.h"
 #include "tests/ui/main/ptyports.h"
 
 #include <QProcess>
+#include <QSerialPort>
 #include <QtTest>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -153,6 +155,27 @@ private slots:
         QVERIFY(!QFile::exists(lockFile));
         QCOMPARE(second->sio_open(1), 0);
         QCOMPARE(second->sio_close(1), 0);
+    }
+
+    // A lock on a name that is no terminal says nothing of a serial port: /dev/null under a
+    // running program's lock (another test opening it at the same moment) is still no serial
+    // device, not a port in use. A terminal under such a lock is in use.
+    void lockOnANonTerminalIsNoSerialPort() {
+        live.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(live.waitForStarted());
+        const QByteArray pid = QByteArray::number(live.processId()) + '\n';
+        const QString nullLock = PortLockFile(QStringLiteral("/dev/null"));
+        QVERIFY(!nullLock.isEmpty());
+        QVERIFY(Write(nullLock, pid));
+        QSerialPort serial;
+        const PortError e = OpenSerialDevice(serial, QStringLiteral("/dev/null"), 9600, {});
+        QFile::remove(nullLock);
+        QCOMPARE(e.kind, PortError::Kind::NotSerial);
+        QVERIFY(!serial.isOpen());
+
+        QVERIFY(Write(lockFile, pid));
+        QCOMPARE(OpenSerialDevice(serial, pty->slave(), 9600, {}).kind, PortError::Kind::InUse);
+        QVERIFY(!serial.isOpen());
     }
 
 private:
