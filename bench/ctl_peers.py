@@ -224,8 +224,11 @@ def main():
     for rate in RATES:
         print("ratio ctl.get_temperature_%d_to_mbpoll ctl.get_temperature.%d.kt26ctl_ms "
               "ctl.get_temperature.%d.mbpoll_ms ≤ 0.8" % (rate, rate, rate))
+        # The goal's peer reads exactly the requests `kt26ctl -v get` sends.
         print("ratio ctl.get_all_%d_to_libmodbus ctl.get_all.%d.kt26ctl_ms "
-              "ctl.get_all.%d.libmodbus_ms ≤ 1.3" % (rate, rate, rate))
+              "ctl.get_all.%d.libmodbus_twice_ms ≤ 1.3" % (rate, rate, rate))
+        print("ratio ctl.get_all_%d_to_libmodbus_once ctl.get_all.%d.kt26ctl_ms "
+              "ctl.get_all.%d.libmodbus_ms" % (rate, rate, rate))
     print("ratio ctl.ports_50_to_1 ctl.ports.50.kt26ctl_ms ctl.ports.1.kt26ctl_ms ≤ 2")
     print("ratio ctl.ports_50_cpu_to_mbpoll ctl.ports.50.kt26ctl_cpu_per_transaction_ms "
           "ctl.ports.50.mbpoll_cpu_per_transaction_ms ≤ 1")
