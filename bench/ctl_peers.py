@@ -199,6 +199,9 @@ def main():
                 wall, _, code, _ = timed([peer, dev, str(rate), "twice"], env)
                 if code == 0:
                     figure("ctl.get_all.%d.libmodbus_twice_ms" % rate, wall, "ms")
+                wall, _, code, _ = timed([peer, dev, str(rate), "twice", "silent"], env)
+                if code == 0:
+                    figure("ctl.get_all.%d.libmodbus_twice_silent_ms" % rate, wall, "ms")
             for argv in profiles:
                 wall, _, code, err = timed([ctl] + argv, env)
                 if code == 0:
