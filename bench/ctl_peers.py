@@ -100,6 +100,22 @@ def line_ms(frames, rate):
     return wire + silences
 
 
+def apply_silences_ms(frames):
+    """The silences a real line needs before each request of the apply after the first: 3.5
+    characters at 9600 8N1 (10 bits) up to the restart's write to 0x0025, then at 19200 8E1
+    (11 bits), where the module answers after it."""
+    total, first, restarted = 0.0, True, False
+    for _, way, data in frames:
+        if way != ">":
+            continue
+        if not first:
+            total += 3.5 * (11 if restarted else 10) * 1000 / (19200 if restarted else 9600)
+        first = False
+        if data[1:4] == ["06", "00", "25"]:
+            restarted = True
+    return total
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 15
@@ -147,6 +163,7 @@ def main():
         subprocess.run([ctl] + profiles[1], env=env, capture_output=True, check=False)
         transactions = sum(1 for f in applied if f[1] == ">")
         figure("ctl.apply.transactions", transactions, "requests")
+        figure("ctl.apply.silences_ms", apply_silences_ms(applied), "ms")
         for rate in RATES:
             frames = trace(ctl, ["-p", "COM%d" % com_of[rate], "-b", str(rate), "get"], env)
             for (t0, d0, _), (t1, d1, _) in zip(frames, frames[1:]):
