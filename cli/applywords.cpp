@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/applywords.h"
 
+#include "cli/commissionwords.h"
+
 namespace kt26::cli {
 
 namespace {
@@ -214,8 +216,7 @@ QString ApplyMessage(const ApplyReport& r) {
     case ApplyEnd::PortLost:
         return QStringLiteral("%1: %2; %3")
             .arg(r.readingBack ? QStringLiteral("NOT VERIFIED") : QStringLiteral("NOT APPLIED"),
-                 commission::LostText(r.loss, whileText(r.phase)),
-                 doneSoFar(r).join(QStringLiteral("; ")));
+                 LostText(r.loss, whileText(r.phase)), doneSoFar(r).join(QStringLiteral("; ")));
     case ApplyEnd::Interrupted:
         return QStringLiteral("INTERRUPTED: ") + doneSoFar(r).join(QStringLiteral("; "));
     }

@@ -2,6 +2,7 @@
 #include "cli/findcommand.h"
 
 #include "cli/commissionjson.h"
+#include "cli/commissionwords.h"
 #include "client/portchoice.h"
 #include "commission/searchorder.h"
 
@@ -138,20 +139,18 @@ void FindCommand::onFound(const commission::FindHit& hit) {
         lineHits_.push_back(hit);
         // The sweep prints the stations; the line search only finds where to sweep.
         if (!options().json()) {
-            console().note(QStringLiteral("line settings found: ") + commission::HitText(hit));
+            console().note(QStringLiteral("line settings found: ") + HitText(hit));
         }
         return;
     }
     ++found_;
     hitPorts_ << hit.port;
-    console().out(options().json()  ? HitJson(hit)
-                  : options().csv() ? HitCsv(hit)
-                                    : commission::HitText(hit));
+    console().out(options().json() ? HitJson(hit) : options().csv() ? HitCsv(hit) : HitText(hit));
 }
 
 void FindCommand::onFinished(bool sweep) {
-    for (const QString& e : finder_->portErrors()) {
-        console().note(QStringLiteral("kt26ctl: ") + e);
+    for (const commission::FindPortFault& f : finder_->portFaults()) {
+        console().note(QStringLiteral("kt26ctl: ") + FindFaultText(f));
     }
     if (options().addresses && !sweep && !lineHits_.empty()) {
         // At the settings found, every station of the range in turn.
@@ -176,7 +175,7 @@ void FindCommand::onFinished(bool sweep) {
                                             .arg(options().addresses->second)
                                       : QStringLiteral("%1 line settings each, at station 0")
                                             .arg(commission::LineSearchOrder().size()),
-                                finder_->portErrors().isEmpty()
+                                finder_->portFaults().empty()
                                     ? QString()
                                     : QStringLiteral("; not every try was made, see above")));
         finish(ExitCode::NoReply);

@@ -3,6 +3,7 @@
 
 #include "cli/applywords.h"
 #include "cli/commissionjson.h"
+#include "cli/commissionwords.h"
 #include "cli/recordcommand.h"
 #include "commission/record.h"
 #include "port/networkport.h"
@@ -41,7 +42,7 @@ void ProfileCommand::start() {
         const commission::LoadedProfile loaded =
             commission::LoadProfile(options().file, options().allowCommands);
         if (!loaded.profile) {
-            console().note(QStringLiteral("kt26ctl: ") + loaded.fault.text() +
+            console().note(QStringLiteral("kt26ctl: ") + ProfileFaultText(loaded.fault) +
                            QStringLiteral("; nothing was sent"));
             finish(ExitCode::Usage);
             return;
@@ -128,7 +129,7 @@ void ProfileCommand::save() {
                                   connection().label(), commission::SettingsText(options().at()),
                                   commission::TimeText(QDateTime::currentDateTime()));
             if (auto why = commission::SaveProfile(options().file, p)) {
-                console().note(QStringLiteral("kt26ctl: ") + *why);
+                console().note(QStringLiteral("kt26ctl: ") + FileFaultText(*why));
                 finish(ExitCode::Usage);
                 return;
             }
@@ -280,10 +281,10 @@ void ProfileCommand::onApplied(const commission::ApplyReport& r) {
     presence_ = std::make_unique<commission::Presence>(connection());
     connect(presence_.get(), &commission::Presence::gone, this, &ProfileCommand::waitForNext);
     connect(presence_.get(), &commission::Presence::connectionLost, this,
-            [this](const QString& what) {
+            [this](const commission::PortLoss& loss) {
                 console().note(QStringLiteral("kt26ctl: %1; connecting again until the next "
                                               "module answers (%2 s a try at most)")
-                                   .arg(what)
+                                   .arg(LostText(loss))
                                    .arg(NetworkPort::kConnectTimeoutMs / 1000));
             });
     connect(presence_.get(), &commission::Presence::arrived, this, [this] {

@@ -2,28 +2,37 @@
 #include "cli/recordcommand.h"
 
 #include "cli/commissionjson.h"
+#include "cli/commissionwords.h"
 #include "commission/certificate.h"
 
 #include <QDateTime>
 
 namespace kt26::cli {
 
+namespace {
+
+std::optional<QString> worded(const std::optional<commission::FileFault>& fault) {
+    return fault ? std::optional(FileFaultText(*fault)) : std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> CheckOutputs(const Options& options) {
     if (auto why = commission::RecordFile(options.recordPath).check()) {
-        return why;
+        return FileFaultText(*why);
     }
     if (!options.certificate.isEmpty()) {
-        return commission::CheckCertificatePath(options.certificate);
+        return worded(commission::CheckCertificatePath(options.certificate));
     }
     return std::nullopt;
 }
 
 std::optional<QString> WriteOutputs(const Options& options, const commission::RecordLine& line) {
     if (auto why = commission::RecordFile(options.recordPath).append(line)) {
-        return why;
+        return FileFaultText(*why);
     }
     if (!options.certificate.isEmpty()) {
-        return commission::WriteCertificate(options.certificate, line, options.language);
+        return worded(commission::WriteCertificate(options.certificate, line, options.language));
     }
     return std::nullopt;
 }

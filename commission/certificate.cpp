@@ -251,27 +251,26 @@ QString CertificateHtml(const RecordLine& r, Language language) {
            sign.arg(w(words.customerSign), w(words.signDate)) + QStringLiteral("</table>");
 }
 
-std::optional<QString> CheckCertificatePath(const QString& path) {
+std::optional<FileFault> CheckCertificatePath(const QString& path) {
     const QFileInfo info(path);
     if (!toolkit::MakeFolders(info.absolutePath())) {
-        return QStringLiteral("certificate %1: its folder cannot be made").arg(path);
+        return CertificateFault(FileFault::Kind::FolderNotMade, path);
     }
     if (auto why = toolkit::NotARegularFile(path)) {
-        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, *why);
+        return CertificateFault(FileFault::Kind::NotRegular, path, *why);
     }
     QSaveFile probe(path);
     if (!probe.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("certificate %1 cannot be written: %2")
-            .arg(path, probe.errorString());
+        return CertificateFault(FileFault::Kind::NotWritable, path, probe.errorString());
     }
     probe.cancelWriting();
     return std::nullopt;
 }
 
-std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line,
-                                        Language language) {
+std::optional<FileFault> WriteCertificate(const QString& path, const RecordLine& line,
+                                          Language language) {
     if (auto why = toolkit::NotARegularFile(path)) {
-        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, *why);
+        return CertificateFault(FileFault::Kind::NotRegular, path, *why);
     }
     // Laid out in memory, then written whole: the writer of the PDF does not check its writes.
     QBuffer buffer;
@@ -287,7 +286,7 @@ std::optional<QString> WriteCertificate(const QString& path, const RecordLine& l
         doc.print(&pdf);
     }
     if (auto why = toolkit::WriteWholeFile(path, buffer.data())) {
-        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, *why);
+        return CertificateFault(FileFault::Kind::NotWritable, path, *why);
     }
     return std::nullopt;
 }

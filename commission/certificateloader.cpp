@@ -43,8 +43,7 @@ const Loaded& Plugin() {
             }
             tried << library.errorString();
         }
-        out.error = QStringLiteral("the PDF writer (libkt26certificate) cannot be loaded: ") +
-                    tried.join(QStringLiteral("; "));
+        out.error = tried.join(QStringLiteral("; "));
         return out;
     }();
     return loaded;
@@ -57,19 +56,19 @@ QString CertificateHtml(const RecordLine& line, Language language) {
     return p.functions ? p.functions->html(line, language) : QString();
 }
 
-std::optional<QString> CheckCertificatePath(const QString& path) {
+std::optional<FileFault> CheckCertificatePath(const QString& path) {
     const Loaded& p = Plugin();
     if (!p.functions) {
-        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, p.error);
+        return CertificateFault(FileFault::Kind::NoWriter, path, p.error);
     }
     return p.functions->check(path);
 }
 
-std::optional<QString> WriteCertificate(const QString& path, const RecordLine& line,
-                                        Language language) {
+std::optional<FileFault> WriteCertificate(const QString& path, const RecordLine& line,
+                                          Language language) {
     const Loaded& p = Plugin();
     if (!p.functions) {
-        return QStringLiteral("certificate %1 cannot be written: %2").arg(path, p.error);
+        return CertificateFault(FileFault::Kind::NoWriter, path, p.error);
     }
     return p.functions->write(path, line, language);
 }

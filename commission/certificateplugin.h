@@ -10,8 +10,8 @@ namespace kt26::commission {
 
 struct CertificateFunctions {
     QString (*html)(const RecordLine&, Language);
-    std::optional<QString> (*check)(const QString&);
-    std::optional<QString> (*write)(const QString&, const RecordLine&, Language);
+    std::optional<FileFault> (*check)(const QString&);
+    std::optional<FileFault> (*write)(const QString&, const RecordLine&, Language);
     std::unique_ptr<QCoreApplication> (*application)(int&, char**);
 };
 

@@ -82,24 +82,6 @@ PortLoss Connection::loss() const {
             where, e.detail};
 }
 
-QString LostText(const PortLoss& loss, const QString& when) {
-    const QString at = when.isEmpty() ? QString() : QLatin1Char(' ') + when;
-    switch (loss.kind) {
-    case PortLoss::Kind::None:
-        return {};
-    case PortLoss::Kind::Device:
-        return QStringLiteral("the port %1 was lost%2 (%3)")
-            .arg(loss.where, at,
-                 loss.detail.isEmpty() ? QStringLiteral("the device is gone") : loss.detail);
-    case PortLoss::Kind::Unreachable:
-        return QStringLiteral("the connection to %1 could not be made%2 (%3)")
-            .arg(loss.where, at, loss.detail);
-    case PortLoss::Kind::Connection:
-        break;
-    }
-    return QStringLiteral("the connection to %1 was lost%2 (%3)").arg(loss.where, at, loss.detail);
-}
-
 std::int64_t Connection::roundTripUs() const {
     const auto* net = dynamic_cast<const client::NetworkTransport*>(transport());
     return net ? std::int64_t{std::max(net->connectMs(), 0)} * 1000 : 0;

@@ -31,10 +31,6 @@ struct PortLoss {
     QString detail; // the system's own words; empty when it gave none
 };
 
-// "the connection to rfc2217://10.0.0.7:4001 was lost WHEN (the server closed the
-// connection)", or "the port COM3 (/dev/ttyUSB0) was lost WHEN (...)"; empty for none.
-QString LostText(const PortLoss& loss, const QString& when = {});
-
 // Makes the port's transport at a line setting; it is not open yet.
 using TransportFactory = std::function<std::unique_ptr<client::Transport>(const LineSettings&)>;
 
@@ -77,7 +73,6 @@ public:
     bool portLost() const { return connectionLost() || deviceLost(); }
     // Then: how, with the port's label in front of its device or address where it has one.
     PortLoss loss() const;
-    QString lostText(const QString& when = {}) const { return LostText(loss(), when); }
     // The transport while open, to watch a network port connect.
     client::Transport* transport() const;
     // For a port whose line settings are not the tool's to change (a raw TCP server, a

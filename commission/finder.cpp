@@ -17,11 +17,6 @@ bool settingOnly(PortError::Kind kind) {
     return kind == PortError::Kind::UnsupportedSetting;
 }
 
-QString openFailure(const QString& label, const PortError& e) {
-    QString why = e.detail.isEmpty() ? QStringLiteral("cannot be opened") : e.detail;
-    return QStringLiteral("%1: %2").arg(label, why);
-}
-
 } // namespace
 
 PortFinder::PortFinder(PortSearch search, Clock& clock, FindOptions options, QObject* parent)
@@ -93,15 +88,15 @@ void PortFinder::tryNext() {
         }
         if (connection_.portLost() && next_ > 0) {
             // Half-way: the tries that were made are told apart from those that were not.
-            portError_ =
-                connection_.lostText(
-                    QStringLiteral("after %1 of %2 tries").arg(next_).arg(search_.tries.size())) +
-                QStringLiteral("; the other tries were not made");
+            portFault_ = {
+                FindPortFault::Kind::LostPartWay, search_.label, {}, connection_.loss(), int(next_),
+                int(search_.tries.size())};
             finish();
             return;
         }
         if (!settingOnly(connection_.error().kind)) {
-            portError_ = openFailure(search_.label, connection_.error());
+            portFault_ = {FindPortFault::Kind::NotOpened, search_.label, connection_.error(), {}, 0,
+                          int(search_.tries.size())};
             finish();
             return;
         }
@@ -152,7 +147,12 @@ void PortFinder::onDetails(const std::vector<client::ValueResult>& d) {
     }
     if (connection_.connectionLost()) {
         // The hit stands (the module answered), but why its details are missing is said.
-        portError_ = connection_.lostText(QStringLiteral("while reading the module's details"));
+        portFault_ = {FindPortFault::Kind::LostInDetails,
+                      search_.label,
+                      {},
+                      connection_.loss(),
+                      int(next_ + 1),
+                      int(search_.tries.size())};
     }
     hits_.push_back(hit_);
     const std::uint64_t g = generation_;
@@ -228,24 +228,14 @@ std::vector<FindHit> Finder::hits() const {
     return out;
 }
 
-QStringList Finder::portErrors() const {
-    QStringList out;
+std::vector<FindPortFault> Finder::portFaults() const {
+    std::vector<FindPortFault> out;
     for (const auto& f : finders_) {
-        if (!f->portError().isEmpty()) {
-            out << f->portError();
+        if (f->portFault().kind != FindPortFault::Kind::None) {
+            out.push_back(f->portFault());
         }
     }
     return out;
-}
-
-QString HitText(const FindHit& hit) {
-    QString text = QStringLiteral("%1: %2").arg(hit.port, SettingsText(hit.settings));
-    text += hit.hardwareId ? QStringLiteral(", hardware ID ") + HardwareIdText(*hit.hardwareId)
-                           : QStringLiteral(", hardware ID unread");
-    if (hit.stored && !SameSettings(*hit.stored, hit.settings)) {
-        text += QStringLiteral(" (its registers hold %1)").arg(SettingsText(*hit.stored));
-    }
-    return text;
 }
 
 } // namespace kt26::commission

@@ -39,6 +39,22 @@ struct FindOptions {
     std::int64_t allowanceUs = kDefaultAllowanceUs;
 };
 
+// Why a port could not be searched, or not to the end.
+struct FindPortFault {
+    enum class Kind {
+        None,
+        NotOpened,     // `error`: no try was made
+        LostPartWay,   // `loss` after `made` of `tries` tries; the others were not made
+        LostInDetails, // `loss` while the module's details were read; the hit stands
+    };
+    Kind kind = Kind::None;
+    QString port;
+    PortError error;
+    PortLoss loss;
+    int made = 0;
+    int tries = 0;
+};
+
 struct PortSearch {
     QString label;
     TransportFactory factory;
@@ -58,8 +74,8 @@ public:
     bool running() const { return running_; }
 
     const std::vector<FindHit>& hits() const { return hits_; }
-    // Why the port could not be searched at all; empty when it could.
-    const QString& portError() const { return portError_; }
+    // Why the port could not be searched, or not to the end; Kind::None when it was.
+    const FindPortFault& portFault() const { return portFault_; }
     const QString& label() const { return search_.label; }
 
 signals:
@@ -88,7 +104,7 @@ private:
     std::uint64_t generation_ = 0; // a stop makes late callbacks stale
     FindHit hit_;
     std::vector<FindHit> hits_;
-    QString portError_;
+    FindPortFault portFault_;
     std::unique_ptr<PendingCall> kick_;
 };
 
@@ -106,8 +122,8 @@ public:
     void stop();
     bool running() const { return running_ > 0; }
     std::vector<FindHit> hits() const;
-    // "COM3: cannot open ..." for each port that could not be searched.
-    QStringList portErrors() const;
+    // Each port that could not be searched, or not to the end, in the order of the ports.
+    std::vector<FindPortFault> portFaults() const;
 
 signals:
     void progress(const kt26::commission::FindProgress& progress);
@@ -122,8 +138,5 @@ private:
     int running_ = 0;
     bool stopping_ = false;
 };
-
-// "COM3: 9600 8N1, station 1, hardware ID 0x1234".
-QString HitText(const FindHit& hit);
 
 } // namespace kt26::commission

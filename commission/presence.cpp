@@ -38,7 +38,7 @@ void Presence::poll() {
         if (connection_.connectionLost()) {
             if (!lostSaid_) {
                 lostSaid_ = true;
-                emit connectionLost(connection_.lostText());
+                emit connectionLost(connection_.loss());
                 if (g != generation_) {
                     return; // a receiver stopped the watch
                 }

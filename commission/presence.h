@@ -33,9 +33,9 @@ public:
 signals:
     void gone();
     void arrived(std::uint16_t hardwareId);
-    // A network connection has gone and is being made again: `what` says which and why. Once
+    // A network connection has gone and is being made again: `loss` says which and why. Once
     // per connection lost, not for each try that fails after it.
-    void connectionLost(const QString& what);
+    void connectionLost(const kt26::commission::PortLoss& loss);
 
 private:
     void poll();

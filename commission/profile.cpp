@@ -19,16 +19,21 @@ QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-LoadedProfile refuse(const QString& file, const QString& key, const QString& why) {
-    return {std::nullopt, {file, key, why}};
+using Kind = ProfileFault::Kind;
+
+ProfileFault fault(Kind kind, const QString& file, const QString& key = {},
+                   const catalogue::Entry* entry = nullptr, const QString& value = {}) {
+    ProfileFault f;
+    f.kind = kind;
+    f.file = file;
+    f.key = key;
+    f.entry = entry;
+    f.value = value;
+    return f;
 }
 
-// "line 3, column 14" of a byte offset.
-QString where(const QByteArray& json, qsizetype offset) {
-    const QByteArray before = json.left(offset);
-    const qsizetype line = before.count('\n') + 1;
-    const qsizetype column = offset - (before.lastIndexOf('\n') + 1) + 1;
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+LoadedProfile refuse(ProfileFault f) {
+    return {std::nullopt, std::move(f)};
 }
 
 // A number as a person would write it into the profile: 12.5, -0.5, 19200.
@@ -91,8 +96,10 @@ std::optional<QString> keyGivenTwice(const QByteArray& json) {
     return std::nullopt;
 }
 
-std::optional<QString> checkValue(const catalogue::Entry& e, const QString& word,
-                                  std::uint16_t& out) {
+std::optional<ProfileFault> checkValue(const catalogue::Entry& e, const QString& word,
+                                       ProfileFault f, std::uint16_t& out) {
+    f.entry = &e;
+    f.value = word;
     const catalogue::Parsed parsed = catalogue::ParseValue(e, word.toStdString());
     if (!parsed.value) {
         // The catalogue's text begins with the value's name, which the fault's key already is.
@@ -101,33 +108,34 @@ std::optional<QString> checkValue(const catalogue::Entry& e, const QString& word
         if (why.starts_with(name)) {
             why.remove_prefix(name.size());
         }
-        return qs(why);
+        f.kind = Kind::BadValue;
+        f.detail = qs(why);
+        return f;
     }
     if (e.name == "baud_rate") {
         // The PC side could not follow the module there after the restart.
         const auto line = LineOfCodes(*parsed.value, 0, 0);
         if (!line) {
-            return QStringLiteral("%1 bit/s cannot be used by the PC side, so the module could "
-                                  "not be reached after its restart")
-                .arg(word);
+            f.kind = Kind::RateUnusable;
+            return f;
         }
     }
     out = *parsed.value;
     return std::nullopt;
 }
 
-std::optional<QString> whyNotInProfile(const catalogue::Entry* e) {
+std::optional<Kind> whyNotInProfile(const catalogue::Entry* e) {
     if (e == nullptr) {
-        return QStringLiteral("no such value");
+        return Kind::NoSuchValue;
     }
     if (e->type == catalogue::Type::Command) {
-        return QStringLiteral("a command, not a value: name it in \"commands\"");
+        return Kind::CommandNotValue;
     }
     if (!e->writable) {
-        return QStringLiteral("cannot be set: a profile holds settings");
+        return Kind::NotSettable;
     }
     if (!e->readable()) {
-        return QStringLiteral("cannot be read back, so an apply could not prove it");
+        return Kind::NotReadBack;
     }
     return std::nullopt;
 }
@@ -137,21 +145,15 @@ std::optional<ProfileFault> readValues(const QJsonObject& values, const QString&
         const QString key = QStringLiteral("values.") + it.key();
         const catalogue::Entry* e = catalogue::Find(it.key().toStdString());
         if (const auto why = whyNotInProfile(e)) {
-            QStringList names;
-            for (const catalogue::Entry* ok : ProfileEntries()) {
-                names << qs(ok->name);
-            }
-            return ProfileFault{file, key,
-                                *why + QStringLiteral("; a profile holds ") +
-                                    names.join(QStringLiteral(", "))};
+            return fault(*why, file, key, e);
         }
         const auto word = valueWord(it.value());
         if (!word) {
-            return ProfileFault{file, key, QStringLiteral("must be a text or a number")};
+            return fault(Kind::NotTextOrNumber, file, key, e);
         }
         std::uint16_t v = 0;
-        if (const auto why = checkValue(*e, *word, v)) {
-            return ProfileFault{file, key, *why};
+        if (auto f = checkValue(*e, *word, fault(Kind::None, file, key), v)) {
+            return f;
         }
         p.values.push_back({e, v});
     }
@@ -164,22 +166,17 @@ std::optional<ProfileFault> readValues(const QJsonObject& values, const QString&
 
 std::optional<ProfileFault> readCommands(const QJsonValue& commands, const QString& file,
                                          bool allowCommands, Profile& p) {
+    const QString key = QStringLiteral("commands");
     if (!commands.isArray()) {
-        return ProfileFault{file, QStringLiteral("commands"),
-                            QStringLiteral("must be a list: [\"reset\"], [\"restart\"]")};
+        return fault(Kind::CommandsNotList, file, key);
     }
     for (const QJsonValue& c : commands.toArray()) {
         const QString name = c.toString();
         if (name != QLatin1String("reset") && name != QLatin1String("restart")) {
-            return ProfileFault{
-                file, QStringLiteral("commands"),
-                QStringLiteral("\"%1\" is not a command; allowed reset, restart").arg(name)};
+            return fault(Kind::NotACommand, file, key, nullptr, name);
         }
         if (!allowCommands) {
-            return ProfileFault{file, QStringLiteral("commands"),
-                                QStringLiteral("the profile asks for %1; give --allow-commands "
-                                               "to let it")
-                                    .arg(name)};
+            return fault(Kind::CommandNotAllowed, file, key, nullptr, name);
         }
         (name == QLatin1String("reset") ? p.reset : p.restart) = true;
     }
@@ -233,52 +230,45 @@ std::optional<LineSettings> LineChangeOf(const Profile& profile, const LineSetti
     return line;
 }
 
-QString ProfileFault::text() const {
-    QString out = file;
-    if (!key.isEmpty()) {
-        out += QStringLiteral(": ") + key;
-    }
-    return out + QStringLiteral(": ") + why;
+QStringList ProfileKeys() {
+    return {"comments", "commands", "format", "format_version", "tool_version", "values", "job"};
 }
 
 LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool allowCommands) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
-        return refuse(file, {},
-                      QStringLiteral("not valid JSON at %1: %2")
-                          .arg(where(json, error.offset), error.errorString()));
+        // The line and column of the reader's byte offset.
+        const QByteArray before = json.left(error.offset);
+        ProfileFault f = fault(Kind::NotJson, file);
+        f.line = before.count('\n') + 1;
+        f.column = error.offset - (before.lastIndexOf('\n') + 1) + 1;
+        f.detail = error.errorString();
+        return refuse(f);
     }
     if (!doc.isObject()) {
-        return refuse(file, {}, QStringLiteral("not a profile: a JSON object is expected"));
+        return refuse(fault(Kind::NotAnObject, file));
     }
     if (const auto key = keyGivenTwice(json)) {
-        return refuse(file, *key, QStringLiteral("given twice; a profile names each key once"));
+        return refuse(fault(Kind::GivenTwice, file, *key));
     }
     const QJsonObject o = doc.object();
-    static const QStringList kKeys{"comments",     "commands", "format", "format_version",
-                                   "tool_version", "values",   "job"};
+    static const QStringList kKeys = ProfileKeys();
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!kKeys.contains(it.key())) {
-            return refuse(file, it.key(),
-                          QStringLiteral("unknown key; a profile has %1").arg(kKeys.join(", ")));
+            return refuse(fault(Kind::UnknownKey, file, it.key()));
         }
     }
     if (o.value("format").toString() != QLatin1String(kProfileFormat)) {
-        return refuse(file, QStringLiteral("format"),
-                      QStringLiteral("must be \"%1\"").arg(QLatin1String(kProfileFormat)));
+        return refuse(fault(Kind::WrongFormat, file, QStringLiteral("format")));
     }
     const QJsonValue version = o.value("format_version");
     if (!version.isDouble()) {
-        return refuse(file, QStringLiteral("format_version"),
-                      QStringLiteral("missing or not a number; this tool reads version %1")
-                          .arg(kProfileFormatVersion));
+        return refuse(fault(Kind::NoVersion, file, QStringLiteral("format_version")));
     }
     if (version.toDouble() != kProfileFormatVersion) {
-        return refuse(file, QStringLiteral("format_version"),
-                      QStringLiteral("%1 is not a version this tool reads; it reads %2")
-                          .arg(version.toDouble())
-                          .arg(kProfileFormatVersion));
+        return refuse(fault(Kind::WrongVersion, file, QStringLiteral("format_version"), nullptr,
+                            QStringLiteral("%1").arg(version.toDouble())));
     }
     Profile p;
     p.toolVersion = o.value("tool_version").toString();
@@ -290,14 +280,11 @@ LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool all
             p.comments << c.toString();
         }
     } else if (!comments.isUndefined()) {
-        return refuse(file, QStringLiteral("comments"),
-                      QStringLiteral("must be a text or a list of texts"));
+        return refuse(fault(Kind::CommentsNotTexts, file, QStringLiteral("comments")));
     }
     if (o.contains("job")) {
         if (!o.value("job").isObject()) {
-            return refuse(file, QStringLiteral("job"),
-                          QStringLiteral("must be an object: {\"customer\": \"...\", "
-                                         "\"site\": \"...\", \"tag\": \"...\"}"));
+            return refuse(fault(Kind::JobNotObject, file, QStringLiteral("job")));
         }
         const QJsonObject job = o.value("job").toObject();
         for (auto it = job.begin(); it != job.end(); ++it) {
@@ -307,18 +294,16 @@ LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool all
                              : it.key() == QLatin1String("tag")    ? &p.job.tag
                                                                    : nullptr;
             if (!field) {
-                return refuse(file, key,
-                              QStringLiteral("unknown key; a job has customer, site, tag"));
+                return refuse(fault(Kind::UnknownJobKey, file, key));
             }
             if (!it.value().isString()) {
-                return refuse(file, key, QStringLiteral("must be a text"));
+                return refuse(fault(Kind::JobNotText, file, key));
             }
             *field = it.value().toString();
         }
     }
     if (!o.value("values").isObject()) {
-        return refuse(file, QStringLiteral("values"),
-                      QStringLiteral("missing: an object of named values is expected"));
+        return refuse(fault(Kind::NoValues, file, QStringLiteral("values")));
     }
     if (auto f = readValues(o.value("values").toObject(), file, p)) {
         return {std::nullopt, *f};
@@ -334,10 +319,10 @@ LoadedProfile ParseProfile(const QByteArray& json, const QString& file, bool all
 LoadedProfile LoadProfile(const QString& path, bool allowCommands) {
     const toolkit::WholeFile f = toolkit::ReadWholeFile(path, kMaxProfileBytes);
     if (f.error) {
-        return refuse(path, {},
-                      QStringLiteral("cannot be read: %1%2")
-                          .arg(*f.error, f.tooLarge ? QStringLiteral(", the most a profile may be")
-                                                    : QString()));
+        ProfileFault why = fault(Kind::NotReadable, path);
+        why.detail = *f.error;
+        why.tooLarge = f.tooLarge;
+        return refuse(why);
     }
     return ParseProfile(f.bytes, path, allowCommands);
 }
@@ -377,12 +362,12 @@ QByteArray ProfileJson(const Profile& p) {
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-std::optional<QString> SaveProfile(const QString& path, const Profile& profile) {
+std::optional<FileFault> SaveProfile(const QString& path, const Profile& profile) {
     if (auto why = toolkit::NotARegularFile(path)) {
-        return QStringLiteral("%1 cannot be written: %2").arg(path, *why);
+        return FileFault{FileFault::File::Profile, FileFault::Kind::NotRegular, path, *why};
     }
     if (auto why = toolkit::WriteWholeFile(path, ProfileJson(profile))) {
-        return QStringLiteral("%1 cannot be written: %2").arg(path, *why);
+        return FileFault{FileFault::File::Profile, FileFault::Kind::NotWritable, path, *why};
     }
     return std::nullopt;
 }
@@ -396,7 +381,7 @@ ProfileOfModule ProfileOfReadings(const std::vector<client::ValueResult>& readin
             continue;
         }
         if (!r.ok()) {
-            return {std::nullopt, qs(r.entry->name)};
+            return {std::nullopt, r.entry};
         }
         p.values.push_back({r.entry, static_cast<std::uint16_t>(r.reading->raw)});
     }

@@ -16,6 +16,7 @@
 // those commands never appear in a profile: they come from the settings.
 
 #include "client/moduleclient.h"
+#include "commission/filefault.h"
 #include "commission/linesettings.h"
 #include "protocol/catalogue.h"
 
@@ -65,13 +66,47 @@ bool IsLineEntry(const catalogue::Entry& entry);
 // `now`: its rate, parity or stop bits, or the reset's 9600 8N1. None when it keeps the line.
 std::optional<LineSettings> LineChangeOf(const Profile& profile, const LineSettings& now);
 
+// Why a profile was refused, as facts; kt26ctl and the window word them.
 struct ProfileFault {
+    enum class Kind {
+        None,
+        NotReadable,       // the file: `detail` (the reading's words), `tooLarge`
+        NotJson,           // `line`, `column`, `detail` (the JSON reader's words)
+        NotAnObject,       // the file holds JSON, but no object
+        GivenTwice,        // `key` is held twice by one object
+        UnknownKey,        // `key` is none of ProfileKeys()
+        WrongFormat,       // "format" is not kProfileFormat
+        NoVersion,         // "format_version" is missing or not a number
+        WrongVersion,      // "format_version" is `value`, not kProfileFormatVersion
+        CommentsNotTexts,  // "comments" is neither a text nor a list
+        JobNotObject,      // "job" is not an object
+        UnknownJobKey,     // `key` is none of customer, site, tag
+        JobNotText,        // `key` is not a text
+        NoValues,          // "values" is missing or not an object
+        NoSuchValue,       // `key`: the catalogue has no such name
+        CommandNotValue,   // `key`: `entry` is a command
+        NotSettable,       // `key`: `entry` cannot be written
+        NotReadBack,       // `key`: `entry` cannot be read, so not proven
+        NotTextOrNumber,   // `key`: neither a text nor a number
+        BadValue,          // `key`: `value` is not one `entry` takes; `detail` the catalogue's
+        RateUnusable,      // `key`: the PC side cannot open `value` bit/s
+        CommandsNotList,   // "commands" is not a list
+        NotACommand,       // "commands" names `value`, which is none
+        CommandNotAllowed, // "commands" names `value`, and commands were not allowed
+    };
+    Kind kind = Kind::None;
     QString file;
     QString key; // "values.offset", "format_version"; empty for the file as a whole
-    QString why;
-    // "site.json: values.offset: 13 is out of range (-12.8 to 12.7)"
-    QString text() const;
+    const catalogue::Entry* entry = nullptr;
+    QString value;  // the value, command or version the file gives
+    QString detail; // the words of the layer below, without the value's name
+    qsizetype line = 0;
+    qsizetype column = 0;
+    bool tooLarge = false;
 };
+
+// The keys a profile has, in the order its refusal names them.
+QStringList ProfileKeys();
 
 struct LoadedProfile {
     std::optional<Profile> profile;
@@ -85,12 +120,12 @@ LoadedProfile LoadProfile(const QString& path, bool allowCommands);
 QByteArray ProfileJson(const Profile& profile);
 // Written whole to a temporary file, synced and renamed; the reason when it cannot be, the
 // old file then unchanged.
-[[nodiscard]] std::optional<QString> SaveProfile(const QString& path, const Profile& profile);
+[[nodiscard]] std::optional<FileFault> SaveProfile(const QString& path, const Profile& profile);
 
-// A profile of the values read; a failed read is an error naming the value.
+// A profile of the values read; none when one of them was not read.
 struct ProfileOfModule {
     std::optional<Profile> profile;
-    QString error;
+    const catalogue::Entry* unread = nullptr;
 };
 ProfileOfModule ProfileOfReadings(const std::vector<client::ValueResult>& readings,
                                   const QString& toolVersion);

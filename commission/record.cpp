@@ -260,25 +260,24 @@ QString OperatorName() {
 #endif
 }
 
-std::optional<QString> RecordFile::existing(QByteArray& content) const {
+std::optional<FileFault> RecordFile::existing(QByteArray& content) const {
     const QFileInfo info(path_);
     if (!toolkit::MakeFolders(info.absolutePath())) {
-        return QStringLiteral("record %1: its folder cannot be made").arg(path_);
+        return fault(FileFault::Kind::FolderNotMade);
     }
     if (auto why = toolkit::NotARegularFile(path_)) {
-        return QStringLiteral("record %1 cannot be used: %2").arg(path_, *why);
+        return fault(FileFault::Kind::NotRegular, *why);
     }
     if (!info.exists()) {
         content.clear();
         return std::nullopt;
     }
     if (!info.isWritable()) {
-        return QStringLiteral("record %1 cannot be written: it is read-only").arg(path_);
+        return fault(FileFault::Kind::ReadOnly);
     }
     toolkit::WholeFile read = toolkit::ReadWholeFile(path_, kMaxRecordBytes);
     if (read.error) {
-        return QStringLiteral("record %1 cannot be read: %2; give another file with --record")
-            .arg(path_, *read.error);
+        return fault(FileFault::Kind::NotReadable, *read.error);
     }
     content = std::move(read.bytes);
     if (content.isEmpty()) {
@@ -291,14 +290,12 @@ std::optional<QString> RecordFile::existing(QByteArray& content) const {
     if (given != headerLine() &&
         std::none_of(earlier.begin(), earlier.end(),
                      [&given](const QStringList& c) { return given == joinedHeader(c); })) {
-        return QStringLiteral("record %1 has other columns than this tool writes; give another "
-                              "file with --record")
-            .arg(path_);
+        return fault(FileFault::Kind::OtherColumns);
     }
     return std::nullopt;
 }
 
-std::optional<QString> RecordFile::check() const {
+std::optional<FileFault> RecordFile::check() const {
     QByteArray content;
     if (auto why = existing(content)) {
         return why;
@@ -306,7 +303,7 @@ std::optional<QString> RecordFile::check() const {
     // The temporary file of a real append goes into the same folder.
     QSaveFile probe(path_);
     if (!probe.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("record %1 cannot be written: %2").arg(path_, probe.errorString());
+        return fault(FileFault::Kind::NotWritable, probe.errorString());
     }
     probe.cancelWriting();
     return std::nullopt;
@@ -323,15 +320,14 @@ std::optional<QByteArray> RecordFile::read() const {
     return std::move(f.bytes);
 }
 
-std::optional<QString> RecordFile::append(const RecordLine& line) const {
+std::optional<FileFault> RecordFile::append(const RecordLine& line) const {
     if (!toolkit::MakeFolders(QFileInfo(path_).absolutePath())) {
-        return QStringLiteral("record %1: its folder cannot be made").arg(path_);
+        return fault(FileFault::Kind::FolderNotMade);
     }
     // Read and written under the lock: a second writer waits, then reads this one's line.
     toolkit::FileLock lock;
     if (auto why = lock.lock(path_, kLockWaitMs)) {
-        return QStringLiteral("record %1 cannot be written: %2; nothing was added")
-            .arg(path_, *why);
+        return fault(FileFault::Kind::Locked, *why);
     }
     QByteArray content;
     if (auto why = existing(content)) {
@@ -352,7 +348,7 @@ std::optional<QString> RecordFile::append(const RecordLine& line) const {
         if (lock.madeFile()) {
             QFile::remove(path_); // the empty file the lock made
         }
-        return QStringLiteral("record %1 cannot be written: %2").arg(path_, *why);
+        return fault(FileFault::Kind::NotWritable, *why);
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // its hardware ID, where, with what, and whether it was proven by reading back.
 
 #include "client/moduleclient.h"
+#include "commission/filefault.h"
 #include "commission/linesettings.h"
 #include "commission/outcome.h"
 #include "commission/profile.h"
@@ -23,7 +24,7 @@ struct RecordLine {
     ModuleSettings settings;
     std::optional<std::uint16_t> hardwareId;
     std::vector<client::ValueResult> values; // RecordEntries(), read at the end (as left)
-    QString verify;                          // "verified", "FAILED: ...", "recorded only"
+    QString verify; // in the words of whoever did it: "verified", "NOT APPLIED: ...", "未应用: ..."
     // Columns added after the first ones; empty in a line an older tool wrote.
     Job job;
     QString profile; // the profile's file base name
@@ -81,18 +82,21 @@ public:
     // Why a line could not be added, found before anything is sent to a module: a folder
     // that cannot be made or written, a file that cannot be read or written, a file whose
     // header is not this record's.
-    [[nodiscard]] std::optional<QString> check() const;
+    [[nodiscard]] std::optional<FileFault> check() const;
     // The record is read and the whole file with the new line written to a temporary file
     // and renamed over the old one, all under the record's lock: a crash or a full disk
     // leaves the old file or the new one, never half a line, and a second writer at the same
     // time waits for the lock (kLockWaitMs at most) and adds its line after this one.
-    [[nodiscard]] std::optional<QString> append(const RecordLine& line) const;
+    [[nodiscard]] std::optional<FileFault> append(const RecordLine& line) const;
     // The record's bytes for showing it; none when it is not a regular file or larger than
     // kMaxRecordBytes, empty when there is none yet.
     std::optional<QByteArray> read() const;
 
 private:
-    std::optional<QString> existing(QByteArray& content) const;
+    std::optional<FileFault> existing(QByteArray& content) const;
+    FileFault fault(FileFault::Kind kind, QString detail = {}) const {
+        return {FileFault::File::Record, kind, path_, std::move(detail)};
+    }
     QString path_;
 };
 

@@ -303,7 +303,8 @@ void TestCertificate::unwritablePlaceIsFoundBeforehand() {
     plain.close();
     const auto why = CheckCertificatePath(dir.filePath("plain/m.pdf"));
     QVERIFY(why);
-    QVERIFY2(why->contains("folder cannot be made"), qPrintable(*why));
+    QCOMPARE(why->kind, FileFault::Kind::FolderNotMade);
+    QCOMPARE(why->path, dir.filePath("plain/m.pdf"));
     QVERIFY(!CheckCertificatePath(dir.filePath("new/m.pdf")));
 }
 

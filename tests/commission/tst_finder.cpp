@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The search order and the search itself, on virtual time against fake modules.
 
+#include "cli/commissionwords.h"
 #include "commission/finder.h"
 #include "commission/searchorder.h"
 #include "testing/fakemodule.h"
@@ -232,7 +233,8 @@ void TestFinder::aPortThatCannotOpenEndsOnlyItsOwnSearch() {
     Finder finder({std::move(missing), searchOf("COM1", module)}, clock, {});
     finder.start();
     QVERIFY(clock.advanceUntilUs([&] { return !finder.running(); }, kLimitUs));
-    QCOMPARE(finder.portErrors(), QStringList{"COM9: no such device"});
+    QCOMPARE(finder.portFaults().size(), std::size_t(1));
+    QCOMPARE(cli::FindFaultText(finder.portFaults()[0]), QString("COM9: no such device"));
     QCOMPARE(finder.hits().size(), std::size_t(1));
     QCOMPARE(finder.hits()[0].port, QString("COM1"));
 }

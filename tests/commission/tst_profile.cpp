@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Profiles: refused whole at the first fault, which is named; saved and read back unchanged.
 
+#include "cli/commissionwords.h"
 #include "commission/profile.h"
 
 #include <QtTest>
@@ -99,14 +100,15 @@ void TestProfile::refusedWhole() {
     QFETCH(QString, fault);
     const LoadedProfile loaded = ParseProfile(json, "site.json", false);
     QVERIFY(!loaded.profile);
-    QVERIFY2(loaded.fault.text().startsWith(fault), qPrintable(loaded.fault.text()));
+    QVERIFY2(cli::ProfileFaultText(loaded.fault).startsWith(fault),
+             qPrintable(cli::ProfileFaultText(loaded.fault)));
 }
 
 void TestProfile::commandsOnlyWhenAllowed() {
     const QByteArray json = withValues(R"("offset": "0.5")", R"(, "commands": ["reset"])");
     const LoadedProfile refused = ParseProfile(json, "a.json", false);
     QVERIFY(!refused.profile);
-    QCOMPARE(refused.fault.text(),
+    QCOMPARE(cli::ProfileFaultText(refused.fault),
              QString("a.json: commands: the profile asks for reset; give --allow-commands to let "
                      "it"));
     const LoadedProfile allowed = ParseProfile(json, "a.json", true);
@@ -119,7 +121,7 @@ void TestProfile::commandsOnlyWhenAllowed() {
 void TestProfile::numbersAndTextsBothRead() {
     const LoadedProfile loaded = ParseProfile(
         withValues(R"("offset": -0.5, "upper_limit": "12.5", "baud_rate": 19200)"), "a", false);
-    QVERIFY2(loaded.profile, qPrintable(loaded.fault.text()));
+    QVERIFY2(loaded.profile, qPrintable(cli::ProfileFaultText(loaded.fault)));
     QCOMPARE(loaded.profile->find("offset")->value, std::uint16_t(-5));
     QCOMPARE(loaded.profile->find("upper_limit")->value, std::uint16_t(125));
     QCOMPARE(loaded.profile->find("baud_rate")->value, std::uint16_t(6));
@@ -150,7 +152,7 @@ void TestProfile::savedAndReadBack() {
     QVERIFY(text.contains("\"offset\": \"-0.5\""));
     QVERIFY(text.contains("\"format_version\": 1"));
     const LoadedProfile back = LoadProfile(path, false);
-    QVERIFY2(back.profile, qPrintable(back.fault.text()));
+    QVERIFY2(back.profile, qPrintable(cli::ProfileFaultText(back.fault)));
     QCOMPARE(back.profile->comments, p.comments);
     QCOMPARE(back.profile->values.size(), p.values.size());
     for (const ProfileValue& v : p.values) {
@@ -164,14 +166,14 @@ void TestProfile::savedAndReadBack() {
     p.job = {"Acme", "Tank farm east", "TT-301"};
     QVERIFY(!SaveProfile(path, p));
     const LoadedProfile withJob = LoadProfile(path, false);
-    QVERIFY2(withJob.profile, qPrintable(withJob.fault.text()));
+    QVERIFY2(withJob.profile, qPrintable(cli::ProfileFaultText(withJob.fault)));
     QCOMPARE(withJob.profile->job.customer, QString("Acme"));
     QCOMPARE(withJob.profile->job.site, QString("Tank farm east"));
     QCOMPARE(withJob.profile->job.tag, QString("TT-301"));
     // A job that gives only some fields keeps the others empty.
     const LoadedProfile part =
         ParseProfile(withValues({}, R"(, "job": {"tag": "TT-302"})"), "a.json", false);
-    QVERIFY2(part.profile, qPrintable(part.fault.text()));
+    QVERIFY2(part.profile, qPrintable(cli::ProfileFaultText(part.fault)));
     QCOMPARE(part.profile->job.tag, QString("TT-302"));
     QVERIFY(part.profile->job.customer.isEmpty());
 }

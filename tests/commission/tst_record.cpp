@@ -2,6 +2,7 @@
 // The commissioning record: a header, one whole line per module, and nothing sent when the
 // file cannot take a line.
 
+#include "cli/commissionwords.h"
 #include "commission/record.h"
 
 #include <QtTest>
@@ -142,7 +143,8 @@ void TestRecord::unwritableRecordIsFoundBeforehand() {
     const RecordFile underFile(dir.filePath("plain/site.csv"));
     const auto why = underFile.check();
     QVERIFY(why);
-    QVERIFY2(why->contains("folder cannot be made"), qPrintable(*why));
+    QVERIFY2(cli::FileFaultText(*why).contains("folder cannot be made"),
+             qPrintable(cli::FileFaultText(*why)));
     QVERIFY(underFile.append(lineFor(1, "verified")));
 
     const QString locked = dir.filePath("locked");
@@ -154,7 +156,8 @@ void TestRecord::unwritableRecordIsFoundBeforehand() {
     const RecordFile inLocked(locked + "/site.csv");
     const auto lockedWhy = inLocked.check();
     QVERIFY(lockedWhy);
-    QVERIFY2(lockedWhy->contains("cannot be written"), qPrintable(*lockedWhy));
+    QVERIFY2(cli::FileFaultText(*lockedWhy).contains("cannot be written"),
+             qPrintable(cli::FileFaultText(*lockedWhy)));
     QVERIFY(inLocked.append(lineFor(1, "verified")));
 }
 
@@ -168,7 +171,7 @@ void TestRecord::foreignFileIsLeftAlone() {
     const RecordFile file(path);
     const auto why = file.check();
     QVERIFY(why);
-    QVERIFY(why->contains("other columns"));
+    QVERIFY(cli::FileFaultText(*why).contains("other columns"));
     QVERIFY(file.append(lineFor(1, "verified")));
     QCOMPARE(linesOf(path), (QStringList{"name,price", "apple,3", ""}));
 }

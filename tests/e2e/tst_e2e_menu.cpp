@@ -323,7 +323,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->busy(), kReplyTimeoutMs);
         QCOMPARE(dialog->rows(), 1);
         const QString line = dialog->row(0).join('|');
-        QVERIFY2(line.contains("|0x1234|") && line.contains("recorded only"), qPrintable(line));
+        // In the window's words, with the outcome column for programs.
+        QVERIFY2(line.contains("|0x1234|") && line.contains(QStringLiteral("仅记录")) &&
+                     line.endsWith("|recorded_only"),
+                 qPrintable(line));
         QVERIFY(QFile::exists(w.filePath("data/kt26tool/records/commissioning.csv")));
 
         const QString pdf = w.filePath("certificate.pdf");

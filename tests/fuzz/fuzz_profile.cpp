@@ -73,9 +73,7 @@ bool sameProfile(const commission::Profile& a, const commission::Profile& b) {
 
 void checkFault(const commission::ProfileFault& f, const QByteArray& json) {
     FUZZ_CHECK(f.file == kFile);
-    FUZZ_CHECK(!f.why.isEmpty());
-    FUZZ_CHECK(f.text() == (f.key.isEmpty() ? kFile : kFile + QStringLiteral(": ") + f.key) +
-                               QStringLiteral(": ") + f.why);
+    FUZZ_CHECK(f.kind != commission::ProfileFault::Kind::None);
     if (f.key.isEmpty()) {
         return;
     }
@@ -85,7 +83,7 @@ void checkFault(const commission::ProfileFault& f, const QByteArray& json) {
         return;
     }
     const QJsonObject o = QJsonDocument::fromJson(json).object();
-    if (f.why.startsWith(QStringLiteral("given twice"))) {
+    if (f.kind == commission::ProfileFault::Kind::GivenTwice) {
         // A key held twice at any depth is named by its path from a key of the file.
         const QStringList parts = f.key.split(QLatin1Char('.'));
         bool fromTop = false;
@@ -100,7 +98,7 @@ void checkFault(const commission::ProfileFault& f, const QByteArray& json) {
     FUZZ_CHECK(o.contains(f.key) || (f.key.startsWith(QStringLiteral("values.")) &&
                                      o.value("values").toObject().contains(f.key.mid(7))));
     FUZZ_CHECK(!f.key.startsWith(QStringLiteral("values.")) ||
-               !f.why.startsWith(f.key.mid(7) + QStringLiteral(": ")));
+               !f.detail.startsWith(f.key.mid(7) + QStringLiteral(": ")));
 }
 
 void checkProfile(const commission::Profile& p, const QByteArray& json, bool allowCommands) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/tools/applywords.h"
 
+#include "ui/tools/commissionwords.h"
 #include "ui/tools/readall.h"
 #include "ui/tools/valuenames.h"
 
@@ -59,22 +60,6 @@ QString whileText(ApplyPhase phase) {
         return ApplyWords::tr("重启后查找模块时");
     case ApplyPhase::ReadingBack:
         return ApplyWords::tr("读回每个值时");
-    }
-    return {};
-}
-
-QString lostText(const commission::PortLoss& loss, ApplyPhase phase) {
-    using K = commission::PortLoss::Kind;
-    const QString why = loss.detail.isEmpty() ? ApplyWords::tr("设备已不存在") : loss.detail;
-    switch (loss.kind) {
-    case K::None:
-        break;
-    case K::Device:
-        return ApplyWords::tr("%1端口 %2 已断开 (%3)").arg(whileText(phase), loss.where, why);
-    case K::Unreachable:
-        return ApplyWords::tr("%1无法连接 %2 (%3)").arg(whileText(phase), loss.where, why);
-    case K::Connection:
-        return ApplyWords::tr("%1与 %2 的连接已断开 (%3)").arg(whileText(phase), loss.where, why);
     }
     return {};
 }
@@ -224,7 +209,7 @@ QString ApplyWords::message(const ApplyReport& r) {
             .arg(r.port, LineText(r.at.line));
     case ApplyEnd::PortLost:
         return (r.readingBack ? tr("未通过验证: %1；%2") : tr("未应用: %1；%2"))
-            .arg(lostText(r.loss, r.phase), joined(doneSoFar(r)));
+            .arg(CommissionWords::lost(r.loss, whileText(r.phase)), joined(doneSoFar(r)));
     case ApplyEnd::Interrupted:
         return tr("已中断: %1").arg(joined(doneSoFar(r)));
     }

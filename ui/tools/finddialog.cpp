@@ -3,6 +3,7 @@
 
 #include "commission/linesettings.h"
 #include "commission/searchorder.h"
+#include "ui/tools/commissionwords.h"
 #include "ui/tools/tablecells.h"
 
 #include <QDialogButtonBox>
@@ -138,7 +139,9 @@ void FindDialog::onFinished() {
     bar_->setValue(1);
     QStringList lines;
     lines << (hits_.empty() ? tr("未找到模块。") : tr("找到 %1 个模块。").arg(hits_.size()));
-    lines << finder_->portErrors();
+    for (const commission::FindPortFault& f : finder_->portFaults()) {
+        lines << CommissionWords::findFault(f);
+    }
     status_->setText(lines.join(QLatin1Char('\n')));
     updateButtons();
 }

@@ -4,6 +4,7 @@
 #include "commission/linesettings.h"
 #include "commission/record.h"
 #include "ui/tools/applywords.h"
+#include "ui/tools/commissionwords.h"
 #include "ui/tools/datafolder.h"
 #include "ui/tools/tablecells.h"
 #include "ui/tools/valuenames.h"
@@ -144,15 +145,15 @@ void ProfileDialog::saveFromModule() {
             const commission::ProfileOfModule made =
                 commission::ProfileOfReadings(readings, QStringLiteral(KT26_VERSION));
             if (!made.profile) {
-                say(tr("未保存: %1").arg(made.error));
+                say(tr("未保存: 未能读取%1").arg(ValueLabel(*made.unread)));
                 return;
             }
             commission::Profile p = *made.profile;
             p.comments << QStringLiteral("read on %1 at %2, %3")
                               .arg(line_.label, commission::SettingsText(at()),
                                    QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-            if (const std::optional<QString> why = commission::SaveProfile(path, p)) {
-                say(tr("未保存: %1").arg(*why));
+            if (const auto why = commission::SaveProfile(path, p)) {
+                say(tr("未保存: %1").arg(CommissionWords::fileFault(*why)));
                 return;
             }
             profile_ = p;
@@ -172,7 +173,7 @@ void ProfileDialog::openProfile() {
     }
     const commission::LoadedProfile loaded = commission::LoadProfile(path, false);
     if (!loaded.profile) {
-        say(tr("档案有误: %1").arg(loaded.fault.text()));
+        say(tr("档案有误: %1").arg(CommissionWords::profileFault(loaded.fault)));
         return;
     }
     profile_ = loaded.profile;
@@ -233,7 +234,7 @@ void ProfileDialog::showDifferences(const std::vector<commission::Difference>& d
     }
     const bool unread = std::any_of(readings.begin(), readings.end(),
                                     [](const client::ValueResult& v) { return !v.ok(); });
-    say(unread ? tr("模块在 %1 无应答或有值未能读取").arg(commission::SettingsText(at()))
+    say(unread ? tr("模块在 %1 无应答或有值未能读取").arg(ApplyWords::settings(at()))
         : differing == 0 ? tr("模块的每个值都与档案相同")
                          : tr("%1 个值与档案不同").arg(differing));
 }
@@ -247,8 +248,8 @@ void ProfileDialog::apply() {
         return;
     }
     const commission::RecordFile record(recordPath_);
-    if (const std::optional<QString> why = record.check()) {
-        say(tr("调试记录无法写入，未发送任何内容: %1").arg(*why));
+    if (const auto why = record.check()) {
+        say(tr("调试记录无法写入，未发送任何内容: %1").arg(CommissionWords::fileFault(*why)));
         return;
     }
     if (!openConnection()) {
@@ -281,8 +282,7 @@ void ProfileDialog::confirmApply(const std::vector<client::ValueResult>& reading
                                 commission::ShownValue(*d.entry, d.wanted));
         }
     }
-    const QString where =
-        QStringLiteral("%1 (%2)").arg(line_.label, commission::SettingsText(at()));
+    const QString where = QStringLiteral("%1 (%2)").arg(line_.label, ApplyWords::settings(at()));
     const QString question =
         changes.isEmpty()
             ? tr("模块 %1 的每个值都与档案相同。仍然应用（重启模块并读回每个值）?").arg(where)
@@ -308,7 +308,7 @@ void ProfileDialog::startApply() {
             [this](const commission::ApplyStep& s) { say(ApplyWords::step(s)); });
     connect(applier_.get(), &commission::Applier::finished, this, &ProfileDialog::onApplied);
     setBusy(true);
-    say(tr("应用档案到 %1 (%2)…").arg(line_.label, commission::SettingsText(at())));
+    say(tr("应用档案到 %1 (%2)…").arg(line_.label, ApplyWords::settings(at())));
     applier_->start(at());
 }
 
@@ -338,8 +338,8 @@ void ProfileDialog::record(const commission::ApplyReport& report) {
         // The words as the operator read them; the outcome column says it for programs.
         line.verify = report.verified ? QStringLiteral("verified") : ApplyWords::message(report);
         line.outcome = report.outcome();
-        if (const std::optional<QString> why = commission::RecordFile(recordPath_).append(line)) {
-            say(tr("未能记录: %1").arg(*why));
+        if (const auto why = commission::RecordFile(recordPath_).append(line)) {
+            say(tr("未能记录: %1").arg(CommissionWords::fileFault(*why)));
         } else {
             say(tr("已记录到 %1").arg(QDir::toNativeSeparators(recordPath_)));
         }

@@ -3,6 +3,8 @@
 
 #include "commission/certificate.h"
 #include "commission/linesettings.h"
+#include "ui/tools/applywords.h"
+#include "ui/tools/commissionwords.h"
 #include "ui/tools/tablecells.h"
 #include "ui/tools/valuenames.h"
 
@@ -221,8 +223,8 @@ void RecordsDialog::selectRow(int i) {
 }
 
 void RecordsDialog::recordModule() {
-    if (const std::optional<QString> why = record_.check()) {
-        say(tr("调试记录无法写入，未读取模块: %1").arg(*why));
+    if (const auto why = record_.check()) {
+        say(tr("调试记录无法写入，未读取模块: %1").arg(CommissionWords::fileFault(*why)));
         return;
     }
     const commission::ModuleSettings at{line_.line, line_.station};
@@ -243,8 +245,7 @@ void RecordsDialog::onValues(const std::vector<client::ValueResult>& values) {
     setBusy(false);
     if (!values.front().ok()) {
         say(tr("模块在 %1 无应答，未记录")
-                .arg(commission::SettingsText(
-                    commission::ModuleSettings{line_.line, line_.station})));
+                .arg(ApplyWords::settings(commission::ModuleSettings{line_.line, line_.station})));
         return;
     }
     commission::RecordLine line = commission::NewRecordLine(line_.label);
@@ -252,10 +253,11 @@ void RecordsDialog::onValues(const std::vector<client::ValueResult>& values) {
     line.hardwareId = static_cast<std::uint16_t>(values.front().reading->raw);
     line.values.assign(values.begin() + 1, values.end());
     line.found = line.values; // nothing is written: as found is as left
-    line.verify = QStringLiteral("recorded only (nothing applied)");
+    // In the window's words, as an apply's are; the outcome column says it for programs.
+    line.verify = tr("仅记录（未应用任何值）");
     line.outcome = commission::Outcome::RecordedOnly;
-    if (const std::optional<QString> why = record_.append(line)) {
-        say(tr("未能记录: %1").arg(*why));
+    if (const auto why = record_.append(line)) {
+        say(tr("未能记录: %1").arg(CommissionWords::fileFault(*why)));
         return;
     }
     reload();
@@ -290,9 +292,8 @@ void RecordsDialog::writeCertificate() {
     if (path.isEmpty()) {
         return;
     }
-    if (const std::optional<QString> why =
-            commission::WriteCertificate(path, line, WindowLanguage())) {
-        say(tr("未能写入证书: %1").arg(*why));
+    if (const auto why = commission::WriteCertificate(path, line, WindowLanguage())) {
+        say(tr("未能写入证书: %1").arg(CommissionWords::fileFault(*why)));
         return;
     }
     say(tr("证书已保存到 %1").arg(QDir::toNativeSeparators(path)));

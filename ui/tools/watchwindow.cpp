@@ -3,6 +3,7 @@
 
 #include "toolkit/ownfiles.h"
 #include "toolkit/wholefile.h"
+#include "ui/tools/commissionwords.h"
 #include "ui/tools/datafolder.h"
 #include "ui/tools/readall.h"
 #include "ui/tools/tablecells.h"
@@ -362,7 +363,7 @@ void WatchWindow::round() {
         return;
     }
     if (connection_.portLost()) {
-        lost(connection_.lostText());
+        lost(CommissionWords::lost(connection_.loss()));
         return;
     }
     inRound_ = true;
@@ -389,7 +390,7 @@ void WatchWindow::onRound(const QDateTime& at, const std::vector<client::ValueRe
     if (gone || connection_.portLost()) {
         // Off the engine's stack: stopping closes the connection the engine belongs to.
         const QString why = connection_.portLost()
-                                ? connection_.lostText()
+                                ? CommissionWords::lost(connection_.loss())
                                 : ReadAll::FailureText(client::Failure::PortLost);
         end_ = clock_.callAfter(0, [this, why] { lost(why); });
         return;

@@ -143,8 +143,8 @@ private slots:
         QCOMPARE(f->messages.asked.size(), std::size_t(1));
         const QString question = f->messages.asked.front().text;
         for (const char* change :
-             {"应用档案将改变模块 COM3 (9600 8N1, station 1) 的 7 个值", "19200", "EVEN",
-              "+4~+20MA", "-0.5", "150", "-20", "\n是否应用?"}) {
+             {"应用档案将改变模块 COM3 (9600 8N1，站地址 1) 的 7 个值", "19200", "EVEN", "+4~+20MA",
+              "-0.5", "150", "-20", "\n是否应用?"}) {
             QVERIFY2(question.contains(QString::fromUtf8(change)), qPrintable(question));
         }
         QVERIFY(f->time.advanceUntilUs([&] { return !dialog->busy(); }, kApplyUs));

@@ -804,22 +804,6 @@ Full description: kt26ctl --help, man kt26ctl</translation>
         <translation>while reading every value back</translation>
     </message>
     <message>
-        <source>设备已不存在</source>
-        <translation>the device is gone</translation>
-    </message>
-    <message>
-        <source>%1端口 %2 已断开 (%3)</source>
-        <translation>the port %2 was lost %1 (%3)</translation>
-    </message>
-    <message>
-        <source>%1无法连接 %2 (%3)</source>
-        <translation>the connection to %2 could not be made %1 (%3)</translation>
-    </message>
-    <message>
-        <source>%1与 %2 的连接已断开 (%3)</source>
-        <translation>the connection to %2 was lost %1 (%3)</translation>
-    </message>
-    <message>
         <source>重启未得到确认 (%1)</source>
         <translation>the restart was not confirmed (%1)</translation>
     </message>
@@ -990,6 +974,213 @@ Full description: kt26ctl --help, man kt26ctl</translation>
     <message>
         <source>%1；%2</source>
         <translation>%1; %2</translation>
+    </message>
+</context>
+<context>
+    <name>kt26::tools::CommissionWords</name>
+    <message>
+        <source>可取: %1</source>
+        <translation>it takes %1</translation>
+    </message>
+    <message>
+        <source>可取范围: %1 至 %2</source>
+        <translation>it takes %1 to %2</translation>
+    </message>
+    <message>
+        <source>设备已不存在</source>
+        <translation>the device is gone</translation>
+    </message>
+    <message>
+        <source>端口 %1 已断开 (%2)</source>
+        <translation>the port %1 was lost (%2)</translation>
+    </message>
+    <message>
+        <source>%1端口 %2 已断开 (%3)</source>
+        <translation>the port %2 was lost %1 (%3)</translation>
+    </message>
+    <message>
+        <source>无法连接 %1 (%2)</source>
+        <translation>the connection to %1 could not be made (%2)</translation>
+    </message>
+    <message>
+        <source>%1无法连接 %2 (%3)</source>
+        <translation>the connection to %2 could not be made %1 (%3)</translation>
+    </message>
+    <message>
+        <source>与 %1 的连接已断开 (%2)</source>
+        <translation>the connection to %1 was lost (%2)</translation>
+    </message>
+    <message>
+        <source>%1与 %2 的连接已断开 (%3)</source>
+        <translation>the connection to %2 was lost %1 (%3)</translation>
+    </message>
+    <message>
+        <source>%1: 无法打开</source>
+        <translation>%1: cannot be opened</translation>
+    </message>
+    <message>
+        <source>%1: 无法打开 (%2)</source>
+        <translation>%1: cannot be opened (%2)</translation>
+    </message>
+    <message>
+        <source>%1；其余设置未试</source>
+        <translation>%1; the other tries were not made</translation>
+    </message>
+    <message>
+        <source>试过 %1 种设置中的 %2 种后</source>
+        <translation>after %2 of %1 tries</translation>
+    </message>
+    <message>
+        <source>读取模块详情时</source>
+        <translation>while reading the module&apos;s details</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2: %3</source>
+        <translation>%1: %2: %3</translation>
+    </message>
+    <message>
+        <source>调试记录 %1</source>
+        <translation>record %1</translation>
+    </message>
+    <message>
+        <source>证书 %1</source>
+        <translation>certificate %1</translation>
+    </message>
+    <message>
+        <source>档案 %1</source>
+        <translation>profile %1</translation>
+    </message>
+    <message>
+        <source>%1: 无法创建其所在文件夹</source>
+        <translation>%1: its folder cannot be made</translation>
+    </message>
+    <message>
+        <source>%1 无法使用: %2</source>
+        <translation>%1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>%1 无法写入: 文件是只读的</source>
+        <translation>%1 cannot be written: it is read-only</translation>
+    </message>
+    <message>
+        <source>%1 无法读取: %2</source>
+        <translation>%1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1 的列与本软件写入的不同，不是调试记录</source>
+        <translation>%1 has other columns than this tool writes: it is no commissioning record</translation>
+    </message>
+    <message>
+        <source>%1 无法写入: %2</source>
+        <translation>%1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>%1 无法写入: %2；未添加任何内容</source>
+        <translation>%1 cannot be written: %2; nothing was added</translation>
+    </message>
+    <message>
+        <source>%1 无法写入: 无法加载 PDF 写入程序 (libkt26certificate): %2</source>
+        <translation>%1 cannot be written: the PDF writer (libkt26certificate) cannot be loaded: %2</translation>
+    </message>
+    <message>
+        <source>无法读取: %1，档案最大只能这么大</source>
+        <translation>cannot be read: %1, the most a profile may be</translation>
+    </message>
+    <message>
+        <source>无法读取: %1</source>
+        <translation>cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>不是有效的 JSON，第 %1 行第 %2 列: %3</source>
+        <translation>not valid JSON at line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <source>不是档案: 应为一个 JSON 对象</source>
+        <translation>not a profile: a JSON object is expected</translation>
+    </message>
+    <message>
+        <source>出现了两次；档案中每个键只能出现一次</source>
+        <translation>given twice; a profile names each key once</translation>
+    </message>
+    <message>
+        <source>未知的键；档案可有的键: %1</source>
+        <translation>unknown key; a profile has %1</translation>
+    </message>
+    <message>
+        <source>应为 &quot;%1&quot;</source>
+        <translation>must be &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>缺少或不是数字；本软件读取第 %1 版</source>
+        <translation>missing or not a number; this tool reads version %1</translation>
+    </message>
+    <message>
+        <source>本软件不能读取第 %1 版，只能读取第 %2 版</source>
+        <translation>%1 is not a version this tool reads; it reads %2</translation>
+    </message>
+    <message>
+        <source>应为文字或文字列表</source>
+        <translation>must be a text or a list of texts</translation>
+    </message>
+    <message>
+        <source>应为对象: {&quot;customer&quot;: &quot;...&quot;, &quot;site&quot;: &quot;...&quot;, &quot;tag&quot;: &quot;...&quot;}</source>
+        <translation>must be an object: {&quot;customer&quot;: &quot;...&quot;, &quot;site&quot;: &quot;...&quot;, &quot;tag&quot;: &quot;...&quot;}</translation>
+    </message>
+    <message>
+        <source>未知的键；job 可有的键: customer, site, tag</source>
+        <translation>unknown key; a job has customer, site, tag</translation>
+    </message>
+    <message>
+        <source>应为文字</source>
+        <translation>must be a text</translation>
+    </message>
+    <message>
+        <source>缺少: 应为按名称列出各值的对象</source>
+        <translation>missing: an object of named values is expected</translation>
+    </message>
+    <message>
+        <source>没有这个值；档案可含: %1</source>
+        <translation>no such value; a profile holds %1</translation>
+    </message>
+    <message>
+        <source>这是命令，不是值: 请写在 &quot;commands&quot; 中；档案可含: %1</source>
+        <translation>a command, not a value: name it in &quot;commands&quot;; a profile holds %1</translation>
+    </message>
+    <message>
+        <source>%1不能设置: 档案只含设置；档案可含: %2</source>
+        <translation>%1 cannot be set: a profile holds settings; a profile holds %2</translation>
+    </message>
+    <message>
+        <source>%1不能读回，应用后无法验证；档案可含: %2</source>
+        <translation>%1 cannot be read back, so an apply could not prove it; a profile holds %2</translation>
+    </message>
+    <message>
+        <source>应为文字或数字</source>
+        <translation>must be a text or a number</translation>
+    </message>
+    <message>
+        <source>“%1”不是%2可取的值，%3</source>
+        <translation>&quot;%1&quot; is not a value of %2; %3</translation>
+    </message>
+    <message>
+        <source>电脑一侧不能使用 %1 bit/s，模块重启后将无法连接</source>
+        <translation>%1 bit/s cannot be used by the PC side, so the module could not be reached after its restart</translation>
+    </message>
+    <message>
+        <source>应为列表: [&quot;reset&quot;] 或 [&quot;restart&quot;]</source>
+        <translation>must be a list: [&quot;reset&quot;] or [&quot;restart&quot;]</translation>
+    </message>
+    <message>
+        <source>“%1”不是命令；可用 reset、restart</source>
+        <translation>&quot;%1&quot; is not a command; allowed reset, restart</translation>
+    </message>
+    <message>
+        <source>档案要求执行 %1；窗口不执行档案中的命令，请用 kt26ctl --allow-commands</source>
+        <translation>the profile asks for %1; the window does not run a profile&apos;s commands: use kt26ctl --allow-commands</translation>
     </message>
 </context>
 <context>
@@ -1182,6 +1373,10 @@ Apply?</translation>
     <message>
         <source>未应用: 没有写入任何值</source>
         <translation>Not applied: no value was written</translation>
+    </message>
+    <message>
+        <source>未保存: 未能读取%1</source>
+        <translation>Not saved: %1 could not be read</translation>
     </message>
 </context>
 <context>
@@ -1376,6 +1571,10 @@ Apply?</translation>
     <message>
         <source>结果代码</source>
         <translation>Outcome code</translation>
+    </message>
+    <message>
+        <source>仅记录（未应用任何值）</source>
+        <translation>recorded only (nothing applied)</translation>
     </message>
 </context>
 <context>
