@@ -149,8 +149,9 @@ void ProfileDialog::saveFromModule() {
                 return;
             }
             commission::Profile p = *made.profile;
-            p.comments << QStringLiteral("read on %1 at %2, %3")
-                              .arg(line_.label, commission::SettingsText(at()),
+            // In the window's words: the record and the certificate show it as 备注.
+            p.comments << tr("读自 %1（%2），%3")
+                              .arg(line_.label, ApplyWords::settings(at()),
                                    QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
             if (const auto why = commission::SaveProfile(path, p)) {
                 say(tr("未保存: %1").arg(CommissionWords::fileFault(*why)));

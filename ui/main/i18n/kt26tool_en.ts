@@ -1378,6 +1378,10 @@ Apply?</translation>
         <source>未保存: 未能读取%1</source>
         <translation>Not saved: %1 could not be read</translation>
     </message>
+    <message>
+        <source>读自 %1（%2），%3</source>
+        <translation>read on %1 at %2, %3</translation>
+    </message>
 </context>
 <context>
     <name>kt26::tools::ReadAll</name>
