@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/tools/profiledialog.h"
 
+#include "client/portchoice.h"
 #include "commission/linesettings.h"
 #include "commission/record.h"
 #include "ui/tools/applywords.h"
@@ -30,6 +31,12 @@ ProfileDialog::ProfileDialog(LineLoan line, TransportMaker maker, Clock& clock,
       recordPath_(commission::DefaultRecordPath()) {
     setObjectName(QStringLiteral("profileDialog"));
     setWindowTitle(tr("档案"));
+    // Behind a raw TCP server or a gateway the line is the server's: a profile that changes it
+    // is refused before anything is written, or the module would answer where no one listens.
+    const client::PortChoice choice = client::ChoiceOfDevice(line_.device, line_.label);
+    if (choice.address && choice.address->kind != NetworkAddress::Kind::Rfc2217) {
+        connection_.setFixedLine(tr("%1 的通信参数由服务器设定").arg(choice.address->text()));
+    }
     file_ = new QLabel(tr("未打开档案"), this);
     file_->setObjectName(QStringLiteral("profileFile"));
     table_ = new QTableWidget(0, 4, this);

@@ -1382,6 +1382,10 @@ Apply?</translation>
         <source>读自 %1（%2），%3</source>
         <translation>read on %1 at %2, %3</translation>
     </message>
+    <message>
+        <source>%1 的通信参数由服务器设定</source>
+        <translation>the line settings of %1 are the server&apos;s</translation>
+    </message>
 </context>
 <context>
     <name>kt26::tools::ReadAll</name>
