@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <cstring>
 
@@ -259,11 +258,12 @@ std::optional<FileFault> CheckCertificatePath(const QString& path) {
     if (auto why = toolkit::NotARegularFile(path)) {
         return CertificateFault(FileFault::Kind::NotRegular, path, *why);
     }
-    QSaveFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        return CertificateFault(FileFault::Kind::NotWritable, path, probe.errorString());
+    if (info.exists() && !info.isWritable()) {
+        return CertificateFault(FileFault::Kind::ReadOnly, path);
     }
-    probe.cancelWriting();
+    if (auto why = toolkit::CannotWriteWholeFile(path)) {
+        return CertificateFault(FileFault::Kind::NotWritable, path, *why);
+    }
     return std::nullopt;
 }
 

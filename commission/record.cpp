@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -300,12 +299,9 @@ std::optional<FileFault> RecordFile::check() const {
     if (auto why = existing(content)) {
         return why;
     }
-    // The temporary file of a real append goes into the same folder.
-    QSaveFile probe(path_);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        return fault(FileFault::Kind::NotWritable, probe.errorString());
+    if (auto why = toolkit::CannotWriteWholeFile(path_)) {
+        return fault(FileFault::Kind::NotWritable, *why);
     }
-    probe.cancelWriting();
     return std::nullopt;
 }
 

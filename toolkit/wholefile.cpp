@@ -3,6 +3,7 @@
 
 #include "toolkit/ownfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 #else
 #include <io.h>
+#include <windows.h>
 #endif
 
 namespace kt26::toolkit {
@@ -55,21 +57,32 @@ void syncFolder(const QString& path) {
 
 } // namespace
 
-#ifdef Q_OS_UNIX
 namespace {
 
-// Beside the file, named for the process that writes it: "record.csv.kt26-4711-0.tmp".
-QString tempPrefix(const QString& path) {
-    return QFileInfo(path).fileName() + QStringLiteral(".kt26-");
+// A temporary file beside the file, named for the process that writes it:
+// "record.csv.kt26-4711-0.tmp" (the file's name, the process, a serial number of the process).
+const QString kTempMark = QStringLiteral(".kt26-");
+const QString kTempEnd = QStringLiteral(".tmp");
+
+QString tempPath(const QString& path) {
+    static std::atomic<unsigned> serial{0};
+    return QFileInfo(path).absoluteFilePath() + kTempMark +
+           QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+           QString::number(serial++) + kTempEnd;
 }
+
+} // namespace
+
+#ifdef Q_OS_UNIX
+namespace {
 
 // Temporary files of writers that were killed before their rename: their process is gone.
 void removeStaleTemps(const QString& path) {
     const QFileInfo info(path);
-    const QString prefix = tempPrefix(path);
+    const QString prefix = info.fileName() + kTempMark;
     const QDir dir = info.absoluteDir();
     for (const QString& name :
-         dir.entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) {
+         dir.entryList({prefix + QLatin1Char('*') + kTempEnd}, QDir::Files | QDir::Hidden)) {
         const QString middle = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0);
         bool ok = false;
         const qint64 pid = middle.toLongLong(&ok);
@@ -77,6 +90,17 @@ void removeStaleTemps(const QString& path) {
             QFile::remove(dir.filePath(name));
         }
     }
+}
+
+// An unnamed file in `folder` (O_TMPFILE), which nothing can leave behind: it has a name only
+// if it is linked into the folder. -1 with errno when the folder refuses it.
+int openUnnamed(const QByteArray& folder, mode_t mode) {
+    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+// The folder's file system has no unnamed files (older kernels, some network file systems).
+bool noUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
@@ -106,15 +130,13 @@ std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& byt
         return qt_error_string(error) + QStringLiteral("; ") + keptText(existed);
     };
     removeStaleTemps(path);
-    static std::atomic<unsigned> serial{0};
-    const QByteArray temp = target + QByteArray(".kt26-") + QByteArray::number(qint64(::getpid())) +
-                            '-' + QByteArray::number(serial++) + QByteArray(".tmp");
+    const QByteArray temp = QFile::encodeName(tempPath(path));
     // Unnamed until it is whole, so that a writer killed meanwhile leaves nothing behind; where
     // the file system has no unnamed files, named at once and removed by the next writer.
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     bool named = false;
-    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    int fd = openUnnamed(folder, 0666);
+    if (fd < 0 && noUnnamedFiles(errno)) {
         named = true;
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }
@@ -181,6 +203,38 @@ std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& byt
 }
 
 #endif
+
+std::optional<QString> CannotWriteWholeFile(const QString& path) {
+    const QFileInfo info(path);
+#ifdef Q_OS_UNIX
+    // What WriteWholeFile opens first, closed again at once.
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const int fd = openUnnamed(folder, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!noUnnamedFiles(errno)) {
+        return qt_error_string(errno);
+    }
+    // The named temporary file needs the folder's write right; asked, not tried.
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return qt_error_string(errno);
+    }
+    return std::nullopt;
+#else
+    // Deleted by the system when its handle closes, which the end of a killed process does too.
+    const QString probe = QDir::toNativeSeparators(tempPath(path));
+    const HANDLE handle =
+        ::CreateFileW(reinterpret_cast<LPCWSTR>(probe.utf16()), GENERIC_WRITE, 0, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return qt_error_string(static_cast<int>(::GetLastError()));
+    }
+    ::CloseHandle(handle);
+    return std::nullopt;
+#endif
+}
 
 std::optional<QString> NotARegularFile(const QString& path) {
 #ifdef Q_OS_UNIX

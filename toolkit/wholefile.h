@@ -21,6 +21,13 @@ inline constexpr qint64 kMiB = 1024 * 1024;
 // it was".
 [[nodiscard]] std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& bytes);
 
+// Why WriteWholeFile could not write `path`, asked before there is anything to write: its
+// folder refuses the temporary file ("Permission denied", "No such file or directory"). Asked
+// with a file the system removes itself (unnamed, or deleted when closed), so a process killed
+// meanwhile leaves nothing beside the user's file. None when it can be written; an old file that
+// is read-only is replaced all the same, which a caller may refuse first.
+[[nodiscard]] std::optional<QString> CannotWriteWholeFile(const QString& path);
+
 // Why `path` cannot be one of the tool's files, found with stat before anything opens it:
 // "it is a FIFO, not a regular file", "it is a folder, not a file". None for a regular file
 // or one that does not exist.

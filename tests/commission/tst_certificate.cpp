@@ -4,6 +4,7 @@
 // with pdftotext in both languages.
 
 #include "commission/certificate.h"
+#include "testing/otheruser.h"
 
 #include <QImage>
 #include <QProcess>
@@ -306,6 +307,34 @@ void TestCertificate::unwritablePlaceIsFoundBeforehand() {
     QCOMPARE(why->kind, FileFault::Kind::FolderNotMade);
     QCOMPARE(why->path, dir.filePath("plain/m.pdf"));
     QVERIFY(!CheckCertificatePath(dir.filePath("new/m.pdf")));
+
+    // As a user whom permissions stop: a folder that refuses the file gives the system's own
+    // reason, and nothing is left there; a read-only certificate is not written over.
+    const QString locked = dir.filePath("locked");
+    QVERIFY(QDir().mkpath(locked));
+    QVERIFY(testing::OpenToOthers(dir.path()));
+    const QString readOnly = dir.filePath("old.pdf");
+    QFile old(readOnly);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    const auto everyoneReads = QFile::ReadOwner | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(readOnly, everyoneReads));
+    QVERIFY(QFile::setPermissions(locked, everyoneReads | QFile::ExeOwner | QFile::ExeOther));
+    const QString inLocked = locked + "/m.pdf";
+    const auto said = testing::AsOtherUser([&] {
+        QString out;
+        for (const QString& path : {inLocked, readOnly}) {
+            const auto fault = CheckCertificatePath(path);
+            out += fault ? QStringLiteral("%1 %2;").arg(int(fault->kind)).arg(fault->detail)
+                         : QStringLiteral("none;");
+        }
+        return out;
+    });
+    QVERIFY(said);
+    QCOMPARE(*said, QStringLiteral("%1 Permission denied;%2 ;")
+                        .arg(int(FileFault::Kind::NotWritable))
+                        .arg(int(FileFault::Kind::ReadOnly)));
+    QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), {});
 }
 
 QTEST_MAIN(TestCertificate)

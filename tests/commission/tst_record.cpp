@@ -4,6 +4,7 @@
 
 #include "cli/commissionwords.h"
 #include "commission/record.h"
+#include "testing/otheruser.h"
 
 #include <QtTest>
 #include <future>
@@ -147,18 +148,23 @@ void TestRecord::unwritableRecordIsFoundBeforehand() {
              qPrintable(cli::FileFaultText(*why)));
     QVERIFY(underFile.append(lineFor(1, "verified")));
 
+    // A folder the user may not write into: the system's own reason, and nothing left there.
     const QString locked = dir.filePath("locked");
     QVERIFY(QDir().mkpath(locked));
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(locked).isWritable()) {
-        QSKIP("the folder part needs a user whom permissions stop, not root");
-    }
+    QVERIFY(testing::OpenToOthers(dir.path()));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther));
     const RecordFile inLocked(locked + "/site.csv");
-    const auto lockedWhy = inLocked.check();
+    const auto lockedWhy = testing::AsOtherUser([&inLocked] {
+        const auto checked = inLocked.check();
+        const auto appended = inLocked.append(lineFor(1, "verified"));
+        return (checked ? cli::FileFaultText(*checked) : QStringLiteral("none")) + "|" +
+               (appended ? "refused" : "appended");
+    });
     QVERIFY(lockedWhy);
-    QVERIFY2(cli::FileFaultText(*lockedWhy).contains("cannot be written"),
-             qPrintable(cli::FileFaultText(*lockedWhy)));
-    QVERIFY(inLocked.append(lineFor(1, "verified")));
+    QCOMPARE(*lockedWhy,
+             "record " + locked + "/site.csv cannot be written: Permission denied|refused");
+    QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), {});
 }
 
 void TestRecord::foreignFileIsLeftAlone() {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A file written whole: the old content until the new one is complete, its permissions kept,
-// and no temporary file left beside it, not even by a writer that was killed.
+// and no temporary file left beside it, not even by a writer that was killed; the question
+// whether it can be written leaves nothing either.
 
+#include "testing/otheruser.h"
 #include "toolkit/wholefile.h"
 
 #include <QDir>
@@ -9,10 +11,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kt26::toolkit;
+using kt26::testing::AsOtherUser;
+using kt26::testing::OpenToOthers;
 
 class TestWholeFile : public QObject {
     Q_OBJECT
@@ -58,6 +64,88 @@ private slots:
         QVERIFY(QFile::exists(running));
         QVERIFY(QFile::exists(someoneElses));
         QVERIFY(QFile::exists(path));
+    }
+
+    // Asked as a user whom permissions stop (root passes them all), in a folder that stays
+    // empty whatever the answer.
+    void cannotWriteSaysWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("new file, open folder") << "open/new.csv"
+                                               << "";
+        QTest::newRow("old file, open folder") << "open/old.csv"
+                                               << "";
+        QTest::newRow("read-only file, open folder") << "open/readonly.csv"
+                                                     << "";
+        QTest::newRow("closed folder") << "closed/new.csv"
+                                       << "Permission denied";
+        QTest::newRow("no folder") << "none/new.csv"
+                                   << "No such file or directory";
+    }
+    void cannotWriteSaysWhy() {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        QVERIFY(OpenToOthers(dir.path()));
+        const QDir root(dir.path());
+        QVERIFY(root.mkdir("open") && root.mkdir("closed"));
+        const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
+                              QFile::WriteOther | QFile::ExeOwner | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(root.filePath("open"), everyone));
+        QVERIFY(QFile::setPermissions(root.filePath("closed"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther));
+        for (const char* file : {"open/old.csv", "open/readonly.csv"}) {
+            QFile f(root.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old\n");
+        }
+        QVERIFY(QFile::setPermissions(root.filePath("open/old.csv"),
+                                      QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(root.filePath("open/readonly.csv"), QFile::ReadOther));
+        const QString path = root.filePath(name);
+        const auto said = AsOtherUser([&path] { return CannotWriteWholeFile(path).value_or(""); });
+        QVERIFY(said);
+        QCOMPARE(*said, why);
+        QCOMPARE(QDir(root.filePath("open")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"old.csv", "readonly.csv"}));
+        QCOMPARE(QDir(root.filePath("closed")).entryList(QDir::Files | QDir::Hidden), {});
+    }
+
+    // A process killed while it asks leaves no file: the probe has no name to leave. Killed
+    // at spread moments after its first question, many times over.
+    void killedQuestionLeavesNothing() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("record.csv"));
+        for (int round = 0; round < 40; ++round) {
+            int asked[2];
+            QVERIFY(::pipe(asked) == 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                ::close(asked[0]);
+                for (bool told = false;; told = true) {
+                    if (CannotWriteWholeFile(path)) {
+                        ::_exit(1);
+                    }
+                    if (!told && ::write(asked[1], "a", 1) != 1) {
+                        ::_exit(1);
+                    }
+                }
+            }
+            ::close(asked[1]);
+            char a = 0;
+            const bool answered = ::read(asked[0], &a, 1) == 1;
+            ::close(asked[0]);
+            // Not a wait for anything: where in its question the child is when it dies.
+            ::usleep(useconds_t(round * 37 % 400));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(answered);
+            QVERIFY(WIFSIGNALED(status));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), {});
     }
 
 private:
