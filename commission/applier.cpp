@@ -4,6 +4,7 @@
 #include "commission/record.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kt26::commission {
 
@@ -343,6 +344,7 @@ void Applier::onFollowAnswer(const client::ValueResult& v, const ModuleSettings&
     }
     if (v.ok()) {
         report_.now = at;
+        found_ = v;
         if (fallback) {
             ApplyFault f;
             f.kind = ApplyFault::Kind::NotTaken;
@@ -402,11 +404,27 @@ void Applier::readFinal() {
             finish(ApplyEnd::BackNotOpened);
             return;
         }
-        std::vector<const catalogue::Entry*> entries{&entry("hardware_id")};
+        // The hardware ID first, as the probe: it also tells that this is the same module.
+        std::vector<const catalogue::Entry*> all{&entry("hardware_id")};
         const auto values = RecordEntries();
-        entries.insert(entries.end(), values.begin(), values.end());
-        ReadProbed(connection_.module(), entries,
-                   [this](const std::vector<client::ValueResult>& r) { onFinal(r); });
+        all.insert(all.end(), values.begin(), values.end());
+        std::vector<const catalogue::Entry*> asked;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(asked),
+                     [this](const catalogue::Entry* e) { return !found_ || e != found_->entry; });
+        ReadProbed(connection_.module(), asked,
+                   [this, all](const std::vector<client::ValueResult>& r) {
+                       if (!found_) {
+                           onFinal(r);
+                           return;
+                       }
+                       // The look's reading in its place among the others.
+                       std::vector<client::ValueResult> readings;
+                       auto next = r.begin();
+                       for (const catalogue::Entry* e : all) {
+                           readings.push_back(e == found_->entry ? *found_ : *next++);
+                       }
+                       onFinal(readings);
+                   });
     });
 }
 

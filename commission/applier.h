@@ -207,6 +207,9 @@ private:
     bool restartSent_ = false;
     bool readingBack_ = false; // every write done, and the restart followed where one was due
     std::optional<RequestFault> restartNote_; // the restart's echo failed
+    // The look that found the module after its restart: its station address, read where the
+    // values are read back, which need not ask it again.
+    std::optional<client::ValueResult> found_;
     std::int64_t slowestAnswerUs_ = 0;
     std::unique_ptr<PendingCall> pending_;
 };

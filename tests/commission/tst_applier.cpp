@@ -8,6 +8,7 @@
 #include "testing/fakemodule.h"
 
 #include <QtTest>
+#include <map>
 
 using namespace kt26;
 using namespace kt26::commission;
@@ -96,6 +97,7 @@ private slots:
     void unreachableModuleGetsNothing();
     void resetOutsideItsWindowStopsTheApply();
     void resetInsideItsWindowStartsFromTheFactory();
+    void eachValueIsAskedOnceAfterTheRestart();
     void fullApplyStaysNearItsFloors();
     void engineKeepsItsOwnPatience_data();
     void engineKeepsItsOwnPatience();
@@ -244,6 +246,49 @@ void TestApplier::resetInsideItsWindowStartsFromTheFactory() {
     QVERIFY2(r.verified, qPrintable(message(r)));
     QCOMPARE(writtenRegisters(rig.module).front(), 0x0109);
     QCOMPARE(SettingsText(*r.now), QString("19200 8E1, station 5"));
+}
+
+// The look that finds the module after its restart reads its station address (looks go
+// again while the module is still restarting), and the read-back takes it from there instead
+// of asking again; the hardware ID, its probe, is asked as often as any other value (a read
+// proven by a second request counts its two requests).
+void TestApplier::eachValueIsAskedOnceAfterTheRestart() {
+    Rig rig;
+    const ApplyReport r = rig.apply(kSite);
+    QVERIFY2(r.verified, qPrintable(message(r)));
+    const auto registerOf = [](const QByteArray& b) {
+        return std::uint8_t(b[2]) << 8 | std::uint8_t(b[3]);
+    };
+    const QList<QByteArray>& heard = rig.module.heard;
+    qsizetype i = 0;
+    while (i < heard.size() && !(heard[i][1] == 0x06 && registerOf(heard[i]) == 0x0025)) {
+        ++i;
+    }
+    QVERIFY2(i < heard.size(), "no restart");
+    int looks = 0;
+    for (++i; i < heard.size() && registerOf(heard[i]) != 0x0021; ++i) {
+        QCOMPARE(registerOf(heard[i]), 0x0001);
+        ++looks;
+    }
+    QVERIFY(looks > 0);
+    std::map<int, int> readBack;
+    for (; i < heard.size(); ++i) {
+        if (heard[i][1] == 0x03) {
+            ++readBack[registerOf(heard[i])];
+        }
+    }
+    QVERIFY(readBack[0x0003] > 0); // the rate
+    QCOMPARE(readBack[0x0021], readBack[0x0003]);
+    QCOMPARE(readBack.count(0x0001), std::size_t(0));
+    // The record still has the station address, read at the new settings, in its place.
+    QCOMPARE(r.finalValues.size(), RecordEntries().size());
+    for (std::size_t k = 0; k < r.finalValues.size(); ++k) {
+        QCOMPARE(r.finalValues[k].entry, RecordEntries()[k]);
+        QVERIFY(r.finalValues[k].ok());
+        if (r.finalValues[k].entry->name == "station_address") {
+            QCOMPARE(r.finalValues[k].reading->raw, std::int64_t(5));
+        }
+    }
 }
 
 void TestApplier::fullApplyStaysNearItsFloors() {
