@@ -75,17 +75,12 @@ OpenStatus cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int
     }
     Port_ = ComPort;
     BaudCode_ = BaudCodeOf(Baudrate);
-    if (StopBit == 0) {
-        StopBitsCode_ = kStopBits1;
-    } else if (StopBit == 1) {
-        StopBitsCode_ = kStopBits2;
+    // An index outside its list leaves the code as it was.
+    if (StopBit >= 0 && StopBit < std::ssize(kStopBitsList)) {
+        StopBitsCode_ = static_cast<std::int16_t>(kStopBitsList[std::size_t(StopBit)].code);
     }
-    if (Parity == 0) {
-        ParityCode_ = kParityNone;
-    } else if (Parity == 1) {
-        ParityCode_ = kParityOdd;
-    } else if (Parity == 2) {
-        ParityCode_ = kParityEven;
+    if (Parity >= 0 && Parity < std::ssize(kParityList)) {
+        ParityCode_ = static_cast<std::int16_t>(kParityList[std::size_t(Parity)].code);
     }
     if (BaudCode_ == -1) {
         qCDebug(lcLink, "COM%d: %d bit/s is not in the rate table", Port_, Baudrate);

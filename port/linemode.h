@@ -3,6 +3,7 @@
 // The serial library's line-mode word and flow modes. The mode word is
 // parity | data bits | stop bits: 24 | 3 | 4 is even parity, eight data bits, two stop bits.
 
+#include <array>
 #include <optional>
 
 namespace kt26 {
@@ -20,6 +21,21 @@ inline constexpr int kFlowSoftware = 12; // XON/XOFF
 
 enum class Parity { None, Odd, Even };
 enum class FlowControl { None, Hardware, Software };
+
+// The window's StopBit and Parity lists in their order ("1", "2"; "None", "Odd", "Even"), each
+// entry with its code: a list index is a position here, for the link's open and for the line
+// the window lends or is set to.
+struct StopBitsEntry {
+    int stopBits;
+    int code;
+};
+inline constexpr std::array<StopBitsEntry, 2> kStopBitsList{{{1, kStopBits1}, {2, kStopBits2}}};
+struct ParityEntry {
+    Parity parity;
+    int code;
+};
+inline constexpr std::array<ParityEntry, 3> kParityList{
+    {{Parity::None, kParityNone}, {Parity::Odd, kParityOdd}, {Parity::Even, kParityEven}}};
 
 struct LineMode {
     int dataBits = 8;

@@ -367,15 +367,16 @@ void frmMain::useFound(const commission::FindHit& hit) {
 }
 
 // A module's port, line settings and station go into the port panel, as the operator would
-// pick them.
+// pick them. The lists' texts stand in the order of their codes' table.
+static_assert(text::kPcStop.size() == kStopBitsList.size() &&
+              text::kPcParity.size() == kParityList.size());
 void frmMain::setPortPanel(const QString& port, const commission::ModuleSettings& at) {
     const LineSettings& line = at.line;
     ComboPort_->setCurrentIndex(ComboPort_->findText(port));
     Combt_->setCurrentIndex(Combt_->findText(QString::number(line.rate)));
-    panel_.setListIndex("StopBit", line.stopBits == 2 ? 1 : 0);
-    panel_.setListIndex("Parity", line.parity == Parity::Odd    ? 1
-                                  : line.parity == Parity::Even ? 2
-                                                                : 0);
+    const tools::WindowLists lists = tools::WindowListsOf(line);
+    panel_.setListIndex("StopBit", lists.stopBit);
+    panel_.setListIndex("Parity", lists.parity);
     panel_.setText("Slaveaddr", std::to_string(at.station));
 }
 

@@ -3,14 +3,38 @@
 
 #include "client/maketransport.h"
 
+#include <algorithm>
+
 namespace kt26::tools {
+
+namespace {
+
+// The entry at `index`, the first for an index outside the list.
+template <typename Entry, std::size_t N>
+const Entry& entryOr0(const std::array<Entry, N>& list, int index) {
+    return list[index >= 0 && index < std::ssize(list) ? std::size_t(index) : 0];
+}
+
+template <typename Entry, std::size_t N, typename Match>
+int indexOf(const std::array<Entry, N>& list, Match match) {
+    const auto at = std::find_if(list.begin(), list.end(), match);
+    return at == list.end() ? 0 : int(at - list.begin());
+}
+
+} // namespace
 
 LineSettings LineOfWindow(qint32 rate, int stopBitIndex, int parityIndex) {
     LineSettings line;
     line.rate = rate;
-    line.stopBits = stopBitIndex == 1 ? 2 : 1;
-    line.parity = parityIndex == 1 ? Parity::Odd : parityIndex == 2 ? Parity::Even : Parity::None;
+    line.stopBits = entryOr0(kStopBitsList, stopBitIndex).stopBits;
+    line.parity = entryOr0(kParityList, parityIndex).parity;
     return line;
+}
+
+WindowLists WindowListsOf(const LineSettings& line) {
+    return {
+        indexOf(kStopBitsList, [&](const StopBitsEntry& e) { return e.stopBits == line.stopBits; }),
+        indexOf(kParityList, [&](const ParityEntry& e) { return e.parity == line.parity; })};
 }
 
 namespace {

@@ -25,8 +25,16 @@ struct LineLoan {
 };
 
 // The window's line settings as the client opens them: the rate's text, the StopBit and Parity
-// list indexes (0 "1" / 1 "2"; 0 None / 1 Odd / 2 Even).
+// list indexes (positions in kStopBitsList and kParityList; one stop bit and no parity for an
+// index outside its list).
 LineSettings LineOfWindow(qint32 rate, int stopBitIndex, int parityIndex);
+
+// The StopBit and Parity list indexes that select `line`'s stop bits and parity.
+struct WindowLists {
+    int stopBit = 0;
+    int parity = 0;
+};
+WindowLists WindowListsOf(const LineSettings& line);
 
 using TransportMaker = std::function<std::unique_ptr<client::Transport>(
     const QString& device, const QString& label, const LineSettings& line)>;
