@@ -109,11 +109,14 @@ void Fanout::start() {
         // Made in its thread, so that its timers and its port belong there.
         QMetaObject::invokeMethod(host, [this, host, i, one = std::move(one)]() mutable {
             auto* session = new Session(std::move(one), host);
-            session->capture([this, i](ExitCode code, const QString& out, const QString& err) {
-                QMetaObject::invokeMethod(
-                    this, [this, i, code, out, err] { done(i, code, out, err); },
-                    Qt::QueuedConnection);
-            });
+            session->capture(
+                [this, i, session](ExitCode code, const QString& out, const QString& err) {
+                    QMetaObject::invokeMethod(
+                        this, [this, i, code, out, err] { done(i, code, out, err); },
+                        Qt::QueuedConnection);
+                    // Its port closed now, beside the runs still going, not at the end.
+                    session->deleteLater();
+                });
             session->start();
         });
     }

@@ -185,12 +185,12 @@ QString ComDevice(int number) {
 } // namespace
 
 // Only text files count here: a network entry; COMn itself is the system's.
-std::map<int, PortEntry> PortTable::pinnedEntries(std::optional<int> only) const {
+std::map<int, PortEntry> PortTable::pinnedEntries() const {
     std::map<int, PortEntry> pinned;
     const auto found = QDir(folder_).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : found) {
         const auto number = PinnedNumber(info.fileName());
-        if (number && (!only || *number == *only)) {
+        if (number) {
             pinned.try_emplace(*number, AddressEntry(info));
         }
     }
@@ -227,33 +227,44 @@ std::optional<PortEntry> PortTable::entry(int number) const {
 #else
 
 // Broken links are listed only with QDir::System, and those are the ones worth reporting.
-std::map<int, PortEntry> PortTable::pinnedEntries(std::optional<int> only) const {
+std::map<int, PortEntry> PortTable::pinnedEntries() const {
     std::map<int, PortEntry> pinned;
     const QDir dir(folder_);
     const auto found =
         dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : found) {
         const auto number = PinnedNumber(info.fileName());
-        if (number && (!only || *number == *only)) {
+        if (number) {
             const bool textFile = info.isFile() && !info.isSymLink();
+            // The first in name order of two spellings of one number.
             pinned.try_emplace(*number, textFile ? AddressEntry(info) : LinkEntry(info));
-            if (only) {
-                break; // the first in name order, as in the whole table
-            }
         }
     }
     return pinned;
 }
 
-// Pinned numbers come before every system device, so the folder's entry is the table's.
+// Pinned numbers come before every system device, so the folder's entry is the table's. The
+// spellings of comN are looked up one by one in name order (COM4 before Com4 before com4), as
+// the whole table takes the first of them, without reading the folder: kt26ctl --ports resolves
+// one name a port.
 std::optional<PortEntry> PortTable::pinnedEntry(int number) const {
-    auto pinned = pinnedEntries(number);
-    if (pinned.empty()) {
-        return std::nullopt;
+    const QString digits = QString::number(number);
+    for (int lower = 0; lower < 8; ++lower) {
+        QString name = folder_ + QLatin1Char('/');
+        name += QLatin1Char((lower & 4) != 0 ? 'c' : 'C');
+        name += QLatin1Char((lower & 2) != 0 ? 'o' : 'O');
+        name += QLatin1Char((lower & 1) != 0 ? 'm' : 'M');
+        name += digits;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0) {
+            continue; // a dangling link is there all the same: lstat() finds it
+        }
+        const QFileInfo info(name);
+        PortEntry e = S_ISREG(st.st_mode) ? AddressEntry(info) : LinkEntry(info);
+        Identify(e, ByIdNames(byIdFolder_));
+        return e;
     }
-    PortEntry e = std::move(pinned.begin()->second);
-    Identify(e, ByIdNames(byIdFolder_));
-    return e;
+    return std::nullopt;
 }
 
 std::map<int, PortEntry> PortTable::entries() const {

@@ -77,8 +77,7 @@ public:
     void setByIdFolder(QString folder) { byIdFolder_ = std::move(folder); }
 
 private:
-    // Only the number `only` when given: its entry alone is read.
-    std::map<int, PortEntry> pinnedEntries(std::optional<int> only = std::nullopt) const;
+    std::map<int, PortEntry> pinnedEntries() const;
 
     QString folder_;
     QString byIdFolder_ = QStringLiteral("/dev/serial/by-id");

@@ -7,6 +7,9 @@
 
 #ifdef Q_OS_LINUX
 #include <QSocketNotifier>
+#include <QThread>
+#include <ctime>
+#include <map>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #endif
@@ -113,19 +116,172 @@ private:
     bool firing_ = false;
 };
 
+// The calls of one clock in the thread that first asked for one, on a single timerfd armed to
+// the earliest: a call costs one system call to arm it, where a descriptor and a notifier of its
+// own cost about ten and two more turns of the event loop. Calls fire in the order of their
+// deadlines, those due together in the order they were asked for.
+class FdTimers final : public std::enable_shared_from_this<FdTimers> {
+public:
+    struct Entry {
+        std::function<void()> callback;
+        std::multimap<std::int64_t, std::shared_ptr<Entry>>::iterator at;
+        bool pending = true;
+    };
+
+    static std::shared_ptr<FdTimers> make() {
+        const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (fd < 0) {
+            return nullptr;
+        }
+        return std::shared_ptr<FdTimers>(new FdTimers(fd));
+    }
+
+    ~FdTimers() { shut(); }
+
+    FdTimers(const FdTimers&) = delete;
+    FdTimers& operator=(const FdTimers&) = delete;
+
+    bool inOwnThread() const { return QThread::currentThread() == thread_; }
+
+    std::shared_ptr<Entry> add(std::int64_t delayUs, std::function<void()> callback) {
+        auto entry = std::make_shared<Entry>();
+        entry->callback = std::move(callback);
+        entry->at = due_.emplace(nowNs() + delayUs * 1000, entry);
+        arm();
+        return entry;
+    }
+
+    void cancel(Entry& entry) {
+        if (!entry.pending) {
+            return;
+        }
+        entry.pending = false;
+        due_.erase(entry.at);
+        entry.callback = nullptr;
+        arm();
+    }
+
+    // The clock is going: nothing more fires, and the notifier goes once it is off the stack.
+    void shut() {
+        if (fd_ < 0) {
+            return;
+        }
+        notifier_->setEnabled(false);
+        QObject::disconnect(notifier_, nullptr, nullptr, nullptr);
+        if (firing_) {
+            notifier_->deleteLater();
+        } else {
+            delete notifier_;
+        }
+        notifier_ = nullptr;
+        ::close(fd_);
+        fd_ = -1;
+        for (auto& [at, entry] : due_) {
+            entry->pending = false;
+        }
+        due_.clear();
+    }
+
+private:
+    explicit FdTimers(int fd)
+        : fd_(fd), thread_(QThread::currentThread()),
+          notifier_(new QSocketNotifier(fd, QSocketNotifier::Read)) {
+        QObject::connect(notifier_, &QSocketNotifier::activated, [this] { fire(); });
+    }
+
+    static std::int64_t nowNs() {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    // Not while firing: fire() arms it once at the end.
+    void arm() {
+        const std::int64_t next = due_.empty() ? -1 : due_.begin()->first;
+        if (next == armedNs_ || fd_ < 0 || firing_) {
+            return;
+        }
+        itimerspec when{}; // all zero: disarmed
+        if (next >= 0) {
+            // 0 would disarm it: a deadline at the clock's very start is due at once anyway.
+            const std::int64_t at = std::max<std::int64_t>(next, 1);
+            when.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
+            when.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
+        }
+        ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &when, nullptr);
+        armedNs_ = next;
+    }
+
+    void fire() {
+        const std::shared_ptr<FdTimers> alive = shared_from_this(); // a callback may end the clock
+        std::uint64_t expirations = 0;
+        if (::read(fd_, &expirations, sizeof expirations) == sizeof expirations) {
+            armedNs_ = -1; // a one-shot timerfd is disarmed once it has expired
+        }
+        firing_ = true;
+        const std::int64_t now = nowNs();
+        // One at a time: a callback may ask for calls, cancel others or shut the clock.
+        while (fd_ >= 0 && !due_.empty() && due_.begin()->first <= now) {
+            const std::shared_ptr<Entry> entry = due_.begin()->second;
+            due_.erase(due_.begin());
+            entry->pending = false;
+            const std::function<void()> callback = std::move(entry->callback);
+            callback();
+        }
+        firing_ = false;
+        arm();
+    }
+
+    int fd_;
+    QThread* thread_;
+    QSocketNotifier* notifier_;
+    std::multimap<std::int64_t, std::shared_ptr<Entry>> due_;
+    std::int64_t armedNs_ = -1;
+    bool firing_ = false;
+};
+
+class SharedFdCall final : public PendingCall {
+public:
+    SharedFdCall(const std::shared_ptr<FdTimers>& timers, std::shared_ptr<FdTimers::Entry> entry)
+        : timers_(timers), entry_(std::move(entry)) {}
+
+    ~SharedFdCall() override {
+        if (const auto timers = timers_.lock()) {
+            timers->cancel(*entry_);
+        }
+    }
+
+    SharedFdCall(const SharedFdCall&) = delete;
+    SharedFdCall& operator=(const SharedFdCall&) = delete;
+
+private:
+    std::weak_ptr<FdTimers> timers_;
+    std::shared_ptr<FdTimers::Entry> entry_;
+};
+
 #endif
 
 } // namespace
 
 struct RealClock::Impl {
     QElapsedTimer elapsed;
+#ifdef Q_OS_LINUX
+    std::shared_ptr<FdTimers> timers; // made at the first call
+    bool noTimers = false;            // none could be made: one descriptor a call
+#endif
 };
 
 RealClock::RealClock() : impl_(std::make_unique<Impl>()) {
     impl_->elapsed.start();
 }
 
-RealClock::~RealClock() = default;
+RealClock::~RealClock() {
+#ifdef Q_OS_LINUX
+    if (impl_->timers) {
+        impl_->timers->shut();
+    }
+#endif
+}
 
 std::int64_t RealClock::nowUs() const {
     return impl_->elapsed.nsecsElapsed() / 1000;
@@ -135,6 +291,15 @@ std::unique_ptr<PendingCall> RealClock::callAfter(std::int64_t delayUs,
                                                   std::function<void()> callback) {
 #ifdef Q_OS_LINUX
     if (delayUs > 0) {
+        if (!impl_->timers && !impl_->noTimers) {
+            impl_->timers = FdTimers::make();
+            impl_->noTimers = !impl_->timers;
+        }
+        if (impl_->timers && impl_->timers->inOwnThread()) {
+            auto entry = impl_->timers->add(delayUs, std::move(callback));
+            return std::make_unique<SharedFdCall>(impl_->timers, std::move(entry));
+        }
+        // Another thread's call: a descriptor of its own, notified in that thread.
         if (auto call = FdCall::make(delayUs, callback)) {
             return call;
         }

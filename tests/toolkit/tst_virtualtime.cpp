@@ -3,6 +3,7 @@
 
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +228,81 @@ private slots:
         const std::uint32_t start = time.tickCount();
         QTRY_COMPARE_WITH_TIMEOUT(count, 1, 2000);
         QVERIFY(time.tickCount() - start >= 4U);
+    }
+
+    // The real clock's calls share one descriptor: each fires once, never early, in the order
+    // of its deadline (those due together in the order asked); a call dropped before it is due,
+    // also by another call's callback, never fires; a callback may ask for more.
+    void realTimeCallsKeepTheirOrder() {
+        kt26::RealClock time;
+        std::vector<std::string> fired;
+        std::vector<std::unique_ptr<kt26::PendingCall>> calls;
+        const auto at = [&](std::int64_t delayUs, std::string name) {
+            const std::int64_t askedUs = time.nowUs();
+            calls.push_back(time.callAfter(delayUs, [&, askedUs, delayUs, name] {
+                QVERIFY2(time.nowUs() - askedUs >= delayUs, name.c_str());
+                fired.push_back(name);
+            }));
+        };
+        at(30'000, "c");
+        at(10'000, "a");
+        at(20'000, "b1");
+        at(20'000, "b2");
+        at(25'000, "dropped by another");
+        at(15'000, "dropped at once");
+        calls.back().reset();
+        calls.push_back(time.callAfter(12'000, [&] {
+            calls[4].reset();
+            at(500, "asked by another");
+        }));
+        QTRY_COMPARE_WITH_TIMEOUT(fired.size(), std::size_t{5}, 5000);
+        QTest::qWait(50);
+        // When the one asked for inside a callback falls depends on when that callback ran.
+        const auto asked = std::find(fired.begin(), fired.end(), "asked by another");
+        QVERIFY(asked != fired.end());
+        fired.erase(asked);
+        QCOMPARE(fired, (std::vector<std::string>{"a", "b1", "b2", "c"}));
+    }
+
+    // A callback may end the clock, with calls still pending that then never fire.
+    void realTimeClockEndedInsideACall() {
+        auto time = std::make_unique<kt26::RealClock>();
+        int later = 0;
+        bool ended = false;
+        auto first = time->callAfter(1'000, [&] {
+            time.reset();
+            ended = true;
+        });
+        auto second = time->callAfter(1'000, [&] { ++later; });
+        auto third = time->callAfter(5'000, [&] { ++later; });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+        QTest::qWait(30);
+        QCOMPARE(later, 0);
+        first.reset(); // handles that outlive their clock go quietly
+        second.reset();
+        third.reset();
+    }
+
+    // A call asked for from another thread runs in that thread's event loop.
+    void realTimeCallFromAnotherThread() {
+        kt26::RealClock time;
+        int here = 0;
+        auto own = time.callAfter(1'000, [&] { ++here; });
+        QThread worker;
+        QObject host;
+        host.moveToThread(&worker);
+        worker.start();
+        std::atomic<bool> inWorker{false};
+        std::unique_ptr<kt26::PendingCall> there;
+        QMetaObject::invokeMethod(&host, [&] {
+            there = time.callAfter(1'000, [&] { inWorker = QThread::currentThread() == &worker; });
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(inWorker.load(), 5000);
+        QMetaObject::invokeMethod(
+            &host, [&] { there.reset(); }, Qt::BlockingQueuedConnection);
+        worker.quit();
+        worker.wait();
+        QTRY_COMPARE_WITH_TIMEOUT(here, 1, 5000);
     }
 };
 
