@@ -31,12 +31,25 @@ def figure(name, value, unit):
 class Sims:
     """kt26sim processes, each pinned as COMn in this run's own ports folder."""
 
-    def __init__(self, sim, env):
-        self.sim, self.env, self.procs, self.device = sim, env, [], {}
+    def __init__(self, sim, env, home):
+        self.sim, self.env, self.home, self.procs, self.device = sim, env, home, [], {}
+
+    def traffic(self, com):
+        return os.path.join(self.home, "sim-com%d.txt" % com)
+
+    def requests(self, coms):
+        """Requests the modules have taken so far: their traffic's "rx" lines."""
+        n = 0
+        for com in coms:
+            with open(self.traffic(com), encoding="utf-8", errors="replace") as f:
+                n += sum(1 for line in f if " rx " in line)
+        return n
 
     def start(self, com, *options):
-        p = subprocess.Popen([self.sim, "--com", str(com), *options], env=self.env,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        # Its traffic (a line a frame) to a file: the requests a run sent are counted there.
+        with open(self.traffic(com), "w", encoding="ascii") as traffic:
+            p = subprocess.Popen([self.sim, "--com", str(com), *options], env=self.env,
+                                 stdout=subprocess.PIPE, stderr=traffic, text=True)
         self.procs.append(p)
         line = p.stdout.readline()
         m = re.match(r"kt26sim ready: COM(\d+) (\S+)", line)
@@ -128,7 +141,7 @@ def main():
     home = tempfile.mkdtemp(prefix="kt26-ctl-peers-")
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"))
-    sims = Sims(sim, env)
+    sims = Sims(sim, env, home)
     try:
         sims.start(1)
         sims.start(2, "--baud", "115200")
@@ -226,18 +239,29 @@ def main():
                 else:
                     print("kt26ctl profile apply: exit %d: %s" % (code, err.strip()[-300:]))
             for n in PORTS:
+                # CPU a port is one value read; CPU a transaction divides by the requests the
+                # modules took in the run: kt26ctl asks a one-register read twice, mbpoll once.
+                coms = range(11, 11 + n)
+                sent = sims.requests(coms)
                 wall, cpu, code, err = timed([ctl, "--ports", lists[n], "get", "temperature"],
                                              env)
-                if code == 0:
+                sent = sims.requests(coms) - sent
+                if code == 0 and sent > 0:
                     figure("ctl.ports.%d.kt26ctl_ms" % n, wall, "ms")
-                    figure("ctl.ports.%d.kt26ctl_cpu_per_transaction_ms" % n, cpu / n, "ms")
+                    figure("ctl.ports.%d.kt26ctl_cpu_per_port_ms" % n, cpu / n, "ms")
+                    figure("ctl.ports.%d.kt26ctl_cpu_per_transaction_ms" % n, cpu / sent, "ms")
+                    figure("ctl.ports.%d.kt26ctl_requests" % n, sent, "requests")
                 else:
-                    print("kt26ctl --ports %d: exit %d: %s" % (n, code, err.strip()[-300:]))
-                wall, cpu, code = together(
-                    [mbpoll(sims.device[c], 9600) for c in range(11, 11 + n)], env)
-                if code == 0:
+                    print("kt26ctl --ports %d: exit %d, %d requests: %s" % (
+                        n, code, sent, err.strip()[-300:]))
+                sent = sims.requests(coms)
+                wall, cpu, code = together([mbpoll(sims.device[c], 9600) for c in coms], env)
+                sent = sims.requests(coms) - sent
+                if code == 0 and sent > 0:
                     figure("ctl.ports.%d.mbpoll_ms" % n, wall, "ms")
-                    figure("ctl.ports.%d.mbpoll_cpu_per_transaction_ms" % n, cpu / n, "ms")
+                    figure("ctl.ports.%d.mbpoll_cpu_per_port_ms" % n, cpu / n, "ms")
+                    figure("ctl.ports.%d.mbpoll_cpu_per_transaction_ms" % n, cpu / sent, "ms")
+                    figure("ctl.ports.%d.mbpoll_requests" % n, sent, "requests")
     finally:
         sims.stop()
         shutil.rmtree(home, ignore_errors=True)
@@ -250,7 +274,10 @@ def main():
         print("ratio ctl.get_all_%d_to_libmodbus_once ctl.get_all.%d.kt26ctl_ms "
               "ctl.get_all.%d.libmodbus_ms" % (rate, rate, rate))
     print("ratio ctl.ports_50_to_1 ctl.ports.50.kt26ctl_ms ctl.ports.1.kt26ctl_ms ≤ 2")
-    print("ratio ctl.ports_50_cpu_to_mbpoll ctl.ports.50.kt26ctl_cpu_per_transaction_ms "
+    print("ratio ctl.ports_50_cpu_a_port_to_mbpoll ctl.ports.50.kt26ctl_cpu_per_port_ms "
+          "ctl.ports.50.mbpoll_cpu_per_port_ms ≤ 1")
+    print("ratio ctl.ports_50_cpu_a_transaction_to_mbpoll "
+          "ctl.ports.50.kt26ctl_cpu_per_transaction_ms "
           "ctl.ports.50.mbpoll_cpu_per_transaction_ms ≤ 1")
     return 0
 
