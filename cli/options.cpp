@@ -159,7 +159,8 @@ std::vector<QCommandLineOption> allOptions() {
          "PORT"},
         {"ports",
          "get, set, restart: run on every port or address in FILE (one a line, # comments, each "
-         "maybe with its own -a, -b, --parity, --stop, --echo) side by side, one result line per "
+         "maybe with its own -a, -b, --parity, --stop, --echo, --rs485) side by side, one result "
+         "line per "
          "port. "
          "find: the ports to search side by side: COM1,COM3, such a file, or all (default).",
          "FILE"},
@@ -167,9 +168,6 @@ std::vector<QCommandLineOption> allOptions() {
     for (const LineFlag& f : LineFlags()) {
         out.emplace_back(f.names, f.description, f.valueName);
     }
-    out.emplace_back(QStringList{"rs485"},
-                     "Switch on the serial driver's RS-485 mode: RTS high while sending, low "
-                     "after (Linux drivers that offer it).");
     const std::vector<QCommandLineOption> rest{
         {"timeout", "Milliseconds to wait beyond the reply's wire time (default 300).", "MS"},
         {"retries", "Tries after a failed one (default 1 for reads, 0 for writes).", "N"},
@@ -208,7 +206,7 @@ std::vector<QCommandLineOption> allOptions() {
 // The options every command takes; the others belong to the commands that list them.
 bool shared(const QString& name) {
     static const QStringList kShared = [] {
-        QStringList names{"port", "json", "verbose", "help", "version", "rs485"};
+        QStringList names{"port", "json", "verbose", "help", "version"};
         for (const LineFlag& f : LineFlags()) {
             names << f.names.back();
         }
@@ -249,7 +247,6 @@ std::optional<QString> checkLine(const QCommandLineParser& p, Options& o) {
     }
     given.applyTo(o.line, o.station);
     given.applyTo(o.adapter);
-    o.adapter.rs485 = p.isSet("rs485");
     o.lineGiven = given.lineGiven();
     return std::nullopt;
 }

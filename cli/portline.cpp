@@ -31,6 +31,7 @@ void PortLine::applyTo(LineSettings& line, std::uint8_t& stationOut) const {
 
 void PortLine::applyTo(AdapterSettings& adapter) const {
     adapter.echo = echo.value_or(adapter.echo);
+    adapter.rs485 = adapter.rs485 || rs485;
 }
 
 namespace {
@@ -75,6 +76,14 @@ std::optional<QString> takeEcho(const QString& shown, const QString& value, Port
     return std::nullopt;
 }
 
+std::optional<QString> takeRs485(const QString& shown, const QString& value, PortLine& into) {
+    if (!value.isEmpty()) {
+        return QStringLiteral("%1=%2: %1 takes no value").arg(shown, value);
+    }
+    into.rs485 = true;
+    return std::nullopt;
+}
+
 std::optional<QString> takeStation(const QString& shown, const QString& value, PortLine& into) {
     bool ok = false;
     const int a = value.toInt(&ok);
@@ -107,19 +116,31 @@ const std::vector<LineFlag>& LineFlags() {
          "N",
          "Station address 0-247; 0 reaches any one module (default 1).",
          takeStation},
+        {{"rs485"},
+         "",
+         "Switch on the serial driver's RS-485 mode: RTS high while sending, low after (Linux "
+         "drivers that offer it).",
+         takeRs485},
     };
     return kFlags;
 }
 
-std::optional<QString> TakeLineFlag(const QString& flag, const QString& value, PortLine& into) {
+const LineFlag* FindLineFlag(const QString& flag) {
     for (const LineFlag& f : LineFlags()) {
         for (const QString& name : f.names) {
             if (flag == (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name) {
-                return f.take(f.shown(), value, into);
+                return &f;
             }
         }
     }
-    // In the order of their names: -a, -b, --echo, --parity, --stop.
+    return nullptr;
+}
+
+std::optional<QString> TakeLineFlag(const QString& flag, const QString& value, PortLine& into) {
+    if (const LineFlag* f = FindLineFlag(flag)) {
+        return f->take(f->shown(), value, into);
+    }
+    // In the order of their names: -a, -b, --echo, --parity, --rs485, --stop.
     std::vector<const LineFlag*> flags;
     for (const LineFlag& f : LineFlags()) {
         flags.push_back(&f);
@@ -161,10 +182,13 @@ PortsFile ReadPortsFile(const QString& path) {
         while (!words.isEmpty()) {
             QString flag = words.takeFirst();
             QString value;
+            const LineFlag* known = FindLineFlag(flag);
             if (const auto eq = flag.indexOf(QLatin1Char('='));
                 flag.startsWith(QLatin1String("--")) && eq > 0) {
                 value = flag.mid(eq + 1);
                 flag.truncate(eq);
+            } else if (known && known->isSwitch()) {
+                // Takes no value: the next word is the next option.
             } else if (!words.isEmpty()) {
                 value = words.takeFirst();
             } else {

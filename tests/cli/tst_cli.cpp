@@ -224,7 +224,7 @@ void TestCli::sensorTypesAsWritten() {
 // line's), or the first fault with its line.
 void TestCli::portsFileLines_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QStringList>("ports"); // port rate parity stop station
+    QTest::addColumn<QStringList>("ports"); // port rate parity stop station [rs485]
     QTest::addColumn<QString>("error");
     QTest::newRow("ports only") << QByteArray("# bench\nCOM4\n\n  /dev/ttyUSB0  \n")
                                 << QStringList{"COM4 - - - -", "/dev/ttyUSB0 - - - -"} << "";
@@ -234,6 +234,12 @@ void TestCli::portsFileLines_data() {
                                   << QStringList{"COM3 19200 2 2 5", "tcp://10.0.0.7:4001 - - - 7",
                                                  "COM5 2400 - - -"}
                                   << "";
+    // A switch takes no value: the word after it is the next option.
+    QTest::newRow("rs485 on some lines")
+        << QByteArray("COM3 --rs485 -a 5\nCOM4 -b 2400\nCOM6 -a 7 --rs485\n")
+        << QStringList{"COM3 - - - 5 rs485", "COM4 2400 - - -", "COM6 - - - 7 rs485"} << "";
+    QTest::newRow("rs485 with a value") << QByteArray("COM3 --rs485=on\n") << QStringList{}
+                                        << "line 1: --rs485=on: --rs485 takes no value";
     QTest::newRow("bad rate") << QByteArray("COM3\nCOM4 -b 56000\n") << QStringList{}
                               << "line 2: -b 56000: not a rate the port can use";
     QTest::newRow("bad station") << QByteArray("COM3 -a 300\n") << QStringList{}
@@ -273,7 +279,8 @@ void TestCli::portsFileLines() {
     };
     for (const PortLine& p : read.ports) {
         got << QStringList{p.port, text(p.rate), text(p.parity), text(p.stopBits), text(p.station)}
-                   .join(' ');
+                       .join(' ') +
+                   (p.rs485 ? QStringLiteral(" rs485") : QString());
     }
     QCOMPARE(got, ports);
     // get takes them port by port, over the command line's.
@@ -285,7 +292,15 @@ void TestCli::portsFileLines() {
     QCOMPARE(last.line.rate, read.ports.back().rate.value_or(4800));
     QCOMPARE(int(last.station), int(read.ports.back().station.value_or(2)));
     QCOMPARE(int(last.adapter.echo), int(read.ports.back().echo.value_or(EchoMode::Off)));
+    QCOMPARE(last.adapter.rs485, read.ports.back().rs485);
     QVERIFY(last.ports.isEmpty());
+    // --rs485 on the command line holds for every port.
+    const Parsed all =
+        ParseCommandLine({"kt26ctl", "--rs485", "--ports", f.fileName(), "get", "temperature"});
+    QVERIFY2(all.options, qPrintable(all.message));
+    for (qsizetype i = 0; i < all.options->ports.size(); ++i) {
+        QVERIFY(ForPort(*all.options, i).adapter.rs485);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
