@@ -8,7 +8,9 @@
 
 #include <QSerialPort>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/ioctl.h>
 #endif
 
@@ -112,9 +114,15 @@ qint64 SerialTransport::bytesWaiting() const {
     // Bytes the echo filter holds have come but are not passed on yet: they may be the reply's.
     const qint64 buffered = serial_->bytesAvailable() + qint64(echo_.held());
 #ifdef Q_OS_WIN
-    // Overlapped reads take the driver's queue at their own pace, and asking the queue
-    // (ClearCommError) would take the line's error flags from QSerialPort.
-    return buffered > 0 ? buffered : -1;
+    // The driver's input queue, asked as QSerialPort asks it after each read (no error flags
+    // taken). Bytes stay there while this process does not run: the read that takes them is
+    // started from the event loop. A read started and not yet completed is not counted; it
+    // completes in the next turn of the loop.
+    COMSTAT stat{};
+    if (::ClearCommError(reinterpret_cast<HANDLE>(serial_->handle()), nullptr, &stat) == 0) {
+        return buffered > 0 ? buffered : -1;
+    }
+    return buffered + qint64(stat.cbInQue);
 #else
     int inKernel = 0;
     if (::ioctl(static_cast<int>(serial_->handle()), FIONREAD, &inKernel) != 0) {
