@@ -65,6 +65,8 @@ struct Engine::Transaction {
     bool mismatched = false;    // two answers to its requests differed
     bool settled = false;       // its candidate stood a settle time alone
     std::int64_t timeoutUs = 0; // of the try on the wire
+    // Since when the system has told of bytes it did not deliver before this try; -1: none.
+    std::int64_t undeliveredSinceUs = -1;
 
     bool isWrite() const { return wire.size() > 1 && wire[1] == kWriteSingle; }
 };
@@ -259,13 +261,23 @@ void Engine::writeNow() {
         }
     }
     // Bytes the system holds that this process has not taken yet came before the request and
-    // would pass for its answer: take them first. Else the line is quiet as of now.
-    if (transport_.bytesWaiting() > 0) {
-        timer_ = clock_.callAfter(kQuietCheckUs, [this] { attempt(); });
-        return;
-    }
+    // would pass for its answer: take them first. Else the line is quiet as of now. A system
+    // that goes on telling of bytes it never delivers (an emulated port that counts what it
+    // does not pass on) gets the try's timeout, then the write goes, the line known quiet
+    // only where it last was.
     const std::int64_t now = clock_.nowUs();
-    quietAtUs_ = now;
+    if (transport_.bytesWaiting() > 0) {
+        if (t.undeliveredSinceUs < 0) {
+            t.undeliveredSinceUs = now;
+        }
+        if (now - t.undeliveredSinceUs < timeoutFor(t.request)) {
+            timer_ = clock_.callAfter(kQuietCheckUs, [this] { attempt(); });
+            return;
+        }
+    } else {
+        quietAtUs_ = now;
+    }
+    t.undeliveredSinceUs = -1;
     if (++t.attempts == 1) {
         t.firstWriteUs = now;
     }

@@ -33,8 +33,8 @@ public:
     PortError error() const override { return error_; }
     std::int64_t characterTimeUs() const override { return characterUs_; }
     QString name() const override { return QStringLiteral("fake"); }
-    // Bytes wait undelivered only between arriveAfter()'s two moments.
-    qint64 bytesWaiting() const override { return open_ ? waiting_ : -1; }
+    // Bytes wait undelivered between arriveAfter()'s two moments, and `neverDelivered` always.
+    qint64 bytesWaiting() const override { return open_ ? waiting_ + neverDelivered : -1; }
 
     // Called with each write, at the virtual moment it happens.
     std::function<void(const QByteArray&)> onWrite;
@@ -42,6 +42,8 @@ public:
     OpenResult openResult = OpenResult::Open;
     PortError openError;
     bool refuseWrites = false;
+    // Bytes the system tells of and never passes on, as an emulated port may.
+    qint64 neverDelivered = 0;
 
     // Bytes as they would arrive, now or after a delay on the virtual clock; lost while the
     // transport is not open.

@@ -120,6 +120,8 @@ private slots:
     void slowModuleReadOnABusyPc();
     void framesTakenLateProveNothing_data();
     void framesTakenLateProveNothing();
+    void bytesNeverDeliveredHoldNoReadForEver_data();
+    void bytesNeverDeliveredHoldNoReadForEver();
 };
 
 void TestAutoSend::neverTheAutoSendValue_data() {
@@ -294,6 +296,30 @@ void TestAutoSend::framesTakenLateProveNothing() {
                                             .arg(phase)
                                             .arg(got->ok() ? got->reading->raw : 0)));
     }
+}
+
+// A system that goes on telling of bytes it never delivers (Wine's serial port on a
+// pseudo-terminal counts the module's reply and never passes it on): each try waits for them
+// no longer than its timeout, the read ends, and a value it gives is the register's.
+void TestAutoSend::bytesNeverDeliveredHoldNoReadForEver_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<std::int64_t>("periodUs");
+    QTest::newRow("module answering") << int(Fault::None) << std::int64_t(0);
+    QTest::newRow("module silent") << int(Fault::NoReply) << std::int64_t(0);
+    QTest::newRow("silent, auto-send every 100 ms") << int(Fault::NoReply) << std::int64_t(100'000);
+}
+
+void TestAutoSend::bytesNeverDeliveredHoldNoReadForEver() {
+    QFETCH(int, fault);
+    QFETCH(std::int64_t, periodUs);
+    Module m(static_cast<Fault>(fault), periodUs, 0, 0);
+    m.transport.neverDelivered = 7;
+    const std::optional<std::vector<ValueResult>> got = m.readThree();
+    QVERIFY2(got, "the read never ended");
+    for (const ValueResult& v : *got) {
+        QVERIFY(!v.ok() || v.reading->raw == m.regs.at(v.entry->reg));
+    }
+    QVERIFY(m.clock.nowUs() < 20'000'000);
 }
 
 QTEST_GUILESS_MAIN(TestAutoSend)
