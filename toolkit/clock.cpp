@@ -8,6 +8,7 @@
 #ifdef Q_OS_LINUX
 #include <QSocketNotifier>
 #include <QThread>
+#include <cerrno>
 #include <ctime>
 #include <map>
 #include <sys/timerfd.h>
@@ -214,10 +215,14 @@ private:
 
     void fire() {
         const std::shared_ptr<FdTimers> alive = shared_from_this(); // a callback may end the clock
+        // A read that finds it re-armed since the poll fails with EAGAIN: errno stays as it was,
+        // for QSerialPort words a device gone by the errno it finds (a read of 0 sets none).
+        const int lastError = errno;
         std::uint64_t expirations = 0;
         if (::read(fd_, &expirations, sizeof expirations) == sizeof expirations) {
             armedNs_ = -1; // a one-shot timerfd is disarmed once it has expired
         }
+        errno = lastError;
         firing_ = true;
         const std::int64_t now = nowNs();
         // One at a time: a callback may ask for calls, cancel others or shut the clock.
