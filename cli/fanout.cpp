@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -43,23 +42,26 @@ Fanout::Fanout(Options options, QObject* parent) : QObject(parent), options_(std
     }
 }
 
-// Each run's session lives in its worker's thread.
+// Each run's session lives in its worker's thread; a thread whose runs are all done has ended
+// itself already.
 Fanout::~Fanout() {
     for (const auto& w : workers_) {
-        QObject* host = w->host;
-        // Deleted in their thread, with what they leave to deleteLater() (a closed port), which
-        // would be left undone once the thread has ended; every thread at once, each ending
-        // itself, so that the ports close side by side.
-        QMetaObject::invokeMethod(host, [host] {
-            const QObjectList sessions = host->children();
-            qDeleteAll(sessions);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QThread::currentThread()->quit();
-        });
+        QObject* host = w->host.get();
+        // Every thread at once, each ending itself, so that the ports close side by side.
+        QMetaObject::invokeMethod(host, [host] { endWorker(*host); });
     }
     for (const auto& w : workers_) {
         w->thread.wait();
     }
+}
+
+// The sessions deleted in their thread, with what they leave to deleteLater() (a closed port),
+// which would be left undone once the thread has ended.
+void Fanout::endWorker(QObject& host) {
+    const QObjectList sessions = host.children();
+    qDeleteAll(sessions);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::currentThread()->quit();
 }
 
 QString Fanout::ResultLine(const QString& port, int width, ExitCode code, const QString& out,
@@ -96,44 +98,49 @@ void Fanout::start() {
         std::clamp<std::size_t>(static_cast<std::size_t>(QThread::idealThreadCount()), 1, runs);
     for (std::size_t t = 0; t < threads; ++t) {
         auto w = std::make_unique<Worker>();
-        w->host = new QObject;
+        w->host = std::make_unique<QObject>();
         w->host->moveToThread(&w->thread);
-        QObject::connect(&w->thread, &QThread::finished, w->host, &QObject::deleteLater);
+        w->left = static_cast<int>((runs - t + threads - 1) / threads);
         w->thread.start();
         workers_.push_back(std::move(w));
     }
     for (std::size_t i = 0; i < runs; ++i) {
         Options one = ForPort(options_, static_cast<qsizetype>(i));
         one.verbose = false; // one frame trace per port would interleave unreadably
-        QObject* host = workers_[i % threads]->host;
+        Worker* w = workers_[i % threads].get();
         // Made in its thread, so that its timers and its port belong there.
-        QMetaObject::invokeMethod(host, [this, host, i, one = std::move(one)]() mutable {
-            auto* session = new Session(std::move(one), host);
-            session->capture(
-                [this, i, session](ExitCode code, const QString& out, const QString& err) {
+        QMetaObject::invokeMethod(w->host.get(), [this, w, i, one = std::move(one)]() mutable {
+            auto* session = new Session(std::move(one), w->host.get());
+            auto counted = std::make_shared<bool>(false);
+            session->capture([this, w, i, session, counted](ExitCode code, const QString& out,
+                                                            const QString& err) {
+                done(i, code, out, err);
+                // Its port closed now, beside the runs still going, not at the end.
+                session->deleteLater();
+                if (*counted) {
+                    return;
+                }
+                *counted = true;
+                if (--w->left == 0) {
+                    QObject* host = w->host.get();
                     QMetaObject::invokeMethod(
-                        this, [this, i, code, out, err] { done(i, code, out, err); },
-                        Qt::QueuedConnection);
-                    // Its port closed now, beside the runs still going, not at the end.
-                    session->deleteLater();
-                });
+                        host, [host] { endWorker(*host); }, Qt::QueuedConnection);
+                }
+            });
             session->start();
         });
     }
 }
 
 void Fanout::done(std::size_t index, ExitCode code, const QString& out, const QString& err) {
-    std::optional<QString>& line = lines_[index];
-    if (line) {
+    QString line = ResultLine(options_.ports[static_cast<qsizetype>(index)], width_, code, out, err,
+                              options_.format);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (lines_[index]) {
         return;
     }
-    line = ResultLine(options_.ports[static_cast<qsizetype>(index)], width_, code, out, err,
-                      options_.format);
+    lines_[index] = std::move(line);
     worst_ = Worse(worst_, code);
-    printReady();
-}
-
-void Fanout::printReady() {
     while (printed_ < lines_.size() && lines_[printed_]) {
         const QByteArray text = lines_[printed_]->toUtf8();
         std::fprintf(stdout, "%s\n", text.constData());
@@ -141,8 +148,9 @@ void Fanout::printReady() {
     }
     std::fflush(stdout);
     if (printed_ == lines_.size()) {
-        // Not from inside a run's own callback: the loop ends on its next turn.
-        QTimer::singleShot(0, this, [this] { QCoreApplication::exit(static_cast<int>(worst_)); });
+        const auto worst = static_cast<int>(worst_);
+        QMetaObject::invokeMethod(
+            this, [worst] { QCoreApplication::exit(worst); }, Qt::QueuedConnection);
     }
 }
 

@@ -4,7 +4,8 @@
 // transport, and one line of result per port in the list's order, printed as soon as the
 // ports before it are done. The exit code is the worst of the runs'. The runs are spread over
 // a few threads: opening a serial port takes a lock file written to disk, which one after
-// another would add up over fifty ports.
+// another would add up over fifty ports. The threads print the lines and end themselves once
+// their runs are done, so that on a loaded machine the end waits for no thread to be woken.
 
 #include "cli/options.h"
 #include "cli/session.h"
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QThread>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -32,16 +34,20 @@ public:
                               const QString& err, Format format);
 
 private:
-    // A thread and the object its runs hang from; the runs go with it when it ends.
+    // A thread and the object its runs hang from; `left` runs are not done yet (used in the
+    // thread only).
     struct Worker {
         QThread thread;
-        QObject* host = nullptr;
+        std::unique_ptr<QObject> host;
+        int left = 0;
     };
+    // In a worker's thread.
     void done(std::size_t index, ExitCode code, const QString& out, const QString& err);
-    void printReady();
+    static void endWorker(QObject& host);
 
     Options options_;
     std::vector<std::unique_ptr<Worker>> workers_;
+    std::mutex mutex_; // the lines, what is printed, the worst code
     std::vector<std::optional<QString>> lines_;
     std::size_t printed_ = 0;
     int width_ = 0;
