@@ -14,6 +14,11 @@ namespace kt26::cli {
 namespace {
 
 const QString kPrefix = QStringLiteral("kt26ctl: ");
+// A run's own work is a fraction of a millisecond; the threads are there for the opens, each
+// of which writes a lock file. Beyond eight, at fifty ports, the opens mostly wait on each other
+// in the lock folder, spinning: 10 % more CPU for a millisecond sooner at most (15 cores, at
+// rest and beside 24 busy loops).
+constexpr std::size_t kMostThreads = 8;
 
 // Lines without their "kt26ctl: " and blanks, joined by "; ".
 QString oneLine(const QString& text, bool collapseColumns) {
@@ -94,8 +99,8 @@ QString Fanout::ResultLine(const QString& port, int width, ExitCode code, const 
 void Fanout::start() {
     const auto runs = static_cast<std::size_t>(options_.ports.size());
     lines_.assign(runs, std::nullopt);
-    const auto threads =
-        std::clamp<std::size_t>(static_cast<std::size_t>(QThread::idealThreadCount()), 1, runs);
+    const auto threads = std::clamp<std::size_t>(
+        std::min(static_cast<std::size_t>(QThread::idealThreadCount()), kMostThreads), 1, runs);
     for (std::size_t t = 0; t < threads; ++t) {
         auto w = std::make_unique<Worker>();
         w->host = std::make_unique<QObject>();
