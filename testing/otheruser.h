@@ -3,7 +3,10 @@
 // A piece of a test run as a user whom file permissions stop. Root passes every permission, so
 // under root the piece runs in a forked child that has become nobody (65534) and sends its
 // answer back through a pipe; everyone else runs it in place. The files it looks at must be
-// reachable by nobody (OpenToOthers).
+// reachable by nobody (OpenToOthers). POSIX only: on Windows a folder's write right is an ACL,
+// which these tests do not set.
+
+#ifndef _WIN32
 
 #include <QByteArray>
 #include <QFile>
@@ -70,3 +73,5 @@ inline bool OpenToOthers(const QString& folder) {
 }
 
 } // namespace kt26::testing
+
+#endif // _WIN32

@@ -310,6 +310,9 @@ void TestCertificate::unwritablePlaceIsFoundBeforehand() {
 
     // As a user whom permissions stop: a folder that refuses the file gives the system's own
     // reason, and nothing is left there; a read-only certificate is not written over.
+#ifdef Q_OS_WIN
+    QSKIP("a folder's write right is an ACL on Windows, which this test does not set");
+#else
     const QString locked = dir.filePath("locked");
     QVERIFY(QDir().mkpath(locked));
     QVERIFY(testing::OpenToOthers(dir.path()));
@@ -335,6 +338,7 @@ void TestCertificate::unwritablePlaceIsFoundBeforehand() {
                         .arg(int(FileFault::Kind::NotWritable))
                         .arg(int(FileFault::Kind::ReadOnly)));
     QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), {});
+#endif
 }
 
 QTEST_MAIN(TestCertificate)

@@ -149,6 +149,9 @@ void TestRecord::unwritableRecordIsFoundBeforehand() {
     QVERIFY(underFile.append(lineFor(1, "verified")));
 
     // A folder the user may not write into: the system's own reason, and nothing left there.
+#ifdef Q_OS_WIN
+    QSKIP("a folder's write right is an ACL on Windows, which this test does not set");
+#else
     const QString locked = dir.filePath("locked");
     QVERIFY(QDir().mkpath(locked));
     QVERIFY(testing::OpenToOthers(dir.path()));
@@ -165,6 +168,7 @@ void TestRecord::unwritableRecordIsFoundBeforehand() {
     QCOMPARE(*lockedWhy,
              "record " + locked + "/site.csv cannot be written: Permission denied|refused");
     QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), {});
+#endif
 }
 
 void TestRecord::foreignFileIsLeftAlone() {
