@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 #ifdef Q_OS_LINUX
 #include <QSocketNotifier>
@@ -23,8 +25,9 @@ namespace {
 // goes later.
 class TimerCall final : public PendingCall {
 public:
-    TimerCall(std::int64_t delayUs, std::function<void()> callback)
-        : timer_(new QTimer), callback_(std::move(callback)) {
+    TimerCall(std::int64_t delayUs, std::function<void()> callback,
+              std::shared_ptr<const std::atomic<bool>> clockAlive)
+        : timer_(new QTimer), callback_(std::move(callback)), clockAlive_(std::move(clockAlive)) {
         timer_->setSingleShot(true);
         timer_->setTimerType(Qt::PreciseTimer);
         // Where no finer timer is at hand, 330 us waits 1 ms: never less than asked.
@@ -48,6 +51,9 @@ public:
 
 private:
     void fire() {
+        if (!clockAlive_->load()) {
+            return; // its clock has ended: so have its calls
+        }
         firing_ = true;
         const auto callback = callback_; // may destroy this
         callback();
@@ -55,6 +61,7 @@ private:
 
     QTimer* timer_;
     std::function<void()> callback_;
+    std::shared_ptr<const std::atomic<bool>> clockAlive_;
     bool firing_ = false;
 };
 
@@ -64,7 +71,8 @@ private:
 // the 0.33 ms silence of 115200 bit/s a whole one and 3.65 ms at 9600 bit/s four.
 class FdCall final : public PendingCall {
 public:
-    static std::unique_ptr<PendingCall> make(std::int64_t delayUs, std::function<void()> callback) {
+    static std::unique_ptr<PendingCall> make(std::int64_t delayUs, std::function<void()> callback,
+                                             std::shared_ptr<const std::atomic<bool>> clockAlive) {
         const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (fd < 0) {
             return nullptr;
@@ -76,7 +84,8 @@ public:
             ::close(fd);
             return nullptr;
         }
-        return std::unique_ptr<PendingCall>(new FdCall(fd, std::move(callback)));
+        return std::unique_ptr<PendingCall>(
+            new FdCall(fd, std::move(callback), std::move(clockAlive)));
     }
 
     ~FdCall() override {
@@ -94,9 +103,10 @@ public:
     FdCall& operator=(const FdCall&) = delete;
 
 private:
-    FdCall(int fd, std::function<void()> callback)
+    FdCall(int fd, std::function<void()> callback,
+           std::shared_ptr<const std::atomic<bool>> clockAlive)
         : fd_(fd), notifier_(new QSocketNotifier(fd, QSocketNotifier::Read)),
-          callback_(std::move(callback)) {
+          callback_(std::move(callback)), clockAlive_(std::move(clockAlive)) {
         QObject::connect(notifier_, &QSocketNotifier::activated, [this] { fire(); });
     }
 
@@ -106,6 +116,9 @@ private:
             return; // not yet: a spurious wake-up
         }
         notifier_->setEnabled(false);
+        if (!clockAlive_->load()) {
+            return; // its clock has ended: so have its calls
+        }
         firing_ = true;
         const auto callback = callback_; // may destroy this
         callback();
@@ -114,6 +127,7 @@ private:
     int fd_;
     QSocketNotifier* notifier_;
     std::function<void()> callback_;
+    std::shared_ptr<const std::atomic<bool>> clockAlive_;
     bool firing_ = false;
 };
 
@@ -270,6 +284,8 @@ private:
 
 struct RealClock::Impl {
     QElapsedTimer elapsed;
+    // Read by calls in any thread: one that falls due after the clock has ended does not run.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 #ifdef Q_OS_LINUX
     std::shared_ptr<FdTimers> timers; // made at the first call
     bool noTimers = false;            // none could be made: one descriptor a call
@@ -281,6 +297,7 @@ RealClock::RealClock() : impl_(std::make_unique<Impl>()) {
 }
 
 RealClock::~RealClock() {
+    impl_->alive->store(false);
 #ifdef Q_OS_LINUX
     if (impl_->timers) {
         impl_->timers->shut();
@@ -305,12 +322,12 @@ std::unique_ptr<PendingCall> RealClock::callAfter(std::int64_t delayUs,
             return std::make_unique<SharedFdCall>(impl_->timers, std::move(entry));
         }
         // Another thread's call: a descriptor of its own, notified in that thread.
-        if (auto call = FdCall::make(delayUs, callback)) {
+        if (auto call = FdCall::make(delayUs, callback, impl_->alive)) {
             return call;
         }
     }
 #endif
-    return std::make_unique<TimerCall>(delayUs, std::move(callback));
+    return std::make_unique<TimerCall>(delayUs, std::move(callback), impl_->alive);
 }
 
 void RealClock::processEvents() {
