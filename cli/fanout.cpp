@@ -116,33 +116,27 @@ void Fanout::start() {
         // Made in its thread, so that its timers and its port belong there.
         QMetaObject::invokeMethod(w->host.get(), [this, w, i, one = std::move(one)]() mutable {
             auto* session = new Session(std::move(one), w->host.get());
-            auto counted = std::make_shared<bool>(false);
-            session->capture([this, w, i, session, counted](ExitCode code, const QString& out,
-                                                            const QString& err) {
-                done(i, code, out, err);
-                // Its port closed now, beside the runs still going, not at the end.
-                session->deleteLater();
-                if (*counted) {
-                    return;
-                }
-                *counted = true;
-                if (--w->left == 0) {
-                    QObject* host = w->host.get();
-                    QMetaObject::invokeMethod(
-                        host, [host] { endWorker(*host); }, Qt::QueuedConnection);
-                }
-            });
+            session->capture(
+                [this, w, i, session](ExitCode code, const QString& out, const QString& err) {
+                    // Its port closed now, beside the runs still going, not at the end.
+                    session->deleteLater();
+                    if (done(i, code, out, err) && --w->left == 0) {
+                        QObject* host = w->host.get();
+                        QMetaObject::invokeMethod(
+                            host, [host] { endWorker(*host); }, Qt::QueuedConnection);
+                    }
+                });
             session->start();
         });
     }
 }
 
-void Fanout::done(std::size_t index, ExitCode code, const QString& out, const QString& err) {
+bool Fanout::done(std::size_t index, ExitCode code, const QString& out, const QString& err) {
     QString line = ResultLine(options_.ports[static_cast<qsizetype>(index)], width_, code, out, err,
                               options_.format);
     const std::lock_guard<std::mutex> lock(mutex_);
     if (lines_[index]) {
-        return;
+        return false;
     }
     lines_[index] = std::move(line);
     worst_ = Worse(worst_, code);
@@ -157,6 +151,7 @@ void Fanout::done(std::size_t index, ExitCode code, const QString& out, const QS
         QMetaObject::invokeMethod(
             this, [worst] { QCoreApplication::exit(worst); }, Qt::QueuedConnection);
     }
+    return true;
 }
 
 } // namespace kt26::cli

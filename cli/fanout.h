@@ -41,8 +41,8 @@ private:
         std::unique_ptr<QObject> host;
         int left = 0;
     };
-    // In a worker's thread.
-    void done(std::size_t index, ExitCode code, const QString& out, const QString& err);
+    // In a worker's thread; false when the run had already given its line.
+    bool done(std::size_t index, ExitCode code, const QString& out, const QString& err);
     static void endWorker(QObject& host);
 
     Options options_;

@@ -226,6 +226,15 @@ std::optional<PortEntry> PortTable::entry(int number) const {
 
 #else
 
+namespace {
+
+// A text file holds a network address; anything else (a link, a device) stands for a device.
+PortEntry PinnedEntryOf(const QFileInfo& info) {
+    return info.isFile() && !info.isSymLink() ? AddressEntry(info) : LinkEntry(info);
+}
+
+} // namespace
+
 // Broken links are listed only with QDir::System, and those are the ones worth reporting.
 std::map<int, PortEntry> PortTable::pinnedEntries() const {
     std::map<int, PortEntry> pinned;
@@ -235,9 +244,8 @@ std::map<int, PortEntry> PortTable::pinnedEntries() const {
     for (const QFileInfo& info : found) {
         const auto number = PinnedNumber(info.fileName());
         if (number) {
-            const bool textFile = info.isFile() && !info.isSymLink();
             // The first in name order of two spellings of one number.
-            pinned.try_emplace(*number, textFile ? AddressEntry(info) : LinkEntry(info));
+            pinned.try_emplace(*number, PinnedEntryOf(info));
         }
     }
     return pinned;
@@ -259,8 +267,7 @@ std::optional<PortEntry> PortTable::pinnedEntry(int number) const {
         if (::lstat(QFile::encodeName(name).constData(), &st) != 0) {
             continue; // a dangling link is there all the same: lstat() finds it
         }
-        const QFileInfo info(name);
-        PortEntry e = S_ISREG(st.st_mode) ? AddressEntry(info) : LinkEntry(info);
+        PortEntry e = PinnedEntryOf(QFileInfo(name));
         Identify(e, ByIdNames(byIdFolder_));
         return e;
     }

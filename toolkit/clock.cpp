@@ -67,6 +67,17 @@ private:
 
 #ifdef Q_OS_LINUX
 
+// Takes a timerfd's expiry; false when it had none (a spurious wake-up, or re-armed since the
+// poll). errno stays as it was: the failed read sets EAGAIN, and QSerialPort words a device gone
+// by the errno it finds after a read of 0, which sets none.
+bool TakeExpiry(int fd) {
+    const int lastError = errno;
+    std::uint64_t expirations = 0;
+    const bool expired = ::read(fd, &expirations, sizeof expirations) == sizeof expirations;
+    errno = lastError;
+    return expired;
+}
+
 // A timerfd armed to the microsecond: Qt's timers count whole milliseconds, which would make
 // the 0.33 ms silence of 115200 bit/s a whole one and 3.65 ms at 9600 bit/s four.
 class FdCall final : public PendingCall {
@@ -111,8 +122,7 @@ private:
     }
 
     void fire() {
-        std::uint64_t expirations = 0;
-        if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations) {
+        if (!TakeExpiry(fd_)) {
             return; // not yet: a spurious wake-up
         }
         notifier_->setEnabled(false);
@@ -229,14 +239,9 @@ private:
 
     void fire() {
         const std::shared_ptr<FdTimers> alive = shared_from_this(); // a callback may end the clock
-        // A read that finds it re-armed since the poll fails with EAGAIN: errno stays as it was,
-        // for QSerialPort words a device gone by the errno it finds (a read of 0 sets none).
-        const int lastError = errno;
-        std::uint64_t expirations = 0;
-        if (::read(fd_, &expirations, sizeof expirations) == sizeof expirations) {
+        if (TakeExpiry(fd_)) {
             armedNs_ = -1; // a one-shot timerfd is disarmed once it has expired
         }
-        errno = lastError;
         firing_ = true;
         const std::int64_t now = nowNs();
         // One at a time: a callback may ask for calls, cancel others or shut the clock.
